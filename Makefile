@@ -1,0 +1,44 @@
+# Front door for the common tasks; CMake does the building.
+BUILD ?= build
+ASAN_BUILD ?= build-asan
+JOBS ?= $(shell nproc)
+
+.PHONY: all build run run-headless test test-asan bench format clean
+
+all: build
+
+build:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@if [ -x $(BUILD)/dovrin ]; then \
+		$(BUILD)/dovrin --drive examples; \
+	else \
+		echo "The window host is not built yet; running the headless host on the sample drive:"; \
+		$(BUILD)/dovrin-headless --drive examples --max-time 60 --state $(BUILD)/run-state.json \
+			--png $(BUILD)/run-screen.png; \
+		echo "exit status $$?; screen in $(BUILD)/run-screen.png, state in $(BUILD)/run-state.json"; \
+	fi
+
+run-headless: build
+	$(BUILD)/dovrin-headless --drive examples --max-time 60 --state $(BUILD)/run-state.json \
+		--png $(BUILD)/run-screen.png
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+test-asan:
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDOVRIN_SANITIZE=ON -DDOVRIN_BENCH=OFF
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+		ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+bench: build
+	$(BUILD)/dovrin_bench
+
+format:
+	find src apps tests bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,0 +1,2 @@
+// Placeholder until the headless program lands.
+int main() { return 0; }

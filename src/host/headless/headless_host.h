@@ -1,0 +1,65 @@
+// The headless host: a virtual clock that starts at a given time of day, advances by a small
+// fixed cost on every poll and jumps straight to the end of any wait (or to the next
+// scheduled input, if that comes first); scheduled keys, mouse moves and buttons; the tones
+// the speaker sounded. The same schedule gives the same run, bit for bit.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace dovrin {
+
+struct HeadlessOptions {
+    double startTimeOfDaySeconds = 43200;  // time of day at virtual second 0
+    double maxSeconds = 3600;              // the run stops after this much virtual time
+    bool mousePresent = true;
+    double pollCostSeconds = 0.00001;  // virtual time that every poll of input or time costs
+};
+
+class HeadlessHost : public Host {
+public:
+    explicit HeadlessHost(HeadlessOptions options = {});
+
+    double monotonicSeconds() override;
+    double startTimeOfDaySeconds() const override { return options_.startTimeOfDaySeconds; }
+    void waitUntil(double deadlineSeconds) override;
+    std::optional<InputEvent> pollInput() override;
+    bool mousePresent() const override { return options_.mousePresent; }
+    void presentFrame(const FrameView& frame) override;
+    void playTone(const ToneEvent& tone) override;
+
+    // Input and actions at virtual seconds; events at the same time keep their order.
+    void scheduleKey(double atSeconds, KeyStroke key);
+    void scheduleMouseMove(double atSeconds, int16_t x, int16_t y);
+    void scheduleButton(double atSeconds, MouseButton button, bool down);
+    // An action (a dump, say) that runs once the virtual clock reaches the time.
+    void scheduleAction(double atSeconds, std::function<void()> action);
+    // The run stops (HostStopped) once the virtual clock passes this time.
+    void setEndOfTimeline(double atSeconds);
+
+    // The virtual clock without the poll cost.
+    double now() const { return now_; }
+    const std::vector<ToneEvent>& tones() const { return tones_; }
+
+private:
+    struct Scheduled {
+        std::optional<InputEvent> event;
+        std::function<void()> action;
+    };
+
+    void advanceTo(double seconds);
+    void runDueActions();
+
+    HeadlessOptions options_;
+    double now_ = 0;
+    std::optional<double> endOfTimeline_;
+    std::multimap<double, Scheduled> schedule_;
+    std::vector<InputEvent> pending_;  // due events not yet taken by pollInput
+    std::vector<ToneEvent> tones_;
+};
+
+}  // namespace dovrin

@@ -1,0 +1,92 @@
+// DOS as the shell uses it: drive C: mapped onto one host folder, 8.3 names, text and binary
+// files by handle, wildcard deletion and a small command interpreter of our own.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dovrin {
+
+// One entry of a folder as DOS shows it.
+struct DosDirectoryEntry {
+    std::string name;       // upper case, at most 8 characters (an alias for long host names)
+    std::string extension;  // upper case, at most 3 characters, without the dot
+    bool isFolder = false;
+    uint64_t sizeBytes = 0;
+    std::filesystem::file_time_type modified;
+    std::filesystem::path hostPath;
+};
+
+class DosServices {
+public:
+    static constexpr int kMaxOpenFiles = 8;  // handles 1..8; 0 means "no file"
+    static constexpr std::size_t kMaxLineLength = 32767;
+
+    // root: the host folder that is the root of drive C:.
+    explicit DosServices(std::filesystem::path root);
+    ~DosServices();
+
+    std::string currentDrive() const;  // "C:"
+    std::string currentPath() const;   // "C:\"
+
+    // The host path of a DOS path ("C:\\desk\\boot.BAS", "\tmp\back 1", "DIRLIST.TXT"),
+    // resolved component by component and case-insensitively, through 8.3 aliases.
+    // The last component need not exist. Empty when the path would leave the drive or a
+    // folder on the way does not exist.
+    std::optional<std::filesystem::path> resolve(std::string_view dosPath) const;
+
+    // The host folder mounted as C:.
+    const std::filesystem::path& root() const { return root_; }
+
+    // Runs a command line: DIR with an optional ">FILE" redirection, or a program started
+    // directly (never through a shell). Returns when it ends; false when it could not run.
+    bool runCommand(std::string_view commandLine);
+
+    // Deletes every file that the pattern's wildcards match in the folder it names. Returns
+    // the number of files deleted.
+    int deleteFiles(std::string_view pattern);
+
+    // Text files. A line ends at CR LF or a lone LF, which is not returned.
+    int openInputFile(std::string_view path);  // handle, or 0 when it cannot be opened
+    std::string readLine(int handle);
+    bool atEndOfFile(int handle);
+    std::string readItem(int handle);
+
+    // Binary files; a missing file is created empty. Positions are 1-based.
+    int openBinaryFile(std::string_view path);
+    std::size_t readBytes(int handle, std::size_t count, uint8_t* buffer);
+    std::size_t writeBytes(int handle, std::size_t count, const uint8_t* buffer);
+    void seekFile(int handle, int64_t position);
+    int64_t filePosition(int handle);
+    int64_t fileLength(int handle);
+
+    void closeFile(int handle);
+    void closeAllFiles();
+
+    // Whole-file helpers for the memory-image files.
+    std::optional<std::vector<uint8_t>> readWholeFile(std::string_view path);
+    bool writeWholeFile(std::string_view path, const std::vector<uint8_t>& bytes);
+
+    // The entries of a folder ("." and ".." not included), in host order; empty when the
+    // folder does not exist.
+    std::vector<DosDirectoryEntry> listFolder(std::string_view dosFolder) const;
+
+    // Whether the DOS path names an existing folder / file.
+    bool folderExists(std::string_view path) const;
+    bool fileExists(std::string_view path) const;
+
+private:
+    struct OpenFile;
+
+    std::filesystem::path root_;
+    std::array<std::unique_ptr<OpenFile>, kMaxOpenFiles + 1> files_;  // index 0 unused
+};
+
+}  // namespace dovrin

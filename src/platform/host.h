@@ -1,0 +1,90 @@
+// The seam between the emulated PC and the machine it runs on. A host supplies time, input,
+// a place to show the picture and a speaker; the headless host does all of it on a virtual
+// clock, the window host with a real window.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace dovrin {
+
+// One key as the PC's keyboard buffer sees it: an ASCII code, or 0 and a scan code for the
+// extended keys (arrows, Home, End, PgUp, PgDn, Ins, Del, F1-F10).
+struct KeyStroke {
+    uint8_t code = 0;      // the character; 0 for an extended key
+    uint8_t scanCode = 0;  // the scan code of an extended key, else 0
+};
+
+enum class InputKind { Key, MouseMove, MouseButtonDown, MouseButtonUp };
+
+enum class MouseButton : uint16_t { Left = 1, Right = 2 };
+
+// One input event, already in the PC's terms. Mouse positions are screen pixels of the
+// 640x480 desktop.
+struct InputEvent {
+    InputKind kind = InputKind::Key;
+    KeyStroke key;                         // for Key
+    int16_t x = 0;                         // for MouseMove
+    int16_t y = 0;                         // for MouseMove
+    MouseButton button = MouseButton::Left;  // for the button events
+};
+
+// One speaker sound. A rest is never reported.
+struct ToneEvent {
+    double startSeconds = 0;     // monotonic host time at which the tone starts
+    double frequencyHz = 0;
+    double durationSeconds = 0;
+};
+
+// What a host needs to show the screen: palette indices, the palette and the pointer, which
+// the host draws over the picture itself (the framebuffer never holds it).
+struct FrameView {
+    int width = 0;
+    int height = 0;
+    const uint8_t* pixels = nullptr;  // width x height palette indices, row by row
+    const std::array<std::array<uint8_t, 3>, 256>* palette = nullptr;  // 6-bit components
+    bool pointerVisible = false;
+    int16_t pointerX = 0;  // pointer position in desktop pixels (640x480)
+    int16_t pointerY = 0;
+};
+
+// Thrown by a host out of any of its calls when the run must end from outside the shell
+// (the headless timeline is used up, the virtual time limit is reached, the window closed).
+// The shell's state stays intact, so it can still be dumped.
+class HostStopped : public std::runtime_error {
+public:
+    explicit HostStopped(const std::string& why) : std::runtime_error(why) {}
+};
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Seconds since the host started, never decreasing. The headless host advances its
+    // virtual clock by a small fixed cost on every call.
+    virtual double monotonicSeconds() = 0;
+
+    // Time of day, in seconds after midnight, at monotonic second 0.
+    virtual double startTimeOfDaySeconds() const = 0;
+
+    // Returns once monotonicSeconds() has reached the deadline or an input event is pending,
+    // whichever comes first. The headless host jumps its clock; the window host sleeps.
+    virtual void waitUntil(double deadlineSeconds) = 0;
+
+    // The next input event, if one is pending; never waits.
+    virtual std::optional<InputEvent> pollInput() = 0;
+
+    // Whether a mouse driver is installed.
+    virtual bool mousePresent() const = 0;
+
+    // A new picture to show; the host may ignore it or show it later.
+    virtual void presentFrame(const FrameView& frame) = 0;
+
+    // A speaker tone to sound.
+    virtual void playTone(const ToneEvent& tone) = 0;
+};
+
+}  // namespace dovrin

@@ -1,0 +1,25 @@
+// The keyboard as the shell reads it: a non-waiting poll that returns the key as text.
+#pragma once
+
+#include <string>
+
+#include "platform/input_port.h"
+
+namespace dovrin {
+
+class Keyboard {
+public:
+    explicit Keyboard(InputPort& port) : port_(port) {}
+
+    // "" when no key is waiting; one character for an ordinary key (Escape 27, Tab 9,
+    // Enter 13); two for an extended key, NUL and then the scan code (up arrow 72).
+    std::string pollKey();
+
+    // Whether a key is waiting, without taking it.
+    bool keyPending();
+
+private:
+    InputPort& port_;
+};
+
+}  // namespace dovrin

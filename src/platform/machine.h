@@ -1,0 +1,43 @@
+// The emulated PC as one object: its devices, wired to each other and to one host.
+#pragma once
+
+#include <filesystem>
+
+#include "platform/clock.h"
+#include "platform/display_device.h"
+#include "platform/dos_services.h"
+#include "platform/host.h"
+#include "platform/input_port.h"
+#include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
+#include "platform/sound_device.h"
+
+namespace dovrin {
+
+class Machine {
+public:
+    // driveRoot: the host folder mounted as drive C:.
+    Machine(Host& host, std::filesystem::path driveRoot)
+        : host(host),
+          input(host),
+          clock(input),
+          keyboard(input),
+          mouse(input),
+          dos(std::move(driveRoot)),
+          display(clock, dos),
+          sound(host, clock) {}
+
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    Host& host;
+    InputPort input;
+    Clock clock;
+    Keyboard keyboard;
+    MouseDriver mouse;
+    DosServices dos;
+    DisplayDevice display;
+    SoundDevice sound;
+};
+
+}  // namespace dovrin

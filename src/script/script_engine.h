@@ -1,0 +1,83 @@
+// The script engine: five script slots, program launch, the statement stepper and the
+// handlers of every statement of the language.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "script/script_slot.h"
+#include "windows/shared_values.h"
+
+namespace dovrin {
+
+class Machine;
+class WindowManager;
+
+// How a statement ends: the program counter moves on one line, or stays where the statement
+// left it.
+enum class Outcome { Advance, Stay };
+
+class ScriptEngine {
+public:
+    static constexpr int kSlots = 5;  // slots 1-5; index 0 is never used
+
+    ScriptEngine(Machine& machine, WindowManager& windows, SharedValues& values);
+
+    std::array<ScriptSlot, kSlots + 1> slots;
+    int16_t scriptCount = 0;
+
+    // Loads a "BAS" script into a free slot and makes it current, runs an "EXE" or "COM"
+    // program with the screen saved around it, or does nothing.
+    void launchFile(std::string_view path);
+    // Returns the slot to the free state and counts one script less.
+    void freeScriptSlot(int slot);
+    // Index 1-15 of the variable of that name in the slot, 0 when there is none.
+    int findIntVariable(int slot, std::string_view name) const;
+    int findStringVariable(int slot, std::string_view name) const;
+
+    // Executes one statement of slot currentScript (1-5).
+    void stepScript();
+
+    // Token n as a number, or the value of the current script's integer variable of that name.
+    int16_t numericArgument(std::string_view line, int n) const;
+    // Token n, or the value of the current script's string variable of that name.
+    std::string stringArgument(std::string_view line, int n) const;
+
+    ScriptSlot& currentSlot() { return slots[values_.currentScript]; }
+
+private:
+    // Language core.
+    Outcome runDim(std::string_view line);
+    Outcome runLet(std::string_view line);
+    Outcome runIf(std::string_view line);
+    Outcome runGoto(std::string_view line);
+    Outcome runEnd(std::string_view line);
+    // Graphics.
+    Outcome runCircle(std::string_view line);
+    Outcome runPset(std::string_view line);
+    Outcome runLine(std::string_view line);
+    Outcome runCls(std::string_view line);
+    Outcome runWait(std::string_view line);
+    Outcome runScreen(std::string_view line);
+    // Text and input.
+    Outcome runPrint(std::string_view line);
+    Outcome runInput(std::string_view line);
+    Outcome runInkey(std::string_view line);
+    Outcome runSleep(std::string_view line);
+    // Sound.
+    Outcome runBeep(std::string_view line);
+    Outcome runSound(std::string_view line);
+    Outcome runPlay(std::string_view line);
+    Outcome runPlayNokia(std::string_view line);
+    // Windows and the system.
+    Outcome runNewwin(std::string_view line);
+    Outcome runSystem(std::string_view line);
+
+    Machine& machine_;
+    WindowManager& windows_;
+    SharedValues& values_;
+};
+
+}  // namespace dovrin

@@ -1,0 +1,27 @@
+// One loaded script: its lines, its program counter, its variables and its waiting state.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace dovrin {
+
+struct ScriptSlot {
+    static constexpr int kLines = 61;      // lines 0-60
+    static constexpr int kVariables = 16;  // entries 0-15; entry 0 is never declared
+
+    std::array<std::string, kLines> lines;
+    int16_t lineCount = 0;  // 0 = the slot is free
+    int16_t programCounter = 0;
+    int16_t intVarCount = 0;
+    std::array<std::string, kVariables> intVarNames;
+    std::array<int16_t, kVariables> intVarValues{};
+    int16_t strVarCount = 0;
+    std::array<std::string, kVariables> strVarNames;
+    std::array<std::string, kVariables> strVarValues;
+    float sleepStart = 0;     // seconds since midnight when the running "sleep" began; 0 = none
+    int16_t inputActive = 0;  // an "input" is collecting keys
+};
+
+}  // namespace dovrin

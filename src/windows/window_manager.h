@@ -1,0 +1,83 @@
+// The window table with the desktop at position 0 and up to five windows above it, the two
+// image buffers, the backing files under \tmp, and the operations on them: open and close,
+// the whole-screen save and restore, and window-relative text.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/image_buffer.h"
+#include "windows/shared_values.h"
+
+namespace dovrin {
+
+class Machine;
+
+struct WindowSlot {
+    int16_t left = 0;    // screen x of the top-left corner
+    int16_t top = 0;     // screen y of the top-left corner
+    int16_t width = 0;   // covers columns left .. left + width
+    int16_t height = 0;  // covers rows top .. top + height
+    std::string title;
+    int16_t kind = 0;         // 0 framed, black client area; 1 framed, grey; 2 plain black
+    int16_t textX = 0;        // text cursor, pixels from the left edge
+    int16_t textY = 0;        // text cursor, pixels from the top edge
+    int16_t owner = 0;        // script slot 1-5 that opened it; 0 = position free
+    int16_t retraceWait = 0;  // a drawing statement waits for the retrace first
+    int16_t caretShown = 0;   // the input caret is drawn
+    float caretClock = 0;     // seconds since midnight of the last caret toggle
+};
+
+class WindowManager {
+public:
+    static constexpr int kPositions = 6;  // 0 the desktop, 1-5 windows, 1 at the bottom
+    static constexpr int16_t kWindowWidth = 320;
+    static constexpr int16_t kWindowHeight = 200;
+
+    WindowManager(Machine& machine, SharedValues& values);
+
+    std::array<WindowSlot, kPositions> windows;
+    int16_t windowCount = 0;       // windows on the screen; also the top position
+    int16_t focusedWindow = 0;     // 0 = the desktop has the focus
+    int16_t fullScreenActive = 0;  // the full-screen view is showing
+    ImageBuffer frontBuffer;
+    ImageBuffer backBuffer;
+
+    // Sets the desktop entry to 0, 0, 639 x 479.
+    void setDesktopEntry();
+
+    // currentPath + "\tmp\back " + n and currentPath + "\tmp\front " + n.
+    std::string backFileName(int position) const;
+    std::string frontFileName(int position) const;
+
+    // Focuses the highest occupied position (or keeps the focus when there is none) and makes
+    // its owner the current script.
+    void selectTopWindow();
+
+    // "open", "close" or "lclick"; any other word does nothing. An open belongs to owner.
+    void windowRequest(std::string_view request, int16_t kind, int16_t left, int16_t top,
+                       int16_t width, int16_t height, std::string_view title, int16_t owner);
+
+    // Records the rectangle and title of position p and draws the frame.
+    void drawWindowFrame(int position, int x1, int y1, int x2, int y2, int colour,
+                         std::string_view title, int16_t kind);
+
+    // The six chunk files \tmp\scr1.tmp .. \tmp\scr6.tmp. False when a file cannot be
+    // written or read (reported on standard error).
+    bool saveWholeScreen();
+    bool restoreWholeScreen();
+
+    // drawBitmapText relative to the window at a z-order position (0 = screen coordinates).
+    void drawText(int16_t x, int16_t y, std::string_view text, int colour, int position);
+
+    // The full-screen view; switched on by Tab and "screen 13" (built later).
+    void toggleFullScreen();
+
+private:
+    Machine& machine_;
+    SharedValues& values_;
+};
+
+}  // namespace dovrin
