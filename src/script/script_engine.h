@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "script/script_slot.h"
+#include "script/statement.h"
 #include "windows/shared_values.h"
 
 namespace dovrin {
@@ -41,39 +42,39 @@ public:
     void stepScript();
 
     // Token n as a number, or the value of the current script's integer variable of that name.
-    int16_t numericArgument(std::string_view line, int n) const;
+    int16_t numericArgument(const Statement& statement, int n) const;
     // Token n, or the value of the current script's string variable of that name.
-    std::string stringArgument(std::string_view line, int n) const;
+    std::string stringArgument(const Statement& statement, int n) const;
 
     ScriptSlot& currentSlot() { return slots[values_.currentScript]; }
 
 private:
     // Language core.
-    Outcome runDim(std::string_view line);
-    Outcome runLet(std::string_view line);
-    Outcome runIf(std::string_view line);
-    Outcome runGoto(std::string_view line);
-    Outcome runEnd(std::string_view line);
+    Outcome runDim(const Statement& statement);
+    Outcome runLet(const Statement& statement);
+    Outcome runIf(const Statement& statement);
+    Outcome runGoto(const Statement& statement);
+    Outcome runEnd(const Statement& statement);
     // Graphics.
-    Outcome runCircle(std::string_view line);
-    Outcome runPset(std::string_view line);
-    Outcome runLine(std::string_view line);
-    Outcome runCls(std::string_view line);
-    Outcome runWait(std::string_view line);
-    Outcome runScreen(std::string_view line);
+    Outcome runCircle(const Statement& statement);
+    Outcome runPset(const Statement& statement);
+    Outcome runLine(const Statement& statement);
+    Outcome runCls(const Statement& statement);
+    Outcome runWait(const Statement& statement);
+    Outcome runScreen(const Statement& statement);
     // Text and input.
-    Outcome runPrint(std::string_view line);
-    Outcome runInput(std::string_view line);
-    Outcome runInkey(std::string_view line);
-    Outcome runSleep(std::string_view line);
+    Outcome runPrint(const Statement& statement);
+    Outcome runInput(const Statement& statement);
+    Outcome runInkey(const Statement& statement);
+    Outcome runSleep(const Statement& statement);
     // Sound.
-    Outcome runBeep(std::string_view line);
-    Outcome runSound(std::string_view line);
-    Outcome runPlay(std::string_view line);
-    Outcome runPlayNokia(std::string_view line);
+    Outcome runBeep(const Statement& statement);
+    Outcome runSound(const Statement& statement);
+    Outcome runPlay(const Statement& statement);
+    Outcome runPlayNokia(const Statement& statement);
     // Windows and the system.
-    Outcome runNewwin(std::string_view line);
-    Outcome runSystem(std::string_view line);
+    Outcome runNewwin(const Statement& statement);
+    Outcome runSystem(const Statement& statement);
 
     Machine& machine_;
     WindowManager& windows_;
