@@ -74,8 +74,9 @@ public:
     std::optional<std::vector<uint8_t>> readWholeFile(std::string_view path);
     bool writeWholeFile(std::string_view path, const std::vector<uint8_t>& bytes);
 
-    // The entries of a folder ("." and ".." not included), in host order; empty when the
-    // folder does not exist.
+    // The entries of a folder ("." and ".." not included), sorted by DOS name; empty when the
+    // folder does not exist. Entries that are neither files nor folders, and symbolic links
+    // that lead out of the drive, are not shown.
     std::vector<DosDirectoryEntry> listFolder(std::string_view dosFolder) const;
 
     // Whether the DOS path names an existing folder / file.
@@ -85,7 +86,24 @@ public:
 private:
     struct OpenFile;
 
+    // The host name in `folder` that a DOS name component stands for: the entry with that DOS
+    // name, else the host name spelt that way, else one that differs only in letter case.
+    std::optional<std::string> findHostName(const std::filesystem::path& folder,
+                                            std::string_view component) const;
+    // The entries of a host folder that DOS sees, sorted by DOS name.
+    std::vector<DosDirectoryEntry> listHostFolder(const std::filesystem::path& folder) const;
+    // Whether a host path, with every symbolic link on it followed, stays under the root.
+    bool staysInside(const std::filesystem::path& hostPath) const;
+    // "C:\" for the root, "C:\DESK\SUB" below it.
+    std::string dosPathOf(const std::filesystem::path& hostFolder) const;
+    // The host folder a path names, with "" for the current directory.
+    std::optional<std::filesystem::path> resolveFolder(std::string_view dosFolder) const;
+    OpenFile* openFile(int handle);
+    int freeHandle() const;
+    void writeDirectoryListing(std::string_view arguments);
+
     std::filesystem::path root_;
+    std::filesystem::path canonicalRoot_;
     std::array<std::unique_ptr<OpenFile>, kMaxOpenFiles + 1> files_;  // index 0 unused
 };
 
