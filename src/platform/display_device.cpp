@@ -1,37 +1,249 @@
-// Placeholder implementation; replaced by the real one.
+// The display's modes, palette, single pixels, text output, retrace and the host's view of the
+// picture. The primitives live in display_primitives.cpp, capture, put and the memory-image
+// files in display_images.cpp.
 #include "platform/display_device.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "platform/clock.h"
+#include "platform/font.h"
+
 namespace dovrin {
+
+namespace {
+
+// The standard VGA colours 0-15 in 6-bit components.
+constexpr std::array<std::array<uint8_t, 3>, 16> kVgaColours = {{
+    {0, 0, 0},
+    {0, 0, 42},
+    {0, 42, 0},
+    {0, 42, 42},
+    {42, 0, 0},
+    {42, 0, 42},
+    {42, 21, 0},
+    {42, 42, 42},
+    {21, 21, 21},
+    {21, 21, 63},
+    {21, 63, 21},
+    {21, 63, 63},
+    {63, 21, 21},
+    {63, 21, 63},
+    {63, 63, 21},
+    {63, 63, 63},
+}};
+
+constexpr std::array<uint8_t, 6> kCubeLevels = {0, 13, 25, 38, 50, 63};
+
+}  // namespace
 
 DisplayDevice::DisplayDevice(Clock& clock, DosServices& dos) : clock_(clock), dos_(dos) {
     setDisplayMode(0);
 }
+
 bool DisplayDevice::setDisplayMode(int mode) {
+    switch (mode) {
+        case 0:
+            width_ = 640;
+            height_ = 400;
+            textColumns_ = 80;
+            textRows_ = 25;
+            cellHeight_ = 16;
+            break;
+        case 7:
+        case 13:
+            width_ = 320;
+            height_ = 200;
+            textColumns_ = 40;
+            textRows_ = 25;
+            cellHeight_ = 8;
+            break;
+        case 12:
+            width_ = 640;
+            height_ = 480;
+            textColumns_ = 80;
+            textRows_ = 30;
+            cellHeight_ = 16;
+            break;
+        default:
+            return false;
+    }
     mode_ = mode;
-    width_ = mode == 12 ? 640 : mode == 0 ? 640 : 320;
-    height_ = mode == 12 ? 480 : mode == 0 ? 400 : 200;
-    pixels_.assign(static_cast<std::size_t>(width_ * height_), 0);
+    pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
+    resetText();
+    resetPalette();
     return true;
 }
-void DisplayDevice::clearScreen() {}
-void DisplayDevice::setPixel(double, double, int) {}
-int DisplayDevice::getPixel(int, int) const { return 0; }
-void DisplayDevice::drawLine(int, int, int, int, int) {}
-void DisplayDevice::drawBox(int, int, int, int, int) {}
-void DisplayDevice::fillBox(int, int, int, int, int) {}
-void DisplayDevice::drawCircle(int, int, int, int) {}
-void DisplayDevice::floodFill(int, int, int, int) {}
-bool DisplayDevice::captureImage(int, int, int, int, ImageBuffer&) { return false; }
-bool DisplayDevice::putImage(int, int, const ImageBuffer&, PutMode) { return false; }
-std::size_t DisplayDevice::imageBytes(int, int) const { return 0; }
-bool DisplayDevice::saveImageFile(std::string_view, const ImageBuffer&) { return false; }
-bool DisplayDevice::loadImageFile(std::string_view, ImageBuffer&) { return false; }
-void DisplayDevice::setTextCursor(int, int) {}
-void DisplayDevice::setTextCursor(int, int, TextCursorShape) {}
-void DisplayDevice::printText(std::string_view, LineEnd) {}
-uint8_t DisplayDevice::readStatusPort() { return 8; }
-void DisplayDevice::waitVerticalRetrace() {}
-void DisplayDevice::setPaletteEntry(int, int, int, int) {}
-FrameView DisplayDevice::frameView(bool, int16_t, int16_t) const { return {}; }
+
+void DisplayDevice::clearScreen() {
+    std::fill(pixels_.begin(), pixels_.end(), 0);
+    resetText();
+}
+
+void DisplayDevice::resetText() {
+    textCells_.assign(static_cast<std::size_t>(textRows_),
+                      std::string(static_cast<std::size_t>(textColumns_), ' '));
+    cursorRow_ = 1;
+    cursorColumn_ = 1;
+}
+
+void DisplayDevice::resetPalette() {
+    for (std::size_t i = 0; i < kVgaColours.size(); ++i) {
+        palette_[i] = kVgaColours[i];
+    }
+    for (int i = 0; i < 16; ++i) {
+        const auto grey = static_cast<uint8_t>((i * 63 + 7) / 15);
+        palette_[static_cast<std::size_t>(16 + i)] = {grey, grey, grey};
+    }
+    std::size_t index = 32;
+    for (uint8_t red : kCubeLevels) {
+        for (uint8_t green : kCubeLevels) {
+            for (uint8_t blue : kCubeLevels) {
+                palette_[index++] = {red, green, blue};
+            }
+        }
+    }
+    for (; index < palette_.size(); ++index) {
+        palette_[index] = {0, 0, 0};
+    }
+}
+
+uint8_t DisplayDevice::colourValue(int colour) const {
+    return static_cast<uint8_t>(colour & (isPlanar() ? 0x0F : 0xFF));
+}
+
+void DisplayDevice::plot(int64_t x, int64_t y, uint8_t value) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) {
+        return;
+    }
+    pixels_[static_cast<std::size_t>(y * width_ + x)] = value;
+}
+
+void DisplayDevice::fillRow(int64_t y, int64_t x1, int64_t x2, uint8_t value) {
+    if (y < 0 || y >= height_) {
+        return;
+    }
+    if (x1 > x2) {
+        std::swap(x1, x2);
+    }
+    x1 = std::max<int64_t>(x1, 0);
+    x2 = std::min<int64_t>(x2, width_ - 1);
+    if (x1 > x2) {
+        return;
+    }
+    const auto row = pixels_.begin() + y * width_;
+    std::fill(row + x1, row + x2 + 1, value);
+}
+
+void DisplayDevice::setPixel(double x, double y, int colour) {
+    // Checked as doubles first: a NaN or a value beyond int range must not reach a cast.
+    const double roundedX = std::nearbyint(x);
+    const double roundedY = std::nearbyint(y);
+    if (!(roundedX >= 0 && roundedX < width_ && roundedY >= 0 && roundedY < height_)) {
+        return;
+    }
+    plot(static_cast<int64_t>(roundedX), static_cast<int64_t>(roundedY), colourValue(colour));
+}
+
+int DisplayDevice::getPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) {
+        return 0;
+    }
+    return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                   static_cast<std::size_t>(x)];
+}
+
+void DisplayDevice::setTextCursor(int row, int column) {
+    cursorRow_ = std::clamp(row, 1, textRows_);
+    cursorColumn_ = std::clamp(column, 1, textColumns_);
+}
+
+void DisplayDevice::setTextCursor(int row, int column, TextCursorShape shape) {
+    setTextCursor(row, column);
+    cursorShape_ = shape;
+}
+
+void DisplayDevice::printText(std::string_view text, LineEnd lineEnd) {
+    for (char character : text) {
+        if (cursorColumn_ > textColumns_) {
+            cursorColumn_ = 1;
+            if (cursorRow_ == textRows_) {
+                scrollText();
+            } else {
+                ++cursorRow_;
+            }
+        }
+        writeCell(cursorRow_, cursorColumn_, static_cast<uint8_t>(character));
+        ++cursorColumn_;
+    }
+    if (lineEnd == LineEnd::Yes) {
+        cursorColumn_ = 1;
+        if (cursorRow_ == textRows_) {
+            scrollText();
+        } else {
+            ++cursorRow_;
+        }
+    }
+}
+
+void DisplayDevice::writeCell(int row, int column, uint8_t code) {
+    textCells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)] =
+        static_cast<char>(code);
+    const int left = (column - 1) * cellWidth();
+    const int top = (row - 1) * cellHeight_;
+    for (int line = 0; line < cellHeight_; ++line) {
+        const uint8_t bits = cellHeight_ == 16 ? tallFontRow(code, line) : romFontRow(code, line);
+        uint8_t* pixel = &pixels_[static_cast<std::size_t>((top + line) * width_ + left)];
+        for (int bit = 0; bit < 8; ++bit) {
+            pixel[bit] = (bits & (0x80 >> bit)) != 0 ? colourValue(15) : 0;
+        }
+    }
+}
+
+void DisplayDevice::scrollText() {
+    const auto rowBytes = static_cast<std::size_t>(width_) * static_cast<std::size_t>(cellHeight_);
+    const auto areaBytes = rowBytes * static_cast<std::size_t>(textRows_);
+    std::copy(pixels_.begin() + static_cast<std::ptrdiff_t>(rowBytes),
+              pixels_.begin() + static_cast<std::ptrdiff_t>(areaBytes), pixels_.begin());
+    std::fill(pixels_.begin() + static_cast<std::ptrdiff_t>(areaBytes - rowBytes),
+              pixels_.begin() + static_cast<std::ptrdiff_t>(areaBytes), 0);
+    textCells_.erase(textCells_.begin());
+    textCells_.emplace_back(static_cast<std::size_t>(textColumns_), ' ');
+}
+
+uint8_t DisplayDevice::readStatusPort() {
+    const double now = clock_.monotonicSeconds();
+    const double frameStart = std::floor(now / kFramePeriodSeconds) * kFramePeriodSeconds;
+    const double blankStart = frameStart + kFramePeriodSeconds - kVerticalBlankSeconds;
+    return now >= blankStart ? 0x09 : 0x00;
+}
+
+void DisplayDevice::waitVerticalRetrace() {
+    // The loop only repeats when a host's wait returns before the deadline; each pass
+    // re-reads the clock, which never goes back, so it ends at the next blank.
+    while ((readStatusPort() & 0x08) == 0) {
+        const double now = clock_.monotonicSeconds();
+        const double frameStart = std::floor(now / kFramePeriodSeconds) * kFramePeriodSeconds;
+        clock_.waitUntil(frameStart + kFramePeriodSeconds - kVerticalBlankSeconds);
+    }
+}
+
+void DisplayDevice::setPaletteEntry(int index, int red, int green, int blue) {
+    palette_[static_cast<std::size_t>(index & 0xFF)] = {static_cast<uint8_t>(red & 0x3F),
+                                                        static_cast<uint8_t>(green & 0x3F),
+                                                        static_cast<uint8_t>(blue & 0x3F)};
+}
+
+FrameView DisplayDevice::frameView(bool pointerVisible, int16_t pointerX, int16_t pointerY) const {
+    FrameView view;
+    view.width = width_;
+    view.height = height_;
+    view.pixels = pixels_.data();
+    view.palette = &palette_;
+    view.pointerVisible = pointerVisible;
+    view.pointerX = pointerX;
+    view.pointerY = pointerY;
+    return view;
+}
 
 }  // namespace dovrin

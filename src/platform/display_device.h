@@ -1,6 +1,10 @@
 // The VGA display: a framebuffer of palette indices for modes 0 (text 80x25), 7 (320x200,
 // 16 colours), 12 (640x480, 16 colours) and 13 (320x200, 256 colours), the drawing
 // primitives, rectangle capture and put, memory-image files, text output and the retrace.
+//
+// Colour numbers: the 16-colour modes (0, 7, 12) keep the low 4 bits of a colour number, as
+// the four bit planes do, and mode 13 keeps the low 8 bits; so colour 17 draws as 1 in mode
+// 12 and -1 draws as 15.
 #pragma once
 
 #include <array>
@@ -60,6 +64,11 @@ public:
     // layout; off-screen pixels read 0. False, and the buffer untouched, when the image
     // does not fit the buffer.
     bool captureImage(int x1, int y1, int x2, int y2, ImageBuffer& buffer);
+    // The packed layout: bytes 0-1 the width in pixels, bytes 2-3 the height (16-bit
+    // little-endian words); then, in modes 0, 7 and 12, every row as four bit planes of
+    // ceil(width / 8) bytes (plane 0 holds bit 0 of each colour; bit 7 of a byte is the
+    // leftmost pixel), in mode 13 one byte a pixel. Rectangles wider or taller than 65535
+    // pixels are refused, since the header cannot hold them.
     // Puts a captured image with its top-left corner at (x, y); off-screen pixels are not
     // written. False when the buffer's header claims more than the buffer holds.
     bool putImage(int x, int y, const ImageBuffer& buffer, PutMode mode);
@@ -67,26 +76,46 @@ public:
     std::size_t imageBytes(int widthPixels, int heightPixels) const;
 
     // The memory-image file: 0xFD, segment and offset words, byte count, the bytes. Save
-    // writes the whole buffer. Load is refused (false, buffer untouched past its end) for a
-    // missing or truncated file, a missing marker or a count larger than the buffer.
+    // writes the whole buffer, with segment kImageSegment and offset 0; a buffer of more than
+    // 65535 bytes cannot be described by the count and is refused. Load is refused (false,
+    // buffer untouched) for a missing or truncated file, a missing marker or a count larger
+    // than the buffer; the address words are ignored and bytes after the count are too.
+    static constexpr uint16_t kImageSegment = 0x3000;
     bool saveImageFile(std::string_view dosPath, const ImageBuffer& buffer);
     bool loadImageFile(std::string_view dosPath, ImageBuffer& buffer);
 
-    // Text output at the text cursor in colour 15; rows and columns count from 1.
+    // Text output at the text cursor in colour 15; rows and columns count from 1. Mode 0 has
+    // 80x25 cells of 8x16 pixels, mode 12 80x30 cells of 8x16, modes 7 and 13 40x25 cells of
+    // 8x8. A cursor outside the grid is clamped into it. Every byte of the text is one glyph
+    // (codes 0-255, control characters included) and each character writes its whole cell:
+    // set bits in colour 15, clear bits in colour 0. After a character in the last column the
+    // cursor stands in column textColumns() + 1; the next character wraps to the next row, so
+    // filling a row without a line end never scrolls. A line end, or a wrap, below the last
+    // row scrolls the text area up one row.
     void setTextCursor(int row, int column);
     void setTextCursor(int row, int column, TextCursorShape shape);
     void printText(std::string_view text, LineEnd lineEnd);
     int textCursorRow() const { return cursorRow_; }
     int textCursorColumn() const { return cursorColumn_; }
+    TextCursorShape textCursorShape() const { return cursorShape_; }
+    int cellWidth() const { return 8; }
+    int cellHeight() const { return cellHeight_; }
     // The characters printed in each text cell, row 1 first; blanks where nothing was printed.
     const std::vector<std::string>& textCells() const { return textCells_; }
 
-    // Emulated 70 Hz retrace: bit 3 of the status port is high during the blank.
+    // Emulated 70 Hz retrace: the last kVerticalBlankSeconds of every 1/70 s frame are the
+    // vertical blank, during which the status port reads 0x09 (bit 3, and bit 0 as blanking
+    // sets it too); outside it reads 0.
+    static constexpr double kFramePeriodSeconds = 1.0 / 70.0;
+    static constexpr double kVerticalBlankSeconds = 0.0014;
     uint8_t readStatusPort();
     // Returns at once inside a blank, otherwise waits through the clock until one begins.
     void waitVerticalRetrace();
 
-    // Palette: index, then red, green, blue in 0-63.
+    // Palette: index, then red, green, blue in 0-63. As the DAC ports do, the index keeps its
+    // low 8 bits and each component its low 6 bits. The default palette: 0-15 the standard
+    // VGA colours, 16-31 a grey ramp from black to white, 32-247 a 6x6x6 colour cube (red
+    // slowest, levels 0, 13, 25, 38, 50, 63), 248-255 black.
     void setPaletteEntry(int index, int red, int green, int blue);
     const std::array<std::array<uint8_t, 3>, 256>& palette() const { return palette_; }
 
@@ -97,6 +126,15 @@ public:
     FrameView frameView(bool pointerVisible, int16_t pointerX, int16_t pointerY) const;
 
 private:
+    uint8_t colourValue(int colour) const;
+    void plot(int64_t x, int64_t y, uint8_t value);
+    void fillRow(int64_t y, int64_t x1, int64_t x2, uint8_t value);
+    void resetPalette();
+    void resetText();
+    void writeCell(int row, int column, uint8_t code);
+    void scrollText();
+    bool isPlanar() const { return mode_ != 13; }
+
     Clock& clock_;
     DosServices& dos_;
     int mode_ = 0;
@@ -104,6 +142,7 @@ private:
     int height_ = 400;
     int textRows_ = 25;
     int textColumns_ = 80;
+    int cellHeight_ = 16;  // pixels; cells are always 8 pixels wide
     int cursorRow_ = 1;
     int cursorColumn_ = 1;
     TextCursorShape cursorShape_;

@@ -1,0 +1,218 @@
+// Lines, boxes, circles and the flood fill. Every primitive accepts any int coordinates:
+// the arithmetic is 64-bit (128-bit where two spans multiply) and only the part of a shape
+// that can touch the screen is ever stepped through, so a shape far off the screen costs no
+// more than one on it.
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "platform/display_device.h"
+
+namespace dovrin {
+
+namespace {
+
+// Spans of 32-bit coordinates multiplied together reach 2^65.
+using Wide = __int128;
+
+// The largest y >= 0 with y * y <= value.
+int64_t squareRootFloor(int64_t value) {
+    auto root = static_cast<int64_t>(std::sqrt(static_cast<long double>(value)));
+    while (root > 0 && static_cast<Wide>(root) * root > value) {
+        --root;
+    }
+    while (static_cast<Wide>(root + 1) * (root + 1) <= value) {
+        ++root;
+    }
+    return root;
+}
+
+// The y that the midpoint circle algorithm draws at column x of the first octant: the one
+// integer with (y - 1/2)^2 < r^2 - x^2 <= (y + 1/2)^2, which in integers is
+// y^2 - y < r^2 - x^2 <= y^2 + y.
+int64_t circleY(int64_t radius, int64_t x) {
+    const int64_t remaining = radius * radius - x * x;
+    const int64_t root = squareRootFloor(remaining);
+    return remaining > root * root + root ? root + 1 : root;
+}
+
+}  // namespace
+
+void DisplayDevice::drawLine(int x1, int y1, int x2, int y2, int colour) {
+    const uint8_t value = colourValue(colour);
+    if (y1 == y2) {
+        fillRow(y1, x1, x2, value);
+        return;
+    }
+    const int64_t spanX = static_cast<int64_t>(x2) - x1;
+    const int64_t spanY = static_cast<int64_t>(y2) - y1;
+    const bool xMajor = std::abs(spanX) >= std::abs(spanY);
+
+    // The line is stepped along its major axis from the end with the smaller major coordinate,
+    // so both directions give the same pixels. At step t the minor coordinate is the exact
+    // one rounded, halves away from the start: start + sign * floor((2 t |d| + D) / (2 D)).
+    // That closed form lets the steps begin and end at the screen's edges.
+    int64_t majorStart = xMajor ? x1 : y1;
+    int64_t minorStart = xMajor ? y1 : x1;
+    int64_t majorEnd = xMajor ? x2 : y2;
+    int64_t minorEnd = xMajor ? y2 : x2;
+    if (majorStart > majorEnd) {
+        std::swap(majorStart, majorEnd);
+        std::swap(minorStart, minorEnd);
+    }
+    const int64_t majorSpan = majorEnd - majorStart;  // > 0, as the line is not one point
+    const int64_t minorSpan = std::abs(minorEnd - minorStart);
+    const int64_t minorSign = minorEnd >= minorStart ? 1 : -1;
+    const int64_t majorLimit = xMajor ? width_ : height_;
+
+    const int64_t firstStep = std::max<int64_t>(0, -majorStart);
+    const int64_t lastStep = std::min<int64_t>(majorSpan, majorLimit - 1 - majorStart);
+    for (int64_t step = firstStep; step <= lastStep; ++step) {
+        const Wide numerator = static_cast<Wide>(2) * step * minorSpan + majorSpan;
+        const auto offset = static_cast<int64_t>(numerator / (static_cast<Wide>(2) * majorSpan));
+        const int64_t major = majorStart + step;
+        const int64_t minor = minorStart + minorSign * offset;
+        if (xMajor) {
+            plot(major, minor, value);
+        } else {
+            plot(minor, major, value);
+        }
+    }
+}
+
+void DisplayDevice::drawBox(int x1, int y1, int x2, int y2, int colour) {
+    const uint8_t value = colourValue(colour);
+    const int64_t left = std::min(x1, x2);
+    const int64_t right = std::max(x1, x2);
+    const int64_t top = std::min(y1, y2);
+    const int64_t bottom = std::max(y1, y2);
+    fillRow(top, left, right, value);
+    fillRow(bottom, left, right, value);
+    const int64_t firstRow = std::max<int64_t>(top + 1, 0);
+    const int64_t lastRow = std::min<int64_t>(bottom - 1, height_ - 1);
+    for (int64_t y = firstRow; y <= lastRow; ++y) {
+        plot(left, y, value);
+        plot(right, y, value);
+    }
+}
+
+void DisplayDevice::fillBox(int x1, int y1, int x2, int y2, int colour) {
+    const uint8_t value = colourValue(colour);
+    const int64_t firstRow = std::max<int64_t>(std::min(y1, y2), 0);
+    const int64_t lastRow = std::min<int64_t>(std::max(y1, y2), height_ - 1);
+    for (int64_t y = firstRow; y <= lastRow; ++y) {
+        fillRow(y, x1, x2, value);
+    }
+}
+
+void DisplayDevice::drawCircle(int centreX, int centreY, int radius, int colour) {
+    // A negative radius draws nothing; radius 0 is the centre pixel.
+    if (radius < 0) {
+        return;
+    }
+    const uint8_t value = colourValue(colour);
+    const int64_t r = radius;
+    const int64_t cx = centreX;
+    const int64_t cy = centreY;
+
+    // The octant runs over x = 0 .. lastX, the columns where x <= circleY(x).
+    int64_t low = 0;
+    int64_t high = r;
+    while (low < high) {
+        const int64_t middle = low + (high - low + 1) / 2;
+        if (middle <= circleY(r, middle)) {
+            low = middle;
+        } else {
+            high = middle - 1;
+        }
+    }
+    const int64_t lastX = low;
+
+    // Octant column x gives the points (cx +- x, cy +- y) and (cx +- y, cy +- x). Only the
+    // columns that put one of those on the screen horizontally (first four) or vertically
+    // (last four) are visited; each such range is at most one screen side long.
+    const auto visit = [&](int64_t from, int64_t to, bool xOnAxis) {
+        from = std::max<int64_t>(from, 0);
+        to = std::min(to, lastX);
+        for (int64_t x = from; x <= to; ++x) {
+            const int64_t y = circleY(r, x);
+            if (xOnAxis) {
+                plot(cx + x, cy + y, value);
+                plot(cx - x, cy + y, value);
+                plot(cx + x, cy - y, value);
+                plot(cx - x, cy - y, value);
+            } else {
+                plot(cx + y, cy + x, value);
+                plot(cx - y, cy + x, value);
+                plot(cx + y, cy - x, value);
+                plot(cx - y, cy - x, value);
+            }
+        }
+    };
+    visit(-cx, width_ - 1 - cx, true);
+    visit(cx - (width_ - 1), cx, true);
+    visit(-cy, height_ - 1 - cy, false);
+    visit(cy - (height_ - 1), cy, false);
+}
+
+void DisplayDevice::floodFill(int x, int y, int colour, int borderColour) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) {
+        return;
+    }
+    const uint8_t value = colourValue(colour);
+    const uint8_t border = colourValue(borderColour);
+    const auto index = [this](int px, int py) {
+        return static_cast<std::size_t>(py) * static_cast<std::size_t>(width_) +
+               static_cast<std::size_t>(px);
+    };
+    if (pixels_[index(x, y)] == border) {
+        return;
+    }
+
+    // A scanline fill with an explicit stack of seeds. The visited marks make it end also
+    // when the fill colour differs from the border colour. Each seed is the first pixel of a
+    // run above or below a filled span, and the spans of a row never overlap, so a pixel is
+    // pushed at most twice: the stack never outgrows twice the screen.
+    std::vector<uint8_t> visited(pixels_.size(), 0);
+    const auto fillable = [&](int px, int py) {
+        const std::size_t at = index(px, py);
+        return visited[at] == 0 && pixels_[at] != border;
+    };
+    std::vector<std::pair<int, int>> seeds;
+    seeds.emplace_back(x, y);
+    while (!seeds.empty()) {
+        const auto [seedX, seedY] = seeds.back();
+        seeds.pop_back();
+        if (!fillable(seedX, seedY)) {
+            continue;
+        }
+        int left = seedX;
+        while (left > 0 && fillable(left - 1, seedY)) {
+            --left;
+        }
+        int right = seedX;
+        while (right < width_ - 1 && fillable(right + 1, seedY)) {
+            ++right;
+        }
+        for (int px = left; px <= right; ++px) {
+            visited[index(px, seedY)] = 1;
+            pixels_[index(px, seedY)] = value;
+        }
+        for (int nextY : {seedY - 1, seedY + 1}) {
+            if (nextY < 0 || nextY >= height_) {
+                continue;
+            }
+            bool inRun = false;
+            for (int px = left; px <= right; ++px) {
+                const bool open = fillable(px, nextY);
+                if (open && !inRun) {
+                    seeds.emplace_back(px, nextY);
+                }
+                inRun = open;
+            }
+        }
+    }
+}
+
+}  // namespace dovrin
