@@ -1,0 +1,103 @@
+// Display modes, the palette, the host's view of the picture and the emulated retrace.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "display_fixture.h"
+
+namespace dovrin::testing {
+namespace {
+
+using DisplayDeviceTest = DisplayFixture;
+using Rgb = std::array<uint8_t, 3>;
+
+TEST_F(DisplayDeviceTest, UnknownModeIsRefusedAndChangesNothing) {
+    display.setPixel(3, 3, 7);
+    for (int mode : {-1, 1, 5, 11, 14, 256}) {
+        EXPECT_FALSE(display.setDisplayMode(mode)) << mode;
+    }
+    EXPECT_EQ(display.displayMode(), 12);
+    EXPECT_EQ(display.width(), 640);
+    EXPECT_EQ(display.getPixel(3, 3), 7);
+}
+
+TEST_F(DisplayDeviceTest, ModeChangeClearsTheScreenAndResetsThePalette) {
+    display.fillBox(0, 0, 639, 479, 9);
+    display.setPaletteEntry(3, 1, 2, 3);
+    ASSERT_TRUE(display.setDisplayMode(12));
+    EXPECT_EQ(countColour(0), 640 * 480);
+    EXPECT_EQ(display.palette()[3], (Rgb{0, 42, 42}));
+}
+
+TEST_F(DisplayDeviceTest, DefaultPalette) {
+    const auto& palette = display.palette();
+    EXPECT_EQ(palette[0], (Rgb{0, 0, 0}));
+    EXPECT_EQ(palette[3], (Rgb{0, 42, 42}));
+    EXPECT_EQ(palette[6], (Rgb{42, 21, 0}));
+    EXPECT_EQ(palette[7], (Rgb{42, 42, 42}));
+    EXPECT_EQ(palette[14], (Rgb{63, 63, 21}));
+    EXPECT_EQ(palette[15], (Rgb{63, 63, 63}));
+    EXPECT_EQ(palette[16], (Rgb{0, 0, 0}));  // grey ramp
+    EXPECT_EQ(palette[31], (Rgb{63, 63, 63}));
+    EXPECT_EQ(palette[32 + 5], (Rgb{0, 0, 63}));  // colour cube, blue fastest
+    EXPECT_EQ(palette[32 + 36 * 5], (Rgb{63, 0, 0}));
+    EXPECT_EQ(palette[247], (Rgb{63, 63, 63}));
+    EXPECT_EQ(palette[248], (Rgb{0, 0, 0}));
+    for (const Rgb& entry : palette) {
+        for (uint8_t component : entry) {
+            EXPECT_LE(component, 63);
+        }
+    }
+}
+
+TEST_F(DisplayDeviceTest, PaletteEntryKeepsTheBitsThePortsTake) {
+    display.setPaletteEntry(256 + 5, 64 + 1, -1, 70);
+    EXPECT_EQ(display.palette()[5], (Rgb{1, 63, 6}));
+    display.setPaletteEntry(200, 10, 20, 30);
+    EXPECT_EQ(display.palette()[200], (Rgb{10, 20, 30}));
+}
+
+TEST_F(DisplayDeviceTest, FrameViewShowsTheScreenAndPointer) {
+    display.setDisplayMode(13);
+    display.setPixel(319, 199, 77);
+    const FrameView view = display.frameView(true, 12, -3);
+    EXPECT_EQ(view.width, 320);
+    EXPECT_EQ(view.height, 200);
+    ASSERT_NE(view.pixels, nullptr);
+    EXPECT_EQ(view.pixels[320 * 200 - 1], 77);
+    EXPECT_EQ(view.palette, &display.palette());
+    EXPECT_TRUE(view.pointerVisible);
+    EXPECT_EQ(view.pointerX, 12);
+    EXPECT_EQ(view.pointerY, -3);
+}
+
+TEST_F(DisplayDeviceTest, StatusPortShowsTheVerticalBlank) {
+    const double period = DisplayDevice::kFramePeriodSeconds;
+    struct Case {
+        double phaseSeconds;
+        bool inBlank;
+    };
+    int frame = 10;
+    for (const Case& c : {Case{0.0001, false}, Case{0.006, false}, Case{period - 0.0016, false},
+                          Case{period - 0.0012, true}, Case{period - 0.0001, true}}) {
+        host.waitUntil(frame * period + c.phaseSeconds);
+        EXPECT_EQ((display.readStatusPort() & 0x08) != 0, c.inBlank) << c.phaseSeconds;
+        ++frame;
+    }
+}
+
+TEST_F(DisplayDeviceTest, RetraceWaitEndsAtTheNextBlankOrAtOnceInsideOne) {
+    const double period = DisplayDevice::kFramePeriodSeconds;
+    host.waitUntil(20 * period + 0.002);
+    display.waitVerticalRetrace();
+    EXPECT_NE(display.readStatusPort() & 0x08, 0);
+    const double blankStart = 21 * period - DisplayDevice::kVerticalBlankSeconds;
+    EXPECT_NEAR(host.now(), blankStart, 0.0002);
+
+    const double before = host.now();
+    display.waitVerticalRetrace();
+    EXPECT_LT(host.now() - before, 0.0002);
+}
+
+}  // namespace
+}  // namespace dovrin::testing
