@@ -1,13 +1,311 @@
-// The command interpreter: the DIR command with its listing layout, and programs started
-// directly with an argument vector.
+// The command interpreter: the DIR command with its fixed listing layout, and programs that
+// are started directly with an argument vector, so no file name is ever read by a shell.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <iostream>
+
+#include "platform/dos_names.h"
 #include "platform/dos_services.h"
+
+extern char** environ;
 
 namespace dovrin {
 
-bool DosServices::runCommand(std::string_view) {
-    return false;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kVolumeLabel = "DOVRIN";
+constexpr std::string_view kVolumeSerial = "1D0F-0C12";
+constexpr std::size_t kSizeColumns = 14;  // columns 13-26 of an entry line
+// The summary lines begin with eight blanks; readers of the listing stop at the first such line.
+constexpr std::string_view kSummaryIndent = "        ";
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
 }
 
-void DosServices::writeDirectoryListing(std::string_view) {}
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && isBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+std::vector<std::string> splitWords(std::string_view text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text) {
+        if (isBlank(c)) {
+            if (!word.empty()) {
+                words.push_back(std::move(word));
+                word.clear();
+            }
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty()) {
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+std::string leftAligned(std::string_view text, std::size_t width) {
+    std::string field(text.substr(0, width));
+    field.resize(width, ' ');
+    return field;
+}
+
+std::string rightAligned(const std::string& text, std::size_t width) {
+    return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+std::string twoDigits(int value) {
+    const int digits = ((value % 100) + 100) % 100;
+    return {static_cast<char>('0' + digits / 10), static_cast<char>('0' + digits % 10)};
+}
+
+// The local time of a file's modification.
+std::tm localModificationTime(fs::file_time_type modified) {
+    const auto system = std::chrono::file_clock::to_sys(modified);
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(
+        std::chrono::time_point_cast<std::chrono::system_clock::duration>(system));
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return local;
+}
+
+// "mm-dd-yy hh:mma": the date in columns 29-36 and the time in 38-43 of an entry line, with
+// the hour on a 12-hour clock, blank-padded (12:30a is half past midnight).
+std::string dateAndTime(fs::file_time_type modified) {
+    const std::tm local = localModificationTime(modified);
+    const int hour12 = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
+    std::string text = twoDigits(local.tm_mon + 1) + "-" + twoDigits(local.tm_mday) + "-" +
+                       twoDigits(local.tm_year) + " ";
+    text += rightAligned(std::to_string(hour12), 2) + ":" + twoDigits(local.tm_min);
+    text += local.tm_hour < 12 ? 'a' : 'p';
+    return text;
+}
+
+// One entry line: name in columns 1-8, extension in 10-12, the size right-aligned in 13-26 or
+// "<DIR>" in 16-20, then date and time. A size too long for its field (over 14 digits, far
+// beyond any disk) is shown as the largest that fits, so the columns never shift.
+std::string entryLine(std::string_view name, std::string_view extension, bool isFolder,
+                      uint64_t sizeBytes, fs::file_time_type modified) {
+    std::string line = leftAligned(name, 8) + " " + leftAligned(extension, 3);
+    if (isFolder) {
+        line += "   <DIR>      ";
+    } else {
+        std::string digits = std::to_string(sizeBytes);
+        if (digits.size() > kSizeColumns) {
+            digits = std::string(kSizeColumns, '9');
+        }
+        line += rightAligned(digits, kSizeColumns);
+    }
+    line += "  " + dateAndTime(modified);
+    line += kLineEnd;
+    return line;
+}
+
+// DOS lists the entries of the mask "*.*" only: the name and extension fields both all
+// wildcards.
+bool matchesEverything(std::string_view mask) {
+    return matchesDosMask("", mask) && matchesDosMask("ZZZZZZZZ.ZZZ", mask);
+}
+
+}  // namespace
+
+bool DosServices::runCommand(std::string_view commandLine) {
+    const std::string_view line = trim(commandLine);
+    const std::size_t wordEnd = line.find_first_of(" \t>");
+    const std::string_view command = line.substr(0, wordEnd);
+    if (command.empty()) {
+        return true;  // An empty command line does nothing, as at a DOS prompt.
+    }
+    if (upperCase(command) == "DIR") {
+        return runDirectory(wordEnd == std::string_view::npos ? std::string_view()
+                                                              : line.substr(wordEnd));
+    }
+    return runProgram(splitWords(line));
+}
+
+bool DosServices::runDirectory(std::string_view arguments) {
+    enum class Output { Standard, Replace, Append };
+    Output output = Output::Standard;
+    std::string_view target;
+    const std::size_t redirect = arguments.find('>');
+    if (redirect != std::string_view::npos) {
+        target = arguments.substr(redirect + 1);
+        output = Output::Replace;
+        if (!target.empty() && target.front() == '>') {
+            target.remove_prefix(1);
+            output = Output::Append;
+        }
+        target = trim(target);
+        arguments = arguments.substr(0, redirect);
+    }
+    // Switches such as "/W" change nothing here; the first other word is the path.
+    std::string_view pathSpec;
+    for (const std::string& word : splitWords(arguments)) {
+        if (word.front() != '/') {
+            pathSpec = arguments.substr(arguments.find(word), word.size());
+            break;
+        }
+    }
+
+    std::optional<fs::path> folder;
+    std::string mask = "*.*";
+    if (!pathSpec.empty() && !hasWildcards(pathSpec) && folderExists(pathSpec)) {
+        folder = resolve(pathSpec);
+    } else if (!pathSpec.empty()) {
+        std::string_view folderPart;
+        std::string_view name;
+        splitFolderAndName(pathSpec, folderPart, name);
+        folder = resolveFolder(folderPart);
+        mask = std::string(name);
+        // "DIR BOOT" lists BOOT with any extension, as DOS does.
+        if (mask.find('.') == std::string::npos) {
+            mask += ".*";
+        }
+    } else {
+        folder = root_;
+    }
+
+    std::string listing;
+    listing += kLineEnd;
+    listing += " Volume in drive C is " + std::string(kVolumeLabel) + std::string(kLineEnd);
+    listing += " Volume Serial Number is " + std::string(kVolumeSerial) + std::string(kLineEnd);
+    listing += " Directory of " + (folder ? dosPathOf(*folder) : std::string(pathSpec));
+    listing += kLineEnd;
+    listing += kLineEnd;
+
+    int fileCount = 0;
+    int folderCount = 0;
+    uint64_t totalBytes = 0;
+    if (folder) {
+        std::error_code error;
+        if (!fs::equivalent(*folder, root_, error) && matchesEverything(mask)) {
+            const fs::file_time_type modified = fs::last_write_time(*folder, error);
+            listing += entryLine(".", "", true, 0, modified);
+            listing += entryLine("..", "", true, 0, modified);
+            folderCount += 2;
+        }
+        for (const DosDirectoryEntry& entry : listHostFolder(*folder)) {
+            const std::string dosName =
+                entry.extension.empty() ? entry.name : entry.name + "." + entry.extension;
+            if (!matchesDosMask(dosName, mask)) {
+                continue;
+            }
+            listing += entryLine(entry.name, entry.extension, entry.isFolder, entry.sizeBytes,
+                                 entry.modified);
+            if (entry.isFolder) {
+                ++folderCount;
+            } else {
+                ++fileCount;
+                totalBytes += entry.sizeBytes;
+            }
+        }
+    } else {
+        std::cerr << "DIR: path not found: " << pathSpec << '\n';
+    }
+    // The summary is written even for a missing folder, so a reader of the listing always
+    // finds its end.
+    std::error_code error;
+    const fs::space_info space = fs::space(root_, error);
+    listing += std::string(kSummaryIndent) + std::to_string(fileCount) + " file(s)" +
+               rightAligned(std::to_string(totalBytes), 15) + " bytes" + std::string(kLineEnd);
+    listing += std::string(kSummaryIndent) + std::to_string(folderCount) + " dir(s)" +
+               rightAligned(std::to_string(error ? 0 : space.available), 16) + " bytes free" +
+               std::string(kLineEnd);
+
+    if (output == Output::Standard) {
+        std::cout << listing << std::flush;
+        return folder.has_value();
+    }
+    const std::optional<fs::path> targetPath = target.empty() ? std::nullopt : resolve(target);
+    std::error_code statusError;
+    if (!targetPath ||
+        (fs::exists(*targetPath, statusError) && !fs::is_regular_file(*targetPath, statusError))) {
+        std::cerr << "DIR: cannot write to " << target << '\n';
+        return false;
+    }
+    std::ofstream out(*targetPath, std::ios::binary | (output == Output::Append ? std::ios::app
+                                                                                : std::ios::trunc));
+    out << listing;
+    out.close();
+    if (!out) {
+        std::cerr << "DIR: cannot write to " << target << '\n';
+        return false;
+    }
+    return folder.has_value();
+}
+
+bool DosServices::runProgram(const std::vector<std::string>& words) {
+    const std::string& program = words.front();
+    std::optional<fs::path> hostPath;
+    if (fileExists(program)) {
+        hostPath = resolve(program);
+    } else {
+        // Like DOS, a program name without an extension finds NAME.COM or NAME.EXE.
+        std::string_view folderPart;
+        std::string_view name;
+        splitFolderAndName(program, folderPart, name);
+        if (name.find('.') == std::string_view::npos) {
+            for (const char* extension : {".COM", ".EXE"}) {
+                if (fileExists(program + extension)) {
+                    hostPath = resolve(program + extension);
+                    break;
+                }
+            }
+        }
+    }
+    if (!hostPath) {
+        std::cerr << "Bad command or file name: " << program << '\n';
+        return false;
+    }
+
+    const std::string hostProgram = hostPath->string();
+    std::vector<std::string> arguments = words;
+    arguments.front() = hostProgram;
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string workingFolder = root_.string();
+    posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
+    std::cout.flush();
+    std::fflush(nullptr);
+    pid_t child = 0;
+    const int spawnError =
+        posix_spawn(&child, hostProgram.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawnError != 0) {
+        std::cerr << "Cannot run " << program << ": " << std::strerror(spawnError) << '\n';
+        return false;
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            break;
+        }
+    }
+    return true;
+}
 
 }  // namespace dovrin

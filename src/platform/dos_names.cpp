@@ -167,6 +167,21 @@ bool matchesDosMask(std::string_view dosName, std::string_view mask) {
            matchesPart(extension, maskExtension, kExtensionLength);
 }
 
+void splitFolderAndName(std::string_view dosPath, std::string_view& folder,
+                        std::string_view& name) {
+    const bool hasDrive = dosPath.size() >= 2 && dosPath[1] == ':';
+    const std::size_t lastSeparator = dosPath.find_last_of("\\/");
+    if (lastSeparator == std::string_view::npos) {
+        folder = dosPath.substr(0, hasDrive ? 2 : 0);
+        name = dosPath.substr(hasDrive ? 2 : 0);
+        return;
+    }
+    // Keep the separator of a root folder ("\\", "C:\\") so the folder part is not empty.
+    const bool isRoot = lastSeparator == 0 || (hasDrive && lastSeparator == 2);
+    folder = dosPath.substr(0, isRoot ? lastSeparator + 1 : lastSeparator);
+    name = dosPath.substr(lastSeparator + 1);
+}
+
 bool hasWildcards(std::string_view mask) {
     return mask.find_first_of("*?") != std::string_view::npos;
 }

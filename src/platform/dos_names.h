@@ -35,6 +35,11 @@ void splitDosName(std::string_view dosName, std::string& name, std::string& exte
 // "A?.TXT" matches "A.TXT" and "AB.TXT", and case never matters.
 bool matchesDosMask(std::string_view dosName, std::string_view mask);
 
+// Splits a DOS path into the folder part and its last component: "C:\desk\*.*" gives
+// "C:\desk" and "*.*", "\*.*" gives "\" and "*.*", "C:*.*" gives "C:" and "*.*", and
+// "*.*" gives "" (the current folder) and "*.*".
+void splitFolderAndName(std::string_view dosPath, std::string_view& folder, std::string_view& name);
+
 // Whether a mask holds "*" or "?".
 bool hasWildcards(std::string_view mask);
 

@@ -304,24 +304,12 @@ bool DosServices::fileExists(std::string_view path) const {
 
 int DosServices::deleteFiles(std::string_view pattern) {
     std::string_view folderPart;
-    std::string_view mask = pattern;
-    const std::size_t lastSeparator = pattern.find_last_of("\\/");
-    if (lastSeparator != std::string_view::npos) {
-        // "\*.*" names the root; keep its separator so the folder part is not empty.
-        folderPart = pattern.substr(0, std::max<std::size_t>(lastSeparator, 1));
-        if (lastSeparator == 2 && pattern[1] == ':') {
-            folderPart = pattern.substr(0, 3);
-        }
-        mask = pattern.substr(lastSeparator + 1);
-    } else if (pattern.size() >= 2 && pattern[1] == ':') {
-        folderPart = pattern.substr(0, 2);
-        mask = pattern.substr(2);
-    }
+    std::string_view mask;
+    splitFolderAndName(pattern, folderPart, mask);
     if (mask.empty() || hasWildcards(folderPart)) {
         return 0;
     }
-    const std::optional<fs::path> folder =
-        resolveFolder(folderPart == "C:" || folderPart == "c:" ? "\\" : folderPart);
+    const std::optional<fs::path> folder = resolveFolder(folderPart);
     if (!folder) {
         return 0;
     }

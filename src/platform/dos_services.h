@@ -46,7 +46,9 @@ public:
     const std::filesystem::path& root() const { return root_; }
 
     // Runs a command line: DIR with an optional ">FILE" redirection, or a program started
-    // directly (never through a shell). Returns when it ends; false when it could not run.
+    // directly (never through a shell) with the other words as its arguments and the root of
+    // the drive as its working folder. Returns when it ends, whatever its exit status; false,
+    // with one line on standard error, when it could not run.
     bool runCommand(std::string_view commandLine);
 
     // Deletes every file that the pattern's wildcards match in the folder it names. Returns
@@ -100,7 +102,10 @@ private:
     std::optional<std::filesystem::path> resolveFolder(std::string_view dosFolder) const;
     OpenFile* openFile(int handle);
     int freeHandle() const;
-    void writeDirectoryListing(std::string_view arguments);
+    // DIR: the arguments after the command word, redirection included.
+    bool runDirectory(std::string_view arguments);
+    // A program: its DOS path, then the arguments, one word each.
+    bool runProgram(const std::vector<std::string>& words);
 
     std::filesystem::path root_;
     std::filesystem::path canonicalRoot_;
