@@ -52,23 +52,29 @@ public:
     // 0 for an off-screen point.
     int getPixel(int x, int y) const;
 
-    // All of these clip to the screen and accept any coordinates.
+    // All of these clip to the screen and accept any coordinates. A line steps along its
+    // longer axis and rounds the other coordinate to the nearest pixel, halves away from the
+    // end with the smaller coordinate on the longer axis, so both directions draw the same
+    // pixels. A circle is the midpoint circle of the radius; a negative radius draws nothing.
     void drawLine(int x1, int y1, int x2, int y2, int colour);
     void drawBox(int x1, int y1, int x2, int y2, int colour);
     void fillBox(int x1, int y1, int x2, int y2, int colour);
     void drawCircle(int centreX, int centreY, int radius, int colour);
-    // Fills outward from (x, y) up to pixels of the given border colour.
+    // Fills outward from (x, y), to the four neighbours of each pixel, up to pixels of the
+    // given border colour; the fill colour may differ from it. A start off the screen or on a
+    // border pixel fills nothing.
     void floodFill(int x, int y, int colour, int borderColour);
 
-    // Captures the rectangle (corners included, in any order) into the buffer in the packed
-    // layout; off-screen pixels read 0. False, and the buffer untouched, when the image
-    // does not fit the buffer.
-    bool captureImage(int x1, int y1, int x2, int y2, ImageBuffer& buffer);
     // The packed layout: bytes 0-1 the width in pixels, bytes 2-3 the height (16-bit
     // little-endian words); then, in modes 0, 7 and 12, every row as four bit planes of
     // ceil(width / 8) bytes (plane 0 holds bit 0 of each colour; bit 7 of a byte is the
     // leftmost pixel), in mode 13 one byte a pixel. Rectangles wider or taller than 65535
     // pixels are refused, since the header cannot hold them.
+    //
+    // Captures the rectangle (corners included, in any order) into the buffer in the packed
+    // layout; off-screen pixels read 0. False, and the buffer untouched, when the image
+    // does not fit the buffer.
+    bool captureImage(int x1, int y1, int x2, int y2, ImageBuffer& buffer);
     // Puts a captured image with its top-left corner at (x, y); off-screen pixels are not
     // written. False when the buffer's header claims more than the buffer holds.
     bool putImage(int x, int y, const ImageBuffer& buffer, PutMode mode);
