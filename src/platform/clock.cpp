@@ -1,12 +1,73 @@
-// Placeholder implementation; replaced by the real one.
+// The time of day, the waits and the random sequence, all on the host's monotonic time.
 #include "platform/clock.h"
+
+#include <cmath>
+#include <limits>
 
 namespace dovrin {
 
-float Clock::secondsSinceMidnight() { return 0; }
-double Clock::monotonicSeconds() { return port_.host().monotonicSeconds(); }
-void Clock::sleepSeconds(double) {}
-void Clock::waitUntil(double) {}
-float Clock::randomUnit() { return 0; }
+namespace {
+
+constexpr double kSecondsPerDay = 86400;
+
+// The random sequence is a 24-bit linear congruential generator,
+//   state = (state * 0x5DEECD + 0x2F5B1) mod 2^24,
+// whose value is state / 2^24. The multiplier is 1 mod 4 and the increment odd, so every
+// 24-bit state comes once in each period of 2^24 values; the largest value,
+// (2^24 - 1) / 2^24, is exact in single precision, so 1.0 is never returned.
+constexpr uint32_t kRandomMultiplier = 0x5DEECD;
+constexpr uint32_t kRandomIncrement = 0x2F5B1;
+constexpr uint32_t kRandomMask = 0xFFFFFF;
+constexpr double kRandomRange = 16777216.0;
+
+}  // namespace
+
+float Clock::secondsSinceMidnight() {
+    double timeOfDay = std::fmod(
+        port_.host().startTimeOfDaySeconds() + port_.host().monotonicSeconds(), kSecondsPerDay);
+    auto seconds = static_cast<float>(timeOfDay);
+    // The last moments before midnight round up to 86400 in single precision; the clock has
+    // already restarted by then.
+    if (seconds >= static_cast<float>(kSecondsPerDay)) {
+        return 0;
+    }
+    return seconds;
+}
+
+double Clock::monotonicSeconds() {
+    return port_.host().monotonicSeconds();
+}
+
+void Clock::sleepSeconds(double seconds) {
+    Host& host = port_.host();
+    double deadline =
+        seconds > 0 ? host.monotonicSeconds() + seconds : std::numeric_limits<double>::infinity();
+    for (;;) {
+        port_.pump();
+        if (port_.keyPending()) {
+            return;
+        }
+        if (host.monotonicSeconds() >= deadline) {
+            return;
+        }
+        host.waitUntil(deadline);
+    }
+}
+
+void Clock::waitUntil(double deadlineSeconds) {
+    Host& host = port_.host();
+    while (host.monotonicSeconds() < deadlineSeconds) {
+        // Keys typed meanwhile go to the type-ahead buffer, so the host has nothing pending
+        // and can wait the whole way.
+        port_.pump();
+        host.waitUntil(deadlineSeconds);
+    }
+}
+
+float Clock::randomUnit() {
+    // The product wraps modulo 2^32, which leaves its low 24 bits intact.
+    randomState_ = (randomState_ * kRandomMultiplier + kRandomIncrement) & kRandomMask;
+    return static_cast<float>(randomState_ / kRandomRange);
+}
 
 }  // namespace dovrin

@@ -19,15 +19,16 @@ public:
     // Host time that never goes back, for measuring waits across midnight.
     double monotonicSeconds();
 
-    // Returns after the given seconds or at the first key, whichever comes first; 0 waits
-    // for a key. The key stays pending.
+    // Returns after the given seconds or at the first key, whichever comes first; 0 or less
+    // waits for a key. The key stays pending.
     void sleepSeconds(double seconds);
 
     // Waits until the monotonic deadline, ignoring keys (the host may return early on input;
     // this keeps waiting).
     void waitUntil(double deadlineSeconds);
 
-    // The next value of a fixed sequence in [0, 1), the same on every start.
+    // The next value of a fixed sequence in [0, 1), the same on every start (a 24-bit linear
+    // congruential generator, see clock.cpp).
     float randomUnit();
 
 private:

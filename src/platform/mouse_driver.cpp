@@ -1,11 +1,33 @@
-// Placeholder implementation; replaced by the real one.
+// The mouse driver's reset, show, hide and state functions over the input port.
 #include "platform/mouse_driver.h"
+
+#include <limits>
 
 namespace dovrin {
 
-int16_t MouseDriver::mouseReset() { return 0; }
-void MouseDriver::mouseShow() {}
-void MouseDriver::mouseHide() {}
-MouseStatus MouseDriver::mouseState() { return {}; }
+int16_t MouseDriver::mouseReset() {
+    counter_ = -1;
+    // The driver answers AX = FFFFh when it is installed; callers test for non-zero.
+    return port_.host().mousePresent() ? int16_t{-1} : int16_t{0};
+}
+
+void MouseDriver::mouseShow() {
+    if (counter_ < 0) {
+        ++counter_;
+    }
+}
+
+void MouseDriver::mouseHide() {
+    // The counter saturates rather than wrapping round to a visible pointer.
+    if (counter_ > std::numeric_limits<int16_t>::min()) {
+        --counter_;
+    }
+}
+
+MouseStatus MouseDriver::mouseState() {
+    port_.pump();
+    return MouseStatus{port_.mouseX(), port_.mouseY(),
+                       static_cast<int16_t>(port_.mouseButtons() & 3)};
+}
 
 }  // namespace dovrin

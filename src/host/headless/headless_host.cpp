@@ -1,24 +1,159 @@
-// Placeholder implementation; replaced by the real one.
+// The virtual clock and the schedule of the headless host.
 #include "host/headless/headless_host.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace dovrin {
 
-HeadlessHost::HeadlessHost(HeadlessOptions options) : options_(options) {}
-double HeadlessHost::monotonicSeconds() { return now_ += options_.pollCostSeconds; }
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+}  // namespace
+
+HeadlessHost::HeadlessHost(HeadlessOptions options) : options_(options) {
+    updateNextDue();
+}
+
+double HeadlessHost::monotonicSeconds() {
+    double target = now_ + options_.pollCostSeconds;
+    if (target >= nextDue_) {
+        advanceTo(target);
+    } else {
+        now_ = target;
+    }
+    return now_;
+}
+
+std::optional<InputEvent> HeadlessHost::pollInput() {
+    double target = now_ + options_.pollCostSeconds;
+    if (target >= nextDue_) {
+        advanceTo(target);
+    } else {
+        now_ = target;
+    }
+    if (pending_.empty()) {
+        return std::nullopt;
+    }
+    InputEvent event = pending_.front();
+    pending_.pop_front();
+    return event;
+}
+
 void HeadlessHost::waitUntil(double deadlineSeconds) {
+    if (!stopReason_.empty()) {
+        stop();
+    }
+    if (!pending_.empty()) {
+        return;
+    }
+    // A wait for ever with nothing to come would never end; the stop time ends it instead,
+    // or, without one, the wait itself stops the run.
     if (deadlineSeconds > now_) {
-        now_ = deadlineSeconds;
+        advanceTo(deadlineSeconds, StopAt::FirstInput);
     }
 }
-std::optional<InputEvent> HeadlessHost::pollInput() { return {}; }
+
 void HeadlessHost::presentFrame(const FrameView&) {}
-void HeadlessHost::playTone(const ToneEvent& tone) { tones_.push_back(tone); }
-void HeadlessHost::scheduleKey(double, KeyStroke) {}
-void HeadlessHost::scheduleMouseMove(double, int16_t, int16_t) {}
-void HeadlessHost::scheduleButton(double, MouseButton, bool) {}
-void HeadlessHost::scheduleAction(double, std::function<void()>) {}
-void HeadlessHost::setEndOfTimeline(double atSeconds) { endOfTimeline_ = atSeconds; }
-void HeadlessHost::advanceTo(double seconds) { now_ = seconds; }
-void HeadlessHost::runDueActions() {}
+
+void HeadlessHost::playTone(const ToneEvent& tone) {
+    tones_.push_back(tone);
+}
+
+void HeadlessHost::scheduleKey(double atSeconds, KeyStroke key) {
+    InputEvent event;
+    event.kind = InputKind::Key;
+    event.key = key;
+    schedule(atSeconds, Scheduled{event, {}});
+}
+
+void HeadlessHost::scheduleMouseMove(double atSeconds, int16_t x, int16_t y) {
+    InputEvent event;
+    event.kind = InputKind::MouseMove;
+    event.x = x;
+    event.y = y;
+    schedule(atSeconds, Scheduled{event, {}});
+}
+
+void HeadlessHost::scheduleButton(double atSeconds, MouseButton button, bool down) {
+    InputEvent event;
+    event.kind = down ? InputKind::MouseButtonDown : InputKind::MouseButtonUp;
+    event.button = button;
+    schedule(atSeconds, Scheduled{event, {}});
+}
+
+void HeadlessHost::scheduleAction(double atSeconds, std::function<void()> action) {
+    schedule(atSeconds, Scheduled{std::nullopt, std::move(action)});
+}
+
+void HeadlessHost::setEndOfTimeline(double atSeconds) {
+    endOfTimeline_ = atSeconds;
+    updateNextDue();
+}
+
+void HeadlessHost::schedule(double atSeconds, Scheduled item) {
+    // A multimap keeps items of equal time in insertion order.
+    schedule_.emplace(atSeconds, std::move(item));
+    updateNextDue();
+}
+
+double HeadlessHost::stopTime() const {
+    double limit = options_.maxSeconds;
+    if (endOfTimeline_) {
+        limit = std::min(limit, *endOfTimeline_);
+    }
+    return limit;
+}
+
+void HeadlessHost::updateNextDue() {
+    double next = schedule_.empty() ? kInfinity : schedule_.begin()->first;
+    // Strictly after the stop time the run ends; nextDue_ only needs to be no later than it.
+    nextDue_ = std::min(next, stopTime());
+}
+
+void HeadlessHost::advanceTo(double seconds, StopAt stopAt) {
+    if (!stopReason_.empty()) {
+        stop();
+    }
+    double limit = stopTime();
+    double target = seconds;
+    while (!schedule_.empty()) {
+        auto first = schedule_.begin();
+        double at = first->first;
+        if (at > target || at > limit) {
+            break;
+        }
+        Scheduled item = std::move(first->second);
+        schedule_.erase(first);
+        now_ = std::max(now_, at);
+        if (item.event) {
+            pending_.push_back(*item.event);
+            if (stopAt == StopAt::FirstInput) {
+                // Events at the same moment arrive together.
+                target = now_;
+            }
+        } else if (item.action) {
+            item.action();
+        }
+    }
+    updateNextDue();
+    if (target > limit) {
+        now_ = std::max(now_, limit);
+        stopReason_ = endOfTimeline_ && *endOfTimeline_ <= options_.maxSeconds ? "end of timeline"
+                                                                               : "time limit";
+        stop();
+    }
+    if (std::isinf(target)) {
+        stopReason_ = "nothing left to wait for";
+        stop();
+    }
+    now_ = std::max(now_, target);
+}
+
+void HeadlessHost::stop() {
+    throw HostStopped(stopReason_);
+}
 
 }  // namespace dovrin

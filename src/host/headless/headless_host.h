@@ -4,9 +4,11 @@
 // the speaker sounded. The same schedule gives the same run, bit for bit.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/host.h"
@@ -33,10 +35,12 @@ public:
     void playTone(const ToneEvent& tone) override;
 
     // Input and actions at virtual seconds; events at the same time keep their order.
+    // Times already passed are delivered at the next call.
     void scheduleKey(double atSeconds, KeyStroke key);
     void scheduleMouseMove(double atSeconds, int16_t x, int16_t y);
     void scheduleButton(double atSeconds, MouseButton button, bool down);
-    // An action (a dump, say) that runs once the virtual clock reaches the time.
+    // An action (a dump, say) that runs once the virtual clock reaches the time, with now()
+    // at that time. An action must not call the host's Host functions.
     void scheduleAction(double atSeconds, std::function<void()> action);
     // The run stops (HostStopped) once the virtual clock passes this time.
     void setEndOfTimeline(double atSeconds);
@@ -44,6 +48,8 @@ public:
     // The virtual clock without the poll cost.
     double now() const { return now_; }
     const std::vector<ToneEvent>& tones() const { return tones_; }
+    // Why the run was stopped; empty while it goes on.
+    const std::string& stopReason() const { return stopReason_; }
 
 private:
     struct Scheduled {
@@ -51,15 +57,28 @@ private:
         std::function<void()> action;
     };
 
-    void advanceTo(double seconds);
-    void runDueActions();
+    // Moves the clock to `seconds`, delivering what falls due on the way; with
+    // StopAt::FirstInput it stops early at the first input event. Throws HostStopped when the
+    // clock would pass the end of the timeline or the time limit.
+    enum class StopAt { Target, FirstInput };
+    void advanceTo(double seconds, StopAt stopAt = StopAt::Target);
+    void schedule(double atSeconds, Scheduled item);
+    // The earlier of the end of the timeline and the time limit.
+    double stopTime() const;
+    // Recomputes nextDue_ after the schedule or the end changed.
+    void updateNextDue();
+    [[noreturn]] void stop();
 
     HeadlessOptions options_;
     double now_ = 0;
     std::optional<double> endOfTimeline_;
     std::multimap<double, Scheduled> schedule_;
-    std::vector<InputEvent> pending_;  // due events not yet taken by pollInput
+    std::deque<InputEvent> pending_;  // due events not yet taken by pollInput
     std::vector<ToneEvent> tones_;
+    // The earliest time at which anything happens: the first scheduled item or the stop.
+    // Polls that stay before it only add their cost.
+    double nextDue_ = 0;
+    std::string stopReason_;
 };
 
 }  // namespace dovrin
