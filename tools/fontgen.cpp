@@ -139,16 +139,16 @@ Font parseFont(const std::string& path, int height) {
     return font;
 }
 
-// Box drawing, shades and block elements must reach the top and bottom edges of the taller
-// cell, so they are stretched by doubling every row.
-bool reachesCellEdges(int code) {
-    return code >= 176 && code <= 223;
-}
-
-// Fills the codes the 8x16 source leaves out from the 8x8 glyphs. Edge-reaching glyphs double
-// every row; the others keep their 8x8 look stretched to 12 rows (every odd row doubled) on a
-// 2-row margin, which sets them on the same baseline as the taller letters.
+// Fills the codes the 8x16 source leaves out from the 8x8 glyphs.
+// - Shades (176-178) repeat their 8-row pattern, keeping its texture.
+// - Box drawing and block elements (179-223) must reach the top and bottom edges of the taller
+//   cell, and their lines should stay one pixel thin, so the line rows 2, 3 and 4 are kept once
+//   and the rows above and below them are stretched.
+// - Everything else keeps its 8x8 look stretched to 12 rows (every odd row doubled) on a 2-row
+//   margin, which sets it on the baseline of the taller letters.
 void deriveTallGlyphs(const Font& small, Font& tall) {
+    constexpr std::array<int, tallHeight> lineRows = {0, 0, 0, 1, 1, 1, 2, 3,
+                                                      4, 5, 5, 6, 6, 7, 7, 7};
     for (int code = 0; code < glyphCount; ++code) {
         if (tall.defined[static_cast<std::size_t>(code)]) {
             continue;
@@ -159,17 +159,21 @@ void deriveTallGlyphs(const Font& small, Font& tall) {
         auto tallRow = [&](int row) -> uint8_t& {
             return tall.rows[static_cast<std::size_t>(code * tallHeight + row)];
         };
-        if (reachesCellEdges(code)) {
+        if (code >= 176 && code <= 178) {
             for (int row = 0; row < tallHeight; ++row) {
-                tallRow(row) = smallRow(row / 2);
+                tallRow(row) = smallRow(row % smallHeight);
             }
-            continue;
-        }
-        int target = 2;
-        for (int row = 0; row < smallHeight; ++row) {
-            tallRow(target++) = smallRow(row);
-            if (row % 2 == 1) {
+        } else if (code >= 179 && code <= 223) {
+            for (int row = 0; row < tallHeight; ++row) {
+                tallRow(row) = smallRow(lineRows[static_cast<std::size_t>(row)]);
+            }
+        } else {
+            int target = 2;
+            for (int row = 0; row < smallHeight; ++row) {
                 tallRow(target++) = smallRow(row);
+                if (row % 2 == 1) {
+                    tallRow(target++) = smallRow(row);
+                }
             }
         }
     }
