@@ -95,9 +95,15 @@ bool isUnder(const fs::path& path, const fs::path& prefix) {
 struct DosServices::OpenFile {
     enum class Kind { Text, Binary };
 
+    // The stream is moved only when the next transfer does not continue where the last one
+    // of the same direction ended: many small writes in a row then cost no seek at all.
+    enum class Transfer { None, Read, Write };
+
     Kind kind = Kind::Text;
     std::fstream stream;
+    fs::path hostPath;
     int64_t nextOffset = 0;  // binary files: 0-based offset of the next byte read or written
+    Transfer lastTransfer = Transfer::None;
 };
 
 DosServices::DosServices(std::filesystem::path root) : root_(std::move(root)) {
@@ -179,7 +185,10 @@ std::vector<DosDirectoryEntry> DosServices::listHostFolder(const fs::path& folde
 std::optional<std::string> DosServices::findHostName(const fs::path& folder,
                                                      std::string_view component) const {
     const std::vector<DosDirectoryEntry> entries = listHostFolder(folder);
-    const std::string wanted = upperCase(component);
+    std::string wanted = upperCase(component);
+    if (wanted.size() > 1 && wanted.back() == '.') {
+        wanted.pop_back();  // "BOOT." is DOS's way of writing BOOT without an extension.
+    }
     for (const DosDirectoryEntry& entry : entries) {
         const std::string dosName =
             entry.extension.empty() ? entry.name : entry.name + "." + entry.extension;
@@ -234,6 +243,9 @@ std::optional<fs::path> DosServices::resolve(std::string_view dosPath) const {
                 return std::nullopt;
             }
             hostName = component;
+            if (hostName->back() == '.') {
+                hostName->pop_back();  // "NEW." creates NEW, as in DOS.
+            }
         }
         const fs::path next = folder / *hostName;
         if (!isLast && !isFolder(next)) {
@@ -361,6 +373,7 @@ int DosServices::openInputFile(std::string_view path) {
     }
     auto file = std::make_unique<OpenFile>();
     file->kind = OpenFile::Kind::Text;
+    file->hostPath = *host;
     file->stream.open(*host, std::ios::in | std::ios::binary);
     if (!file->stream.is_open()) {
         return 0;
@@ -457,6 +470,7 @@ int DosServices::openBinaryFile(std::string_view path) {
     }
     auto file = std::make_unique<OpenFile>();
     file->kind = OpenFile::Kind::Binary;
+    file->hostPath = *host;
     file->stream.open(*host, std::ios::in | std::ios::out | std::ios::binary);
     if (!file->stream.is_open()) {
         // A read-only file can still be read; writes to it then fail.
@@ -480,7 +494,10 @@ std::size_t DosServices::readBytes(int handle, std::size_t count, uint8_t* buffe
         return 0;
     }
     file->stream.clear();
-    file->stream.seekg(file->nextOffset);
+    if (file->lastTransfer != OpenFile::Transfer::Read) {
+        file->stream.seekg(file->nextOffset);
+        file->lastTransfer = OpenFile::Transfer::Read;
+    }
     file->stream.read(reinterpret_cast<char*>(buffer), static_cast<std::streamsize>(count));
     const auto got = static_cast<std::size_t>(std::max<std::streamsize>(file->stream.gcount(), 0));
     file->stream.clear();
@@ -494,11 +511,14 @@ std::size_t DosServices::writeBytes(int handle, std::size_t count, const uint8_t
         return 0;
     }
     file->stream.clear();
-    file->stream.seekp(file->nextOffset);
+    if (file->lastTransfer != OpenFile::Transfer::Write) {
+        file->stream.seekp(file->nextOffset);
+        file->lastTransfer = OpenFile::Transfer::Write;
+    }
     file->stream.write(reinterpret_cast<const char*>(buffer), static_cast<std::streamsize>(count));
-    file->stream.flush();
     if (!file->stream) {
         file->stream.clear();
+        file->lastTransfer = OpenFile::Transfer::None;
         return 0;
     }
     file->nextOffset += static_cast<int64_t>(count);
@@ -512,6 +532,7 @@ void DosServices::seekFile(int handle, int64_t position) {
     }
     // Byte 1 is the first byte; positions before it are taken as byte 1.
     file->nextOffset = std::max<int64_t>(position, 1) - 1;
+    file->lastTransfer = OpenFile::Transfer::None;
 }
 
 int64_t DosServices::filePosition(int handle) {
@@ -527,13 +548,12 @@ int64_t DosServices::fileLength(int handle) {
     if (!file) {
         return 0;
     }
+    // Pending writes go to the file first, so its size on the host is the length.
+    file->stream.flush();
     file->stream.clear();
-    std::streambuf* buffer = file->stream.rdbuf();
-    buffer->pubsync();
-    const std::streampos here = buffer->pubseekoff(0, std::ios::cur, std::ios::in);
-    const std::streampos end = buffer->pubseekoff(0, std::ios::end, std::ios::in);
-    buffer->pubseekpos(here, std::ios::in);
-    return end < 0 ? 0 : static_cast<int64_t>(end);
+    std::error_code error;
+    const uintmax_t length = fs::file_size(file->hostPath, error);
+    return error ? 0 : static_cast<int64_t>(length);
 }
 
 void DosServices::closeFile(int handle) {

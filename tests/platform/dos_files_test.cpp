@@ -136,6 +136,14 @@ TEST(DosBinaryFiles, PositionsAreOneBasedAndTheFileGrows) {
     // Reopening keeps the contents.
     const int again = dos.openBinaryFile("C:\\\\tmp\\FRONT 1");
     EXPECT_EQ(dos.fileLength(again), 8);
+    // A write right after a read goes on from where the read ended.
+    EXPECT_EQ(dos.readBytes(again, 1, buffer.data()), 1u);
+    const uint8_t lower = 'e';
+    EXPECT_EQ(dos.writeBytes(again, 1, &lower), 1u);
+    EXPECT_EQ(dos.readBytes(again, 2, buffer.data()), 2u);
+    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 2), "LL");
+    dos.closeFile(again);
+    EXPECT_EQ(folder.read("tmp/front 1"), std::string("HeLLO\0\0!", 8));
     EXPECT_EQ(dos.openBinaryFile("C:\\\\nofolder\\x"), 0);
 }
 
