@@ -1,21 +1,48 @@
-// Placeholder implementation; replaced by the real one.
+// The script engine's construction and its per-line caches. The statements themselves are
+// in stepper.cpp (the keyword table), variables.cpp, control_flow.cpp and the command files.
 #include "script/script_engine.h"
+
+#include "script/tokenizer.h"
 
 namespace dovrin {
 
 ScriptEngine::ScriptEngine(Machine& machine, WindowManager& windows, SharedValues& values)
     : machine_(machine), windows_(windows), values_(values) {}
-void ScriptEngine::launchFile(std::string_view) {}
-void ScriptEngine::freeScriptSlot(int) {}
-int ScriptEngine::findIntVariable(int, std::string_view) const { return 0; }
-int ScriptEngine::findStringVariable(int, std::string_view) const { return 0; }
-void ScriptEngine::stepScript() {}
-int16_t ScriptEngine::numericArgument(const Statement&, int) const { return 0; }
-std::string ScriptEngine::stringArgument(const Statement&, int) const { return ""; }
-Outcome ScriptEngine::runDim(const Statement&) { return Outcome::Advance; }
-Outcome ScriptEngine::runLet(const Statement&) { return Outcome::Advance; }
-Outcome ScriptEngine::runIf(const Statement&) { return Outcome::Advance; }
-Outcome ScriptEngine::runGoto(const Statement&) { return Outcome::Advance; }
-Outcome ScriptEngine::runEnd(const Statement&) { return Outcome::Advance; }
+
+void ScriptEngine::forgetLineCaches(int slot) {
+    if (slot < 0 || slot > kSlots) {
+        return;
+    }
+    for (LineCache& cache : lineCaches_[static_cast<std::size_t>(slot)]) {
+        cache.built = false;
+    }
+}
+
+LineCache& ScriptEngine::lineCache(int slot, int line) {
+    LineCache& cache = lineCaches_[static_cast<std::size_t>(slot)][static_cast<std::size_t>(line)];
+    const std::string& text =
+        slots[static_cast<std::size_t>(slot)].lines[static_cast<std::size_t>(line)];
+    if (cache.built && cache.data == text.data() && cache.size == text.size()) {
+        return cache;
+    }
+    // A line that changed also changes where jumps from other lines of the slot land.
+    if (cache.built) {
+        for (LineCache& other : lineCaches_[static_cast<std::size_t>(slot)]) {
+            other.jumpTarget = LineCache::kTargetUnknown;
+        }
+    }
+    cache.built = true;
+    cache.data = text.data();
+    cache.size = text.size();
+    splitTokens(text, cache.tokens);
+    cache.tokenCaches.assign(cache.tokens.size(), TokenCache{});
+    for (std::size_t i = 0; i < cache.tokens.size(); ++i) {
+        cache.tokenCaches[i].value = numericValue(cache.tokens[i]);
+        cache.tokenCaches[i].roundedValue = roundToInt16(cache.tokenCaches[i].value);
+    }
+    cache.keyword = cache.tokens.empty() ? LineCache::kNoKeyword : keywordIndex(cache.tokens[0]);
+    cache.jumpTarget = LineCache::kTargetUnknown;
+    return cache;
+}
 
 }  // namespace dovrin

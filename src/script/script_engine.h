@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,10 @@ namespace dovrin {
 
 class Machine;
 class WindowManager;
+struct WindowSlot;
+
+// Whether text printed at a window's text cursor ends its line.
+enum class CursorLineEnd { Yes, No };
 
 // How a statement ends: the program counter moves on one line, or stays where the statement
 // left it.
@@ -48,7 +53,42 @@ public:
 
     ScriptSlot& currentSlot() { return slots[values_.currentScript]; }
 
+    // Drops what the engine worked out about the slot's lines. launchFile and freeScriptSlot
+    // do this themselves; code that writes a slot's lines directly (a test, say) calls it
+    // afterwards.
+    void forgetLineCaches(int slot);
+
 private:
+    // One entry of the keyword table: the word and its handler (nullptr for the words that
+    // are accepted and do nothing).
+    struct Keyword {
+        std::string_view word;
+        Outcome (ScriptEngine::*run)(const Statement&);
+    };
+    // The one table of statement keywords, in stepper.cpp.
+    static std::span<const Keyword> keywords();
+    static int16_t keywordIndex(std::string_view word);
+
+    // The cache of line `line` of slot `slot`, built again when the stored text changed.
+    LineCache& lineCache(int slot, int line);
+    // Token n as a number, and its variable indices in the current slot, through the
+    // statement's cache when it has one.
+    double tokenValue(const Statement& statement, int n) const;
+    int16_t roundedTokenValue(const Statement& statement, int n) const;
+    int intVariableOf(const Statement& statement, int n) const;
+    int stringVariableOf(const Statement& statement, int n) const;
+
+    // The program run of launchFile, and the script load.
+    void runProgram(std::string_view path);
+    void loadScript(std::string_view path);
+    // The label search of "goto" and the "end_if" search of "if", from line pc.
+    int16_t findLabel(const ScriptSlot& slot, int16_t pc, std::string_view label) const;
+    int16_t findEndIf(const ScriptSlot& slot, int16_t pc);
+    // The string value of "let": chr$, a variable, or the quoted text of the line.
+    std::string stringValue(const Statement& statement) const;
+
+    std::array<std::array<LineCache, ScriptSlot::kLines>, kSlots + 1> lineCaches_;
+
     // Language core.
     Outcome runDim(const Statement& statement);
     Outcome runLet(const Statement& statement);
@@ -75,6 +115,21 @@ private:
     // Windows and the system.
     Outcome runNewwin(const Statement& statement);
     Outcome runSystem(const Statement& statement);
+
+    // Helpers of the drawing and text statements.
+    // The window at focusedWindow (the desktop entry when the number is out of range).
+    WindowSlot& focusedSlot();
+    // The frame around every drawing: hides the pointer and takes the focused window's
+    // pending retrace wait; endDrawing shows the pointer again.
+    void beginDrawing();
+    void endDrawing();
+    // The text that a "print" statement shows, after the quote search and variable lookup.
+    std::string printedText(const Statement& statement) const;
+    // Draws text at the focused window's text cursor, wrapping and scrolling, then ends the
+    // line when asked (text_cursor.cpp).
+    void printAtCursor(std::string_view text, CursorLineEnd lineEnd);
+    // Moves the text area of the focused window up one line and clears the bottom line.
+    void scrollTextArea();
 
     Machine& machine_;
     WindowManager& windows_;

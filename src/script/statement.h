@@ -2,15 +2,55 @@
 // are worked out once per line while the script is loaded (lines never change meanwhile).
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace dovrin {
+
+// What the engine keeps about one token of a loaded line, so that a statement met again
+// in a loop does not read its numbers or search its variable names again.
+struct TokenCache {
+    static constexpr int8_t kUnknown = -1;
+
+    double value = 0;          // numericValue of the token
+    int16_t roundedValue = 0;  // roundToInt16 (value)
+    // The token's index among the slot's integer / string variables, kUnknown before the
+    // first lookup. A found index holds until the slot is freed; a miss (0) holds only while
+    // the slot has as many declared variables as when it was looked up.
+    int8_t intIndex = kUnknown;
+    int16_t intCountAtLookup = 0;
+    int8_t strIndex = kUnknown;
+    int16_t strCountAtLookup = 0;
+};
+
+// Everything worked out about one stored line of a slot. Built when the line first runs;
+// it stays valid while the line's text stays the same (launchFile and freeScriptSlot
+// discard it).
+struct LineCache {
+    static constexpr int16_t kNoKeyword = -1;
+    static constexpr int16_t kTargetUnknown = -2;
+    static constexpr int16_t kTargetNone = -1;
+
+    bool built = false;
+    const char* data = nullptr;  // identity of the stored text the cache was built from
+    std::size_t size = 0;
+    std::vector<std::string_view> tokens;  // views into the stored line
+    std::vector<TokenCache> tokenCaches;   // one per token
+    int16_t keyword = kNoKeyword;          // index into the keyword table
+    // The line a "goto" on this line jumps to, or the "end_if" that ends the block of an
+    // "if" on this line: kTargetNone when there is none. It depends on the lines alone.
+    int16_t jumpTarget = kTargetUnknown;
+};
 
 class Statement {
 public:
     Statement(std::string_view text, std::span<const std::string_view> tokens)
         : text_(text), tokens_(tokens) {}
+    // A statement of a loaded line, with the line's cache (which the engine may update).
+    Statement(std::string_view text, LineCache& cache)
+        : text_(text), tokens_(cache.tokens), cache_(&cache) {}
 
     // The line as stored.
     std::string_view text() const { return text_; }
@@ -21,15 +61,30 @@ public:
         if (n < 1 || tokens_.empty()) {
             return {};
         }
-        const std::size_t index = static_cast<std::size_t>(n) - 1;
-        return index < tokens_.size() ? tokens_[index] : tokens_.back();
+        return tokens_[tokenIndex(n)];
     }
 
     int tokenCount() const { return static_cast<int>(tokens_.size()); }
 
+    // The cache of the token that token(n) returns; nullptr for a statement built without a
+    // cache, or when the line has no tokens or n < 1.
+    TokenCache* tokenCache(int n) const {
+        if (cache_ == nullptr || n < 1 || tokens_.empty()) {
+            return nullptr;
+        }
+        return &cache_->tokenCaches[tokenIndex(n)];
+    }
+    LineCache* lineCache() const { return cache_; }
+
 private:
+    std::size_t tokenIndex(int n) const {
+        const std::size_t index = static_cast<std::size_t>(n) - 1;
+        return index < tokens_.size() ? index : tokens_.size() - 1;
+    }
+
     std::string_view text_;
     std::span<const std::string_view> tokens_;
+    LineCache* cache_ = nullptr;
 };
 
 }  // namespace dovrin

@@ -1,0 +1,167 @@
+// The statements that order a script's lines: "if" with its block up to the matching
+// "end_if", "goto" to a label line, and "end".
+#include <algorithm>
+
+#include "platform/machine.h"
+#include "script/script_engine.h"
+#include "script/tokenizer.h"
+#include "windows/window_manager.h"
+
+namespace dovrin {
+
+namespace {
+
+bool endsWith(std::string_view text, char c) {
+    return !text.empty() && text.back() == c;
+}
+
+enum class Comparison { Equal, Greater, Less, None };
+
+Comparison comparisonOf(std::string_view sign) {
+    if (sign == "=") {
+        return Comparison::Equal;
+    }
+    if (sign == ">") {
+        return Comparison::Greater;
+    }
+    if (sign == "<") {
+        return Comparison::Less;
+    }
+    return Comparison::None;
+}
+
+template <typename T>
+bool holds(Comparison comparison, T a, T b) {
+    switch (comparison) {
+        case Comparison::Equal:
+            return a == b;
+        case Comparison::Greater:
+            return a > b;
+        case Comparison::Less:
+            return a < b;
+        case Comparison::None:
+            break;
+    }
+    return true;
+}
+
+}  // namespace
+
+Outcome ScriptEngine::runIf(const Statement& statement) {
+    ScriptSlot& slot = currentSlot();
+    const std::string_view left = statement.token(2);
+    const std::string_view right = statement.token(4);
+    const Comparison comparison = comparisonOf(statement.token(3));
+    bool holdsNow = true;
+    if (endsWith(left, '%')) {
+        if (comparison == Comparison::None) {
+            return Outcome::Advance;  // no comparison: the block runs
+        }
+        const int16_t a = slot.intVarValues[static_cast<std::size_t>(intVariableOf(statement, 2))];
+        if (endsWith(right, '%')) {
+            const int16_t b =
+                slot.intVarValues[static_cast<std::size_t>(intVariableOf(statement, 4))];
+            holdsNow = holds(comparison, a, b);
+        } else {
+            // Compared as numbers, not rounded: a = 2.5 never holds.
+            holdsNow = holds(comparison, static_cast<double>(a), tokenValue(statement, 4));
+        }
+    } else if (endsWith(left, '$')) {
+        if (comparison != Comparison::Equal) {
+            return Outcome::Advance;
+        }
+        const std::string& a =
+            slot.strVarValues[static_cast<std::size_t>(stringVariableOf(statement, 2))];
+        if (endsWith(right, '$')) {
+            holdsNow =
+                a == slot.strVarValues[static_cast<std::size_t>(stringVariableOf(statement, 4))];
+        } else {
+            // The token without its first and last character (its quotes); a token of one
+            // character compares with the empty text.
+            const std::string_view b =
+                right.size() >= 2 ? right.substr(1, right.size() - 2) : std::string_view{};
+            holdsNow = a == b;
+        }
+    }
+    if (!holdsNow) {
+        const int16_t match = findEndIf(slot, slot.programCounter);
+        if (match != LineCache::kTargetNone) {
+            slot.programCounter = match;  // the line after the "end_if" runs next
+        }
+    }
+    return Outcome::Advance;
+}
+
+int16_t ScriptEngine::findEndIf(const ScriptSlot& slot, int16_t pc) {
+    LineCache* own = nullptr;
+    const int16_t s = values_.currentScript;
+    if (pc >= 0 && pc < ScriptSlot::kLines) {
+        own = &lineCache(s, pc);
+        if (own->jumpTarget != LineCache::kTargetUnknown) {
+            return own->jumpTarget;
+        }
+    }
+    int16_t match = LineCache::kTargetNone;
+    int depth = 0;
+    const int last = std::min<int>(slot.lineCount, ScriptSlot::kLines - 1);
+    for (int i = pc + 1; i <= last; ++i) {
+        const LineCache& line = lineCache(s, i);
+        const std::string_view keyword = line.tokens.empty() ? std::string_view{} : line.tokens[0];
+        if (keyword == "if") {
+            ++depth;
+        } else if (keyword == "end_if") {
+            if (depth == 0) {
+                match = static_cast<int16_t>(i);
+                break;
+            }
+            --depth;
+        }
+    }
+    if (own != nullptr) {
+        own->jumpTarget = match;
+    }
+    return match;
+}
+
+Outcome ScriptEngine::runGoto(const Statement& statement) {
+    ScriptSlot& slot = currentSlot();
+    LineCache* cache = statement.lineCache();
+    int16_t target = LineCache::kTargetUnknown;
+    if (cache != nullptr) {
+        target = cache->jumpTarget;
+    }
+    if (target == LineCache::kTargetUnknown) {
+        target = findLabel(slot, slot.programCounter, statement.token(2));
+        if (cache != nullptr) {
+            cache->jumpTarget = target;
+        }
+    }
+    if (target == LineCache::kTargetNone) {
+        machine_.display.printText("LABEL NOT FOUND", LineEnd::Yes);
+        return Outcome::Advance;
+    }
+    slot.programCounter = target;
+    return Outcome::Stay;  // the label line runs in the next pass
+}
+
+int16_t ScriptEngine::findLabel(const ScriptSlot& slot, int16_t pc, std::string_view label) const {
+    // Lines before the "goto" first, then the lines after it; never line 0 or the goto line.
+    const int last = std::min<int>(slot.lineCount, ScriptSlot::kLines - 1);
+    for (int i = 1; i <= last; ++i) {
+        if (i != pc && slot.lines[static_cast<std::size_t>(i)] == label) {
+            return static_cast<int16_t>(i);
+        }
+    }
+    return LineCache::kTargetNone;
+}
+
+Outcome ScriptEngine::runEnd(const Statement&) {
+    const int16_t s = values_.currentScript;
+    windows_.windowRequest("close", 0, 0, 0, 0, 0, "", s);
+    freeScriptSlot(s);
+    values_.idleClock = machine_.clock.secondsSinceMidnight();
+    values_.currentScript = static_cast<int16_t>(s - 1);
+    return Outcome::Stay;
+}
+
+}  // namespace dovrin

@@ -1,0 +1,140 @@
+// The five script slots: loading a script file into a free slot, running a program with the
+// screen saved around it, freeing a slot, and the variable lookups by name.
+#include <string>
+
+#include "platform/machine.h"
+#include "script/script_engine.h"
+#include "script/tokenizer.h"
+#include "windows/window_manager.h"
+
+namespace dovrin {
+
+namespace {
+
+constexpr std::string_view kMarker = "Vyro_file";
+constexpr int16_t kLastLine = ScriptSlot::kLines - 1;  // line 60 takes every line after it
+
+}  // namespace
+
+void ScriptEngine::launchFile(std::string_view path) {
+    const std::string_view extension = path.size() >= 3 ? path.substr(path.size() - 3) : path;
+    if (extension == "EXE" || extension == "COM") {
+        runProgram(path);
+    } else if (extension == "BAS") {
+        loadScript(path);
+    }
+}
+
+void ScriptEngine::runProgram(std::string_view path) {
+    machine_.mouse.mouseHide();
+    windows_.saveWholeScreen();
+    machine_.dos.runCommand(path);
+    windows_.restoreWholeScreen();
+    for (int position = windows_.windowCount; position >= 1; --position) {
+        if (windows_.windows[static_cast<std::size_t>(position)].owner != 0) {
+            windows_.focusedWindow = static_cast<int16_t>(position);
+            break;
+        }
+    }
+    values_.idleClock = machine_.clock.secondsSinceMidnight();
+    values_.currentScript =
+        windows_.windows[static_cast<std::size_t>(windows_.focusedWindow)].owner;
+    machine_.mouse.mouseShow();
+}
+
+void ScriptEngine::loadScript(std::string_view path) {
+    DosServices& dos = machine_.dos;
+    // The file stays open from the marker check to the end of the load, which reads the
+    // same lines as opening it a second time would, and cannot fail half-way.
+    const int handle = dos.openInputFile(path);
+    if (handle == 0) {
+        return;
+    }
+    if (dos.atEndOfFile(handle)) {
+        // An empty file has no first line and so no marker.
+        dos.closeFile(handle);
+        return;
+    }
+    std::string firstLine = dos.readLine(handle);
+    if (scriptToken(firstLine, 2) != kMarker) {
+        dos.closeFile(handle);
+        return;
+    }
+    if (scriptCount >= kSlots) {
+        dos.closeFile(handle);
+        machine_.sound.beep();
+        return;
+    }
+    ++scriptCount;
+    int16_t slotNumber = 0;
+    for (int16_t s = 1; s <= scriptCount; ++s) {
+        if (slots[static_cast<std::size_t>(s)].lineCount == 0) {
+            slotNumber = s;
+            break;
+        }
+    }
+    values_.currentScript = slotNumber;
+    ScriptSlot& slot = slots[static_cast<std::size_t>(slotNumber)];
+    slot = ScriptSlot{};
+    forgetLineCaches(slotNumber);
+
+    int16_t index = 0;
+    std::string line = std::move(firstLine);
+    while (true) {
+        // Lines longer than the stored maximum are cut there.
+        if (line.size() > DosServices::kMaxLineLength) {
+            line.resize(DosServices::kMaxLineLength);
+        }
+        slot.lines[static_cast<std::size_t>(index)] = std::move(line);
+        if (index < kLastLine) {
+            ++index;
+        }
+        if (dos.atEndOfFile(handle)) {
+            break;
+        }
+        line = dos.readLine(handle);
+    }
+    dos.closeFile(handle);
+    slot.lineCount = index;
+}
+
+void ScriptEngine::freeScriptSlot(int slot) {
+    if (slot < 1 || slot > kSlots) {
+        return;
+    }
+    // Freeing a slot that is already free (Escape while currentScript names an empty slot)
+    // leaves the count alone, so that it keeps matching the loaded slots.
+    if (slots[static_cast<std::size_t>(slot)].lineCount != 0) {
+        --scriptCount;
+    }
+    slots[static_cast<std::size_t>(slot)] = ScriptSlot{};
+    forgetLineCaches(slot);
+}
+
+int ScriptEngine::findIntVariable(int slot, std::string_view name) const {
+    if (slot < 1 || slot > kSlots) {
+        return 0;
+    }
+    const ScriptSlot& s = slots[static_cast<std::size_t>(slot)];
+    for (int k = 1; k <= s.intVarCount; ++k) {
+        if (s.intVarNames[static_cast<std::size_t>(k)] == name) {
+            return k;
+        }
+    }
+    return 0;
+}
+
+int ScriptEngine::findStringVariable(int slot, std::string_view name) const {
+    if (slot < 1 || slot > kSlots) {
+        return 0;
+    }
+    const ScriptSlot& s = slots[static_cast<std::size_t>(slot)];
+    for (int k = 1; k <= s.strVarCount; ++k) {
+        if (s.strVarNames[static_cast<std::size_t>(k)] == name) {
+            return k;
+        }
+    }
+    return 0;
+}
+
+}  // namespace dovrin

@@ -1,0 +1,156 @@
+// The statement stepper: the one keyword table of the language, stepScript, and the argument
+// rules that every statement uses to read its tokens.
+#include <array>
+
+#include "script/script_engine.h"
+#include "script/tokenizer.h"
+
+namespace dovrin {
+
+std::span<const ScriptEngine::Keyword> ScriptEngine::keywords() {
+    // Keywords are compared exactly, case included. The words without a handler are accepted
+    // and do nothing, like the comment words.
+    static constexpr std::array<Keyword, 38> kTable{{
+        {"'", nullptr},
+        {"rem", nullptr},
+        {"dim", &ScriptEngine::runDim},
+        {"let", &ScriptEngine::runLet},
+        {"if", &ScriptEngine::runIf},
+        {"goto", &ScriptEngine::runGoto},
+        {"end", &ScriptEngine::runEnd},
+        {"do", nullptr},
+        {"loop", nullptr},
+        {"for", nullptr},
+        {"next", nullptr},
+        {"gosub", nullptr},
+        {"return", nullptr},
+        {"circle", &ScriptEngine::runCircle},
+        {"pset", &ScriptEngine::runPset},
+        {"line", &ScriptEngine::runLine},
+        {"cls", &ScriptEngine::runCls},
+        {"wait", &ScriptEngine::runWait},
+        {"screen", &ScriptEngine::runScreen},
+        {"paint", nullptr},
+        {"print", &ScriptEngine::runPrint},
+        {"input", &ScriptEngine::runInput},
+        {"inkey$", &ScriptEngine::runInkey},
+        {"sleep", &ScriptEngine::runSleep},
+        {"locate", nullptr},
+        {"beep", &ScriptEngine::runBeep},
+        {"sound", &ScriptEngine::runSound},
+        {"play", &ScriptEngine::runPlay},
+        {"play.nokia", &ScriptEngine::runPlayNokia},
+        {"playwav", nullptr},
+        {"newwin", &ScriptEngine::runNewwin},
+        {"system", &ScriptEngine::runSystem},
+        {"currdrive", nullptr},
+        {"currpath", nullptr},
+        {"copyfile", nullptr},
+        {"driveready", nullptr},
+        {"numdrives", nullptr},
+        {"dir", nullptr},
+    }};
+    return kTable;
+}
+
+int16_t ScriptEngine::keywordIndex(std::string_view word) {
+    const std::span<const Keyword> table = keywords();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (table[i].word == word) {
+            return static_cast<int16_t>(i);
+        }
+    }
+    return LineCache::kNoKeyword;
+}
+
+void ScriptEngine::stepScript() {
+    const int16_t s = values_.currentScript;
+    if (s < 1 || s > kSlots) {
+        return;
+    }
+    ScriptSlot& slot = slots[static_cast<std::size_t>(s)];
+    const int16_t pc = slot.programCounter;
+    if (pc < 0 || pc >= ScriptSlot::kLines) {
+        return;  // reads as an empty line: the script rests
+    }
+    const std::string& text = slot.lines[static_cast<std::size_t>(pc)];
+    if (text.empty()) {
+        return;  // the script rests on this line
+    }
+    LineCache& cache = lineCache(s, pc);
+    Outcome outcome = Outcome::Advance;  // comments, accepted words and non-keywords
+    if (cache.keyword != LineCache::kNoKeyword) {
+        const Keyword& keyword = keywords()[static_cast<std::size_t>(cache.keyword)];
+        if (keyword.run != nullptr) {
+            outcome = (this->*keyword.run)(Statement(text, cache));
+        }
+    }
+    if (outcome == Outcome::Advance) {
+        // From the value the handler left; line indices stay far below the 16-bit bound.
+        slot.programCounter = static_cast<int16_t>(slot.programCounter + 1);
+    }
+}
+
+double ScriptEngine::tokenValue(const Statement& statement, int n) const {
+    if (const TokenCache* cache = statement.tokenCache(n)) {
+        return cache->value;
+    }
+    return numericValue(statement.token(n));
+}
+
+int16_t ScriptEngine::roundedTokenValue(const Statement& statement, int n) const {
+    if (const TokenCache* cache = statement.tokenCache(n)) {
+        return cache->roundedValue;
+    }
+    return roundToInt16(numericValue(statement.token(n)));
+}
+
+int ScriptEngine::intVariableOf(const Statement& statement, int n) const {
+    const int16_t s = values_.currentScript;
+    TokenCache* cache = statement.tokenCache(n);
+    if (cache == nullptr || s < 1 || s > kSlots) {
+        return findIntVariable(s, statement.token(n));
+    }
+    const int16_t declared = slots[static_cast<std::size_t>(s)].intVarCount;
+    if (cache->intIndex > 0 || (cache->intIndex == 0 && cache->intCountAtLookup == declared)) {
+        return cache->intIndex;
+    }
+    cache->intIndex = static_cast<int8_t>(findIntVariable(s, statement.token(n)));
+    cache->intCountAtLookup = declared;
+    return cache->intIndex;
+}
+
+int ScriptEngine::stringVariableOf(const Statement& statement, int n) const {
+    const int16_t s = values_.currentScript;
+    TokenCache* cache = statement.tokenCache(n);
+    if (cache == nullptr || s < 1 || s > kSlots) {
+        return findStringVariable(s, statement.token(n));
+    }
+    const int16_t declared = slots[static_cast<std::size_t>(s)].strVarCount;
+    if (cache->strIndex > 0 || (cache->strIndex == 0 && cache->strCountAtLookup == declared)) {
+        return cache->strIndex;
+    }
+    cache->strIndex = static_cast<int8_t>(findStringVariable(s, statement.token(n)));
+    cache->strCountAtLookup = declared;
+    return cache->strIndex;
+}
+
+int16_t ScriptEngine::numericArgument(const Statement& statement, int n) const {
+    const int k = intVariableOf(statement, n);
+    if (k != 0) {
+        return slots[static_cast<std::size_t>(values_.currentScript)]
+            .intVarValues[static_cast<std::size_t>(k)];
+    }
+    return roundedTokenValue(statement, n);
+}
+
+std::string ScriptEngine::stringArgument(const Statement& statement, int n) const {
+    const int k = stringVariableOf(statement, n);
+    if (k != 0) {
+        return slots[static_cast<std::size_t>(values_.currentScript)]
+            .strVarValues[static_cast<std::size_t>(k)];
+    }
+    return std::string(statement.token(n));
+}
+
+}  // namespace dovrin

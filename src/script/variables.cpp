@@ -1,0 +1,128 @@
+// The statements "dim" and "let": declaring the integer and string variables of a script
+// and assigning to them.
+#include <cstdint>
+
+#include "platform/machine.h"
+#include "script/script_engine.h"
+#include "script/tokenizer.h"
+
+namespace dovrin {
+
+namespace {
+
+constexpr int16_t kMostVariables = ScriptSlot::kVariables - 1;  // entries 1-15
+
+bool endsWith(std::string_view text, char c) {
+    return !text.empty() && text.back() == c;
+}
+
+}  // namespace
+
+Outcome ScriptEngine::runDim(const Statement& statement) {
+    ScriptSlot& slot = currentSlot();
+    const std::string_view name = statement.token(2);
+    // The kind is read from the end of the whole line, not from the name.
+    const std::string_view text = statement.text();
+    if (endsWith(text, '%')) {
+        if (const int k = intVariableOf(statement, 2); k != 0) {
+            slot.intVarValues[static_cast<std::size_t>(k)] = 0;
+        } else if (slot.intVarCount < kMostVariables) {
+            // A sixteenth declaration does nothing: the table holds 15 variables.
+            ++slot.intVarCount;
+            slot.intVarNames[static_cast<std::size_t>(slot.intVarCount)] = std::string(name);
+            slot.intVarValues[static_cast<std::size_t>(slot.intVarCount)] = 0;
+        }
+    } else if (endsWith(text, '$')) {
+        if (stringVariableOf(statement, 2) == 0 && slot.strVarCount < kMostVariables) {
+            ++slot.strVarCount;
+            slot.strVarNames[static_cast<std::size_t>(slot.strVarCount)] = std::string(name);
+            slot.strVarValues[static_cast<std::size_t>(slot.strVarCount)].clear();
+        }
+    }
+    return Outcome::Advance;
+}
+
+Outcome ScriptEngine::runLet(const Statement& statement) {
+    ScriptSlot& slot = currentSlot();
+    const std::string_view target = statement.token(2);
+    if (endsWith(target, '%')) {
+        const int k = intVariableOf(statement, 2);
+        if (k == 0) {
+            // The statement runs again in the next pass and says so again.
+            machine_.display.printText("variable not dimmed", LineEnd::Yes);
+            return Outcome::Stay;
+        }
+        int16_t& x = slot.intVarValues[static_cast<std::size_t>(k)];
+        const std::string_view form = statement.token(3);
+        if (form == "=") {
+            const std::string_view first = statement.token(4);
+            if (first == "rnd") {
+                x = roundToInt16(machine_.clock.randomUnit() * tokenValue(statement, 5));
+            } else if (first == "len") {
+                if (endsWith(statement.token(5), '$')) {
+                    const std::size_t length =
+                        slot.strVarValues[static_cast<std::size_t>(stringVariableOf(statement, 5))]
+                            .size();
+                    x = length > 32767 ? int16_t{32767} : static_cast<int16_t>(length);
+                }
+            } else {
+                const std::string_view sign = statement.token(5);
+                // The first operand is stored before the second is read, so the target
+                // named as the second operand already holds the first.
+                x = numericArgument(statement, 4);
+                if (sign == "+" || sign == "-") {
+                    const int k2 = intVariableOf(statement, 6);
+                    if (k2 != 0) {
+                        // Two variables: 16-bit arithmetic that wraps around.
+                        const auto a = static_cast<uint16_t>(x);
+                        const auto b =
+                            static_cast<uint16_t>(slot.intVarValues[static_cast<std::size_t>(k2)]);
+                        x = static_cast<int16_t>(
+                            static_cast<uint16_t>(sign == "+" ? a + b : a - b));
+                    } else {
+                        const double operand = tokenValue(statement, 6);
+                        x = roundToInt16(sign == "+" ? x + operand : x - operand);
+                    }
+                }
+            }
+        } else if (form == "inc") {
+            x = roundToInt16(x + tokenValue(statement, 4));
+        } else if (form == "dec") {
+            x = roundToInt16(x - tokenValue(statement, 4));
+        }
+        return Outcome::Advance;
+    }
+    if (endsWith(target, '$')) {
+        // An undeclared target is string entry 0, which all undeclared names share.
+        const int k = stringVariableOf(statement, 2);
+        if (statement.token(3) == "=") {
+            slot.strVarValues[static_cast<std::size_t>(k)] = stringValue(statement);
+        }
+    }
+    return Outcome::Advance;
+}
+
+std::string ScriptEngine::stringValue(const Statement& statement) const {
+    const ScriptSlot& slot = slots[static_cast<std::size_t>(values_.currentScript)];
+    const std::string_view first = statement.token(4);
+    if (first == "chr$") {
+        // The code is the rounded number modulo 256, so -1 gives character 255.
+        const int16_t code = roundedTokenValue(statement, 5);
+        return std::string(1, static_cast<char>(static_cast<uint8_t>(code)));
+    }
+    if (endsWith(first, '$')) {
+        return slot.strVarValues[static_cast<std::size_t>(stringVariableOf(statement, 4))];
+    }
+    const std::string_view text = statement.text();
+    const std::size_t open = text.find('"');
+    if (open == std::string_view::npos) {
+        return {};
+    }
+    const std::size_t close = text.find('"', open + 1);
+    if (close == std::string_view::npos) {
+        return {};
+    }
+    return std::string(text.substr(open + 1, close - open - 1));
+}
+
+}  // namespace dovrin
