@@ -1,20 +1,76 @@
-// Placeholder implementation; replaced by the real one.
+// The window table itself: the desktop entry, the backing-file names, the focus walk, the
+// buffer sizing shared by every operation, and text drawn relative to a window.
 #include "windows/window_manager.h"
+
+#include <algorithm>
+
+#include "platform/bitmap_text.h"
+#include "platform/machine.h"
 
 namespace dovrin {
 
 WindowManager::WindowManager(Machine& machine, SharedValues& values)
     : machine_(machine), values_(values) {}
-void WindowManager::setDesktopEntry() {}
-std::string WindowManager::backFileName(int) const { return ""; }
-std::string WindowManager::frontFileName(int) const { return ""; }
-void WindowManager::selectTopWindow() {}
-void WindowManager::windowRequest(std::string_view, int16_t, int16_t, int16_t, int16_t, int16_t,
-                                  std::string_view, int16_t) {}
-void WindowManager::drawWindowFrame(int, int, int, int, int, int, std::string_view, int16_t) {}
-bool WindowManager::saveWholeScreen() { return false; }
-bool WindowManager::restoreWholeScreen() { return false; }
-void WindowManager::drawText(int16_t, int16_t, std::string_view, int, int) {}
-void WindowManager::toggleFullScreen() {}
+
+void WindowManager::setDesktopEntry() {
+    WindowSlot& desktop = windows[0];
+    desktop.left = 0;
+    desktop.top = 0;
+    desktop.width = 639;
+    desktop.height = 479;
+}
+
+std::string WindowManager::backFileName(int position) const {
+    return machine_.dos.currentPath() + "\\tmp\\back " + std::to_string(position);
+}
+
+std::string WindowManager::frontFileName(int position) const {
+    return machine_.dos.currentPath() + "\\tmp\\front " + std::to_string(position);
+}
+
+void WindowManager::selectTopWindow() {
+    for (int position = std::min<int>(windowCount, kPositions - 1); position >= 1; --position) {
+        if (windows[static_cast<std::size_t>(position)].owner != 0) {
+            focusedWindow = static_cast<int16_t>(position);
+            break;
+        }
+    }
+    values_.currentScript = slotAt(focusedWindow).owner;
+}
+
+void WindowManager::drawText(int16_t x, int16_t y, std::string_view text, int colour,
+                             int position) {
+    TextOrigin origin;
+    if (position >= 1 && position < kPositions) {
+        origin.left = windows[static_cast<std::size_t>(position)].left;
+        origin.top = windows[static_cast<std::size_t>(position)].top;
+    }
+    drawBitmapText(machine_.display, machine_.mouse, origin, x, y, text, colour);
+}
+
+void WindowManager::toggleFullScreen() {
+    // The full-screen view is not built yet; Tab and "screen 13" change nothing meanwhile.
+}
+
+WindowSlot& WindowManager::slotAt(int position) {
+    if (position < 0 || position >= kPositions) {
+        return windows[0];
+    }
+    return windows[static_cast<std::size_t>(position)];
+}
+
+std::size_t WindowManager::bufferElements(std::size_t minimumElements, int widthPixels,
+                                          int heightPixels) const {
+    // In mode 12 a 321 x 201 window fills the minimum exactly. Mode 13 packs a byte a pixel,
+    // so its images need about twice the room; the buffer grows to fit them rather than
+    // refusing every window of a desktop configured for that mode.
+    const std::size_t bytes = machine_.display.imageBytes(widthPixels, heightPixels);
+    return std::max(minimumElements, (bytes + 1) / 2);
+}
+
+void WindowManager::releaseBuffers() {
+    frontBuffer.resize(1);
+    backBuffer.resize(1);
+}
 
 }  // namespace dovrin

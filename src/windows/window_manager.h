@@ -1,9 +1,13 @@
 // The window table with the desktop at position 0 and up to five windows above it, the two
 // image buffers, the backing files under \tmp, and the operations on them: open and close,
 // the whole-screen save and restore, and window-relative text.
+//
+// A backing file that cannot be written or read abandons the operation with a message on
+// standard error, and the table keeps describing what is on the screen.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -56,7 +60,8 @@ public:
     // its owner the current script.
     void selectTopWindow();
 
-    // "open", "close" or "lclick"; any other word does nothing. An open belongs to owner.
+    // "open", "close" or "lclick"; any other word does nothing. An open belongs to owner;
+    // with five windows on the screen it only beeps.
     void windowRequest(std::string_view request, int16_t kind, int16_t left, int16_t top,
                        int16_t width, int16_t height, std::string_view title, int16_t owner);
 
@@ -76,6 +81,21 @@ public:
     void toggleFullScreen();
 
 private:
+    void openWindow(int16_t kind, int16_t left, int16_t top, int16_t width, int16_t height,
+                    std::string_view title, int16_t owner);
+    void closeWindow();
+    // The entry at a position; the desktop entry for a number outside 0-5.
+    WindowSlot& slotAt(int position);
+    // Elements a buffer needs for an image of the given size in the current mode, at least
+    // the minimum the operation names.
+    std::size_t bufferElements(std::size_t minimumElements, int widthPixels,
+                               int heightPixels) const;
+    // Both buffers back to one element, freeing their memory between operations.
+    void releaseBuffers();
+    // One line on standard error naming the file in host terms.
+    void reportFileError(std::string_view action, const std::string& dosPath,
+                         std::string_view consequence) const;
+
     Machine& machine_;
     SharedValues& values_;
 };
