@@ -51,22 +51,32 @@ public:
     // with one line on standard error, when it could not run.
     bool runCommand(std::string_view commandLine);
 
-    // Deletes every file that the pattern's wildcards match in the folder it names. Returns
-    // the number of files deleted.
+    // Deletes every file that the pattern's wildcards ("*", "?"; DOS names and aliases, any
+    // letter case) match in the folder it names; a pattern without wildcards deletes the one
+    // file it names. Folders, files in sub-folders and anything outside that folder stay.
+    // Returns the number of files deleted; no match deletes nothing and reports nothing.
     int deleteFiles(std::string_view pattern);
 
-    // Text files. A line ends at CR LF or a lone LF, which is not returned.
+    // Text files. A line ends at CR LF or a lone LF, which is not returned; a line longer than
+    // kMaxLineLength is cut there and the rest of it skipped; a Ctrl-Z ends the text.
+    // readLine and readItem give "" for a handle that is not open or is a binary file, and
+    // atEndOfFile gives true for one that is not open.
     int openInputFile(std::string_view path);  // handle, or 0 when it cannot be opened
     std::string readLine(int handle);
-    bool atEndOfFile(int handle);
+    bool atEndOfFile(int handle);  // true when no more data follows
+    // Leading blanks skipped; the item ends at a comma or at the line end, either consumed; an
+    // empty line is one empty item.
     std::string readItem(int handle);
 
-    // Binary files; a missing file is created empty. Positions are 1-based.
+    // Binary files; a missing file is created empty. Positions are 1-based byte numbers.
     int openBinaryFile(std::string_view path);
+    // Reading past the end returns fewer bytes than asked for, and the rest of the buffer
+    // holds zeros; the position advances by the bytes actually read.
     std::size_t readBytes(int handle, std::size_t count, uint8_t* buffer);
+    // Writing past the end grows the file; a gap left by a seek reads as zeros.
     std::size_t writeBytes(int handle, std::size_t count, const uint8_t* buffer);
-    void seekFile(int handle, int64_t position);
-    int64_t filePosition(int handle);
+    void seekFile(int handle, int64_t position);  // the next byte is byte `position` (>= 1)
+    int64_t filePosition(int handle);             // the number of the last byte read or written
     int64_t fileLength(int handle);
 
     void closeFile(int handle);
