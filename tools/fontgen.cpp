@@ -77,30 +77,32 @@ Font parseFont(const std::string& path, int height) {
     while (std::getline(in, line)) {
         ++lineNumber;
         line = trimRight(line);
-        if (code && rowsRead < height) {
-            if (!isPixelRow(line)) {
-                if (line.empty() || line.rfind("char", 0) == 0 || line[0] == ';') {
-                    finishGlyph(lineNumber);
-                } else {
-                    fail(lineNumber, "row " + std::to_string(rowsRead + 1) + " of glyph " +
-                                         std::to_string(*code) +
-                                         " holds a character other than '.' and '#'");
-                }
-            } else if (line.size() != glyphWidth) {
+        const bool expectingRow = code && rowsRead < height;
+        if (expectingRow && isPixelRow(line)) {
+            if (line.size() != glyphWidth) {
                 fail(lineNumber, "row " + std::to_string(rowsRead + 1) + " of glyph " +
                                      std::to_string(*code) + " is " + std::to_string(line.size()) +
                                      " pixels wide, expected " + std::to_string(glyphWidth));
-            } else {
-                uint8_t bits = 0;
-                for (int column = 0; column < glyphWidth; ++column) {
-                    if (line[static_cast<std::size_t>(column)] == '#') {
-                        bits = static_cast<uint8_t>(bits | (0x80 >> column));
-                    }
-                }
-                font.rows[static_cast<std::size_t>(*code * height + rowsRead)] = bits;
-                ++rowsRead;
-                continue;
             }
+            uint8_t bits = 0;
+            for (int column = 0; column < glyphWidth; ++column) {
+                if (line[static_cast<std::size_t>(column)] == '#') {
+                    bits = static_cast<uint8_t>(bits | (0x80 >> column));
+                }
+            }
+            font.rows[static_cast<std::size_t>(*code * height + rowsRead)] = bits;
+            ++rowsRead;
+            continue;
+        }
+        if (expectingRow) {
+            // A blank line, a comment or the next header ends the glyph too early; anything
+            // else is a row with a stray character.
+            if (!line.empty() && line[0] != ';' && line.rfind("char", 0) != 0) {
+                fail(lineNumber, "row " + std::to_string(rowsRead + 1) + " of glyph " +
+                                     std::to_string(*code) +
+                                     " holds a character other than '.' and '#'");
+            }
+            finishGlyph(lineNumber);
         }
         if (line.empty() || line[0] == ';') {
             continue;

@@ -164,6 +164,13 @@ TEST(Font, BlockElementsFillTheirPartOfTheTallCell) {
     }
 }
 
+TEST(Font, IntegralHalvesJoinAcrossTheCellEdge) {
+    for (const FontCase& font : fonts) {
+        EXPECT_NE(font.row(244, font.height - 1), 0) << font.name;
+        EXPECT_EQ(font.row(244, font.height - 1), font.row(245, 0)) << font.name;
+    }
+}
+
 // Runs the generator on sources written to a fresh folder and keeps its exit status and
 // standard error.
 class FontGenerator : public ::testing::Test {
