@@ -573,6 +573,10 @@ std::optional<std::vector<uint8_t>> DosServices::readWholeFile(std::string_view 
     if (!host || !isRegularFile(*host)) {
         return std::nullopt;
     }
+    std::error_code error;
+    if (fs::file_size(*host, error) > kMaxWholeFileBytes || error) {
+        return std::nullopt;
+    }
     std::ifstream in(*host, std::ios::binary);
     if (!in) {
         return std::nullopt;

@@ -82,7 +82,9 @@ public:
     void closeFile(int handle);
     void closeAllFiles();
 
-    // Whole-file helpers for the memory-image files.
+    // Whole-file helpers for the memory-image files. A file larger than kMaxWholeFileBytes
+    // (far more than any screen image) is not read, so a stray huge file cannot exhaust memory.
+    static constexpr uint64_t kMaxWholeFileBytes = 64ULL << 20;
     std::optional<std::vector<uint8_t>> readWholeFile(std::string_view path);
     bool writeWholeFile(std::string_view path, const std::vector<uint8_t>& bytes);
 

@@ -79,6 +79,9 @@ TEST(DosPaths, WholeFilesRoundTripAndMissingOnesFail) {
     ASSERT_TRUE(dos.writeWholeFile("C:\\\\tmp\\BACK 1", {7}));  // the same file, rewritten
     EXPECT_EQ(dos.readWholeFile("C:\\\\tmp\\back 1"), std::vector<uint8_t>{7});
     EXPECT_FALSE(dos.readWholeFile("C:\\\\tmp\\front 1"));
+    std::ofstream(folder.drive() / "tmp/huge");
+    fs::resize_file(folder.drive() / "tmp/huge", DosServices::kMaxWholeFileBytes + 1);  // sparse
+    EXPECT_FALSE(dos.readWholeFile("C:\\\\tmp\\huge"));
     EXPECT_FALSE(dos.readWholeFile("C:\\\\tmp"));
     EXPECT_FALSE(dos.writeWholeFile("C:\\\\tmp", {1}));
     EXPECT_FALSE(dos.writeWholeFile("C:\\\\gfx\\x", {1}));
