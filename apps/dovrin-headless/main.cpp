@@ -1,2 +1,15 @@
-// Placeholder until the headless program lands.
-int main() { return 0; }
+// The shell on the headless host: a drive folder, a timeline of input, a virtual clock, and
+// dumps of the state, the screen and the tones.
+#include <string>
+#include <vector>
+
+#include "host/headless/headless_program.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> words(argv + 1, argv + argc);
+    std::optional<dovrin::HeadlessArguments> arguments = dovrin::parseHeadlessArguments(words);
+    if (!arguments) {
+        return static_cast<int>(dovrin::HeadlessExit::BadArguments);
+    }
+    return dovrin::runHeadless(*arguments);
+}

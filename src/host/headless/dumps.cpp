@@ -1,0 +1,230 @@
+// The state, frame, picture and tone dumps of a headless run.
+#include "host/headless/dumps.h"
+
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+namespace dovrin {
+
+namespace {
+
+// Each byte becomes the character of that code, so JSON (which must be UTF-8) keeps bytes
+// 128-255 of window titles and glyphs as they are instead of refusing them.
+std::string bytesAsText(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    for (char c : bytes) {
+        auto code = static_cast<unsigned char>(c);
+        if (code < 0x80) {
+            text += c;
+        } else {
+            text += static_cast<char>(0xC0 | (code >> 6));
+            text += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return text;
+}
+
+std::string withoutTrailingBlanks(const std::string& row) {
+    std::size_t end = row.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : row.substr(0, end + 1);
+}
+
+nlohmann::json windowsJson(const Shell& shell) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const WindowSlot& slot : shell.windows.windows) {
+        list.push_back({{"left", slot.left},
+                        {"top", slot.top},
+                        {"width", slot.width},
+                        {"height", slot.height},
+                        {"title", bytesAsText(slot.title)},
+                        {"kind", slot.kind},
+                        {"owner", slot.owner},
+                        {"textX", slot.textX},
+                        {"textY", slot.textY}});
+    }
+    return list;
+}
+
+nlohmann::json scriptsJson(const Shell& shell) {
+    nlohmann::json list = nlohmann::json::array();
+    for (int n = 1; n <= ScriptEngine::kSlots; ++n) {
+        const ScriptSlot& slot = shell.scripts.slots[static_cast<std::size_t>(n)];
+        nlohmann::json intVars = nlohmann::json::object();
+        for (int k = 1; k <= slot.intVarCount && k < ScriptSlot::kVariables; ++k) {
+            intVars[bytesAsText(slot.intVarNames[static_cast<std::size_t>(k)])] =
+                slot.intVarValues[static_cast<std::size_t>(k)];
+        }
+        nlohmann::json strVars = nlohmann::json::object();
+        for (int k = 1; k <= slot.strVarCount && k < ScriptSlot::kVariables; ++k) {
+            strVars[bytesAsText(slot.strVarNames[static_cast<std::size_t>(k)])] =
+                bytesAsText(slot.strVarValues[static_cast<std::size_t>(k)]);
+        }
+        list.push_back({{"lineCount", slot.lineCount},
+                        {"programCounter", slot.programCounter},
+                        {"intVars", intVars},
+                        {"strVars", strVars},
+                        {"sharedString", bytesAsText(slot.strVarValues[0])},
+                        {"inputActive", slot.inputActive},
+                        {"sleepStart", slot.sleepStart}});
+    }
+    return list;
+}
+
+nlohmann::json tmpFilesJson(const Shell& shell) {
+    const DosServices& dos = shell.machine.dos;
+    nlohmann::json list = nlohmann::json::array();
+    for (const DosDirectoryEntry& entry : dos.listFolder(dos.currentPath() + "\\tmp")) {
+        if (entry.isFolder) {
+            continue;
+        }
+        std::string name = entry.name;
+        if (!entry.extension.empty()) {
+            name += "." + entry.extension;
+        }
+        list.push_back({{"name", bytesAsText(name)}, {"size", entry.sizeBytes}});
+    }
+    return list;
+}
+
+void reportUnwritable(const std::string& path, const char* what) {
+    std::cerr << "dovrin-headless: cannot write the " << what << " to " << path << "\n";
+}
+
+}  // namespace
+
+const char* exitReasonName(ExitReason reason) {
+    switch (reason) {
+        case ExitReason::Running:
+            return "running";
+        case ExitReason::Shutdown:
+            return "shutdown";
+        case ExitReason::NoMouse:
+            return "no-mouse";
+        case ExitReason::ConfigError:
+            return "config-error";
+        case ExitReason::Stopped:
+            return "stopped";
+    }
+    return "stopped";
+}
+
+nlohmann::json stateJson(const Shell& shell, const HeadlessHost& host, ExitReason reason) {
+    const Machine& machine = shell.machine;
+    nlohmann::json config = nlohmann::json::array();
+    for (const std::string& entry : shell.config.entries) {
+        config.push_back(bytesAsText(entry));
+    }
+    nlohmann::json textScreen = nlohmann::json::array();
+    for (const std::string& row : machine.display.textCells()) {
+        textScreen.push_back(bytesAsText(withoutTrailingBlanks(row)));
+    }
+    // The time of day from the virtual clock itself: asking the host through the clock
+    // would cost a poll and move the run on.
+    double timeOfDay = std::fmod(host.startTimeOfDaySeconds() + host.now(), 86400.0);
+    return {
+        {"exitReason", exitReasonName(reason)},
+        {"time", timeOfDay},
+        {"displayMode", shell.values.displayMode},
+        {"focusedWindow", shell.windows.focusedWindow},
+        {"windowCount", shell.windows.windowCount},
+        {"fullScreenActive", shell.windows.fullScreenActive},
+        {"currentScript", shell.values.currentScript},
+        {"scriptCount", shell.scripts.scriptCount},
+        {"windows", windowsJson(shell)},
+        {"scripts", scriptsJson(shell)},
+        {"config", config},
+        {"listing", nlohmann::json::array()},
+        {"textScreen", textScreen},
+        {"mouse",
+         {{"x", machine.input.mouseX()},
+          {"y", machine.input.mouseY()},
+          {"buttons", machine.input.mouseButtons()},
+          {"visible", machine.mouse.visible()}}},
+        {"tmpFiles", tmpFilesJson(shell)},
+        {"lastKey", bytesAsText(shell.values.lastKey)},
+        {"idleClock", shell.values.idleClock},
+        {"tones", host.tones().size()},
+    };
+}
+
+bool writeStateFile(const std::string& path, const Shell& shell, const HeadlessHost& host,
+                    ExitReason reason) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (out) {
+        out << stateJson(shell, host, reason).dump(2) << "\n";
+    }
+    if (!out) {
+        reportUnwritable(path, "state");
+        return false;
+    }
+    return true;
+}
+
+bool writeFrameFile(const std::string& path, const Shell& shell) {
+    const DisplayDevice& display = shell.machine.display;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (out) {
+        out << "P5\n" << display.width() << " " << display.height() << "\n255\n";
+        const std::vector<uint8_t>& pixels = display.pixels();
+        out.write(reinterpret_cast<const char*>(pixels.data()),
+                  static_cast<std::streamsize>(pixels.size()));
+    }
+    if (!out) {
+        reportUnwritable(path, "frame");
+        return false;
+    }
+    return true;
+}
+
+bool writePngFile(const std::string& path, const Shell& shell) {
+    const DisplayDevice& display = shell.machine.display;
+    const auto& palette = display.palette();
+    const std::vector<uint8_t>& pixels = display.pixels();
+    std::vector<uint8_t> rgb;
+    rgb.reserve(pixels.size() * 3);
+    for (uint8_t index : pixels) {
+        for (uint8_t component : palette[index]) {
+            rgb.push_back(static_cast<uint8_t>(component * 255 / 63));
+        }
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(display.width());
+    image.height = static_cast<png_uint_32>(display.height());
+    image.format = PNG_FORMAT_RGB;
+    if (png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) == 0) {
+        reportUnwritable(path, "picture");
+        png_image_free(&image);
+        return false;
+    }
+    return true;
+}
+
+bool writeTonesFile(const std::string& path, const HeadlessHost& host) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        reportUnwritable(path, "tones");
+        return false;
+    }
+    bool written = true;
+    for (const ToneEvent& tone : host.tones()) {
+        if (std::fprintf(file, "%.6f %.6f %.6f\n", tone.startSeconds, tone.frequencyHz,
+                         tone.durationSeconds) < 0) {
+            written = false;
+        }
+    }
+    if (std::fclose(file) != 0 || !written) {
+        reportUnwritable(path, "tones");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace dovrin

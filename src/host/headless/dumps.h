@@ -1,0 +1,31 @@
+// What a headless run writes about the shell: the state as JSON, the screen as a grey-level
+// map of palette indices or as a colour picture, and the tones the speaker sounded.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "desktop/shell.h"
+#include "host/headless/headless_host.h"
+
+namespace dovrin {
+
+// "running", "shutdown", "no-mouse", "config-error" or "stopped".
+const char* exitReasonName(ExitReason reason);
+
+// The shell's state: exit reason, time of day, the shared values, the window table, the
+// script slots, the configuration, the text grid, the mouse and the files in \tmp. Text is
+// stored byte for byte, each byte as the character of that code (0-255).
+nlohmann::json stateJson(const Shell& shell, const HeadlessHost& host, ExitReason reason);
+
+// Each writer reports a file it cannot write on standard error and returns false.
+bool writeStateFile(const std::string& path, const Shell& shell, const HeadlessHost& host,
+                    ExitReason reason);
+// Binary PGM (P5, maxval 255) at the current mode's size, one palette index a pixel.
+bool writeFrameFile(const std::string& path, const Shell& shell);
+// PNG in the palette's colours, 6-bit components scaled to 8 bits; no pointer.
+bool writePngFile(const std::string& path, const Shell& shell);
+// One line "start frequency duration" a tone, in virtual seconds and hertz.
+bool writeTonesFile(const std::string& path, const HeadlessHost& host);
+
+}  // namespace dovrin

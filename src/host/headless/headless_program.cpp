@@ -1,0 +1,162 @@
+// The command line and the run of the dovrin-headless program.
+#include "host/headless/headless_program.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "desktop/shell.h"
+#include "host/headless/dumps.h"
+#include "host/headless/headless_host.h"
+#include "host/headless/timeline.h"
+
+namespace dovrin {
+
+const char* const kHeadlessUsage =
+    "usage: dovrin-headless [--drive DIR] [--events FILE] [--start-time SECONDS] "
+    "[--max-time SECONDS]\n"
+    "                       [--no-mouse] [--state FILE] [--frame FILE] [--png FILE] "
+    "[--tones FILE]\n";
+
+namespace {
+
+void complain(const std::string& message) {
+    std::cerr << "dovrin-headless: " << message << "\n" << kHeadlessUsage;
+}
+
+std::optional<double> parseSeconds(const std::string& text) {
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value) || value < 0) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+int exitStatusOf(ExitReason reason) {
+    switch (reason) {
+        case ExitReason::Shutdown:
+        case ExitReason::NoMouse:
+            return static_cast<int>(HeadlessExit::Ended);
+        case ExitReason::ConfigError:
+            return static_cast<int>(HeadlessExit::ConfigError);
+        case ExitReason::Running:
+        case ExitReason::Stopped:
+            return static_cast<int>(HeadlessExit::Stopped);
+    }
+    return static_cast<int>(HeadlessExit::Stopped);
+}
+
+}  // namespace
+
+std::optional<HeadlessArguments> parseHeadlessArguments(const std::vector<std::string>& words) {
+    HeadlessArguments arguments;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& option = words[i];
+        if (option == "--no-mouse") {
+            arguments.mousePresent = false;
+            continue;
+        }
+        std::optional<std::string>* file = option == "--events"  ? &arguments.eventsFile
+                                           : option == "--state" ? &arguments.stateFile
+                                           : option == "--frame" ? &arguments.frameFile
+                                           : option == "--png"   ? &arguments.pngFile
+                                           : option == "--tones" ? &arguments.tonesFile
+                                                                 : nullptr;
+        bool known = file != nullptr || option == "--drive" || option == "--start-time" ||
+                     option == "--max-time";
+        if (!known) {
+            complain("unknown option \"" + option + "\"");
+            return std::nullopt;
+        }
+        if (i + 1 >= words.size()) {
+            complain(option + " needs a value");
+            return std::nullopt;
+        }
+        const std::string& value = words[++i];
+        if (file != nullptr) {
+            *file = value;
+        } else if (option == "--drive") {
+            arguments.driveFolder = value;
+        } else {
+            std::optional<double> seconds = parseSeconds(value);
+            bool isStart = option == "--start-time";
+            if (!seconds || (isStart && *seconds >= 86400)) {
+                complain("bad number of seconds \"" + value + "\" for " + option +
+                         (isStart ? " (0 to below 86400)" : ""));
+                return std::nullopt;
+            }
+            (isStart ? arguments.startTimeOfDaySeconds : arguments.maxSeconds) = *seconds;
+        }
+    }
+    std::error_code error;
+    if (!std::filesystem::is_directory(arguments.driveFolder, error)) {
+        complain("the drive folder \"" + arguments.driveFolder + "\" does not exist");
+        return std::nullopt;
+    }
+    return arguments;
+}
+
+int runHeadless(const HeadlessArguments& arguments) {
+    std::vector<TimelineCommand> timeline;
+    if (arguments.eventsFile) {
+        std::ifstream in(*arguments.eventsFile, std::ios::binary);
+        if (!in) {
+            std::cerr << "dovrin-headless: cannot read the timeline " << *arguments.eventsFile
+                      << "\n";
+            return static_cast<int>(HeadlessExit::BadArguments);
+        }
+        try {
+            timeline = parseTimeline(in, *arguments.eventsFile);
+        } catch (const TimelineError& error) {
+            std::cerr << "dovrin-headless: " << error.what() << "\n";
+            return static_cast<int>(HeadlessExit::BadArguments);
+        }
+    }
+
+    HeadlessOptions options;
+    options.startTimeOfDaySeconds = arguments.startTimeOfDaySeconds;
+    options.maxSeconds = arguments.maxSeconds;
+    options.mousePresent = arguments.mousePresent;
+    HeadlessHost host(options);
+    Shell shell(host, arguments.driveFolder);
+
+    if (arguments.eventsFile) {
+        TimelineDumps dumps;
+        dumps.state = [&](const std::string& path) {
+            writeStateFile(path, shell, host, ExitReason::Running);
+        };
+        dumps.frame = [&](const std::string& path) { writeFrameFile(path, shell); };
+        dumps.png = [&](const std::string& path) { writePngFile(path, shell); };
+        host.setEndOfTimeline(scheduleTimeline(timeline, host, dumps));
+    }
+
+    ExitReason reason = ExitReason::Stopped;
+    try {
+        reason = shell.run();
+    } catch (const HostStopped&) {
+        reason = ExitReason::Stopped;
+    }
+    // A shell that returns while the run goes on has not ended by itself.
+    if (reason == ExitReason::Running) {
+        reason = ExitReason::Stopped;
+    }
+
+    if (arguments.stateFile) {
+        writeStateFile(*arguments.stateFile, shell, host, reason);
+    }
+    if (arguments.frameFile) {
+        writeFrameFile(*arguments.frameFile, shell);
+    }
+    if (arguments.pngFile) {
+        writePngFile(*arguments.pngFile, shell);
+    }
+    if (arguments.tonesFile) {
+        writeTonesFile(*arguments.tonesFile, host);
+    }
+    return exitStatusOf(reason);
+}
+
+}  // namespace dovrin

@@ -1,0 +1,40 @@
+// The dovrin-headless program: its command line, and one whole run of the shell on the
+// headless host with a timeline of input and the dumps at the end.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dovrin {
+
+struct HeadlessArguments {
+    std::string driveFolder = ".";
+    std::optional<std::string> eventsFile;
+    double startTimeOfDaySeconds = 43200;
+    double maxSeconds = 3600;
+    bool mousePresent = true;
+    std::optional<std::string> stateFile;
+    std::optional<std::string> frameFile;
+    std::optional<std::string> pngFile;
+    std::optional<std::string> tonesFile;
+};
+
+// Exit statuses of the program.
+enum class HeadlessExit : int {
+    Ended = 0,         // the shell ended by itself (shutdown, no mouse)
+    ConfigError = 1,   // the configuration could not be used
+    BadArguments = 2,  // bad arguments, or an unreadable or malformed timeline
+    Stopped = 3,       // the end of the timeline or the time limit stopped the run
+};
+
+extern const char* const kHeadlessUsage;
+
+// The arguments after the program name; nullopt, with a message on standard error, when they
+// are bad.
+std::optional<HeadlessArguments> parseHeadlessArguments(const std::vector<std::string>& words);
+
+// Reads the timeline, runs the shell and writes the final dumps. Returns the exit status.
+int runHeadless(const HeadlessArguments& arguments);
+
+}  // namespace dovrin
