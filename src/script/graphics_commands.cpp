@@ -1,13 +1,182 @@
-// Placeholder implementation; replaced by the real one.
+// The drawing statements "circle", "pset", "line", "cls", "wait" and "screen", which draw in
+// the focused window in coordinates relative to its top-left corner.
+#include <string_view>
+
+#include "platform/machine.h"
 #include "script/script_engine.h"
+#include "script/tokenizer.h"
+#include "windows/window_manager.h"
 
 namespace dovrin {
 
-Outcome ScriptEngine::runCircle(const Statement&) { return Outcome::Advance; }
-Outcome ScriptEngine::runPset(const Statement&) { return Outcome::Advance; }
-Outcome ScriptEngine::runLine(const Statement&) { return Outcome::Advance; }
-Outcome ScriptEngine::runCls(const Statement&) { return Outcome::Advance; }
-Outcome ScriptEngine::runWait(const Statement&) { return Outcome::Advance; }
-Outcome ScriptEngine::runScreen(const Statement&) { return Outcome::Advance; }
+namespace {
+
+constexpr int kLastColour = 15;  // the 16-colour palette of the desktop's mode
+
+// Raises a value below low to low, then lowers a value above high to high. Unlike std::clamp
+// this is defined for every pair of bounds, even in a window of negative size.
+int limit(int value, int low, int high) {
+    if (value < low) {
+        value = low;
+    }
+    if (value > high) {
+        value = high;
+    }
+    return value;
+}
+
+int clampColour(int colour) {
+    return limit(colour, 0, kLastColour);
+}
+
+}  // namespace
+
+WindowSlot& ScriptEngine::focusedSlot() {
+    const int position = windows_.focusedWindow;
+    if (position < 0 || position >= WindowManager::kPositions) {
+        return windows_.windows[0];
+    }
+    return windows_.windows[static_cast<std::size_t>(position)];
+}
+
+void ScriptEngine::beginDrawing() {
+    machine_.mouse.mouseHide();
+    WindowSlot& window = focusedSlot();
+    if (window.retraceWait == 1) {
+        window.retraceWait = 0;
+        machine_.display.waitVerticalRetrace();
+    }
+}
+
+void ScriptEngine::endDrawing() {
+    machine_.mouse.mouseShow();
+}
+
+Outcome ScriptEngine::runCircle(const Statement& statement) {
+    const WindowSlot& window = focusedSlot();
+    int x = numericArgument(statement, 2);
+    int y = numericArgument(statement, 3);
+    int radius = numericArgument(statement, 4);
+    const int colour = clampColour(numericArgument(statement, 5));
+    const int16_t fill = numericArgument(statement, 6);
+
+    // The centre is kept a radius away from the edges with the radius as written; only then
+    // is the radius itself limited, so a large circle may still reach outside the window.
+    if (radius > x) {
+        x = radius;
+    }
+    if (window.width - radius < x) {
+        x = window.width - radius;
+    }
+    if (radius > y) {
+        y = radius;
+    }
+    if (window.height - radius < y) {
+        y = window.height - radius;
+    }
+    if (radius < 0) {
+        radius = 0;
+    }
+    if (radius > window.height / 2.0) {
+        radius = roundToInt16(window.height / 2.0);
+    }
+
+    const int centreX = window.left + x;
+    const int centreY = window.top + y;
+    beginDrawing();
+    machine_.display.drawCircle(centreX, centreY, radius, colour);
+    if (fill != 0) {
+        machine_.display.floodFill(centreX, centreY, colour, colour);
+    }
+    endDrawing();
+    return Outcome::Advance;
+}
+
+Outcome ScriptEngine::runPset(const Statement& statement) {
+    const WindowSlot& window = focusedSlot();
+    if (window.kind != 2) {
+        return Outcome::Advance;
+    }
+    // A coordinate is the window's corner plus a variable's value, or plus the number the
+    // token spells, the sum rounded (so 0.5 and 1.5 land on the even pixel of the window).
+    const auto coordinate = [&](int token, int16_t origin) {
+        const std::string_view text = statement.token(token);
+        const int variable = findIntVariable(values_.currentScript, text);
+        if (variable != 0) {
+            return origin + slots[values_.currentScript].intVarValues[variable];
+        }
+        return static_cast<int>(roundToInt16(origin + numericValue(text)));
+    };
+    const int x = limit(coordinate(2, window.left), window.left, window.left + window.width);
+    const int y = limit(coordinate(3, window.top), window.top, window.top + window.height);
+    const int colour = clampColour(numericArgument(statement, 4));
+
+    beginDrawing();
+    machine_.display.setPixel(x, y, colour);
+    endDrawing();
+    return Outcome::Advance;
+}
+
+Outcome ScriptEngine::runLine(const Statement& statement) {
+    const WindowSlot& window = focusedSlot();
+    const int x1 = limit(numericArgument(statement, 2), 0, window.width);
+    const int y1 = limit(numericArgument(statement, 3), 0, window.height);
+    const int x2 = limit(numericArgument(statement, 4), 0, window.width);
+    const int y2 = limit(numericArgument(statement, 5), 0, window.height);
+    const int colour = clampColour(numericArgument(statement, 6));
+    const std::string mode = stringArgument(statement, 7);
+
+    const int left = window.left;
+    const int top = window.top;
+    beginDrawing();
+    if (mode == "b" || mode == "B") {
+        machine_.display.drawBox(left + x1, top + y1, left + x2, top + y2, colour);
+    } else if (mode == "bf" || mode == "BF" || mode == "bF" || mode == "Bf") {
+        machine_.display.fillBox(left + x1, top + y1, left + x2, top + y2, colour);
+    } else {
+        machine_.display.drawLine(left + x1, top + y1, left + x2, top + y2, colour);
+    }
+    endDrawing();
+    return Outcome::Advance;
+}
+
+Outcome ScriptEngine::runCls(const Statement&) {
+    const WindowSlot& window = focusedSlot();
+    const int left = window.left;
+    const int top = window.top;
+    const int right = window.left + window.width;
+    const int bottom = window.top + window.height;
+    beginDrawing();
+    switch (window.kind) {
+        case 0:
+            machine_.display.fillBox(left + 3, top + 26, right - 3, bottom - 3, 0);
+            break;
+        case 1:
+            machine_.display.fillBox(left + 3, top + 26, right - 3, bottom - 3, 7);
+            break;
+        case 2:
+            machine_.display.fillBox(left, top, right, bottom, 0);
+            break;
+        default:
+            break;
+    }
+    endDrawing();
+    return Outcome::Advance;
+}
+
+Outcome ScriptEngine::runWait(const Statement& statement) {
+    // Only the exact port and bit of the retrace test are understood.
+    if (statement.token(2) == "&h3da" && numericValue(statement.token(3)) == 8) {
+        focusedSlot().retraceWait = 1;
+    }
+    return Outcome::Advance;
+}
+
+Outcome ScriptEngine::runScreen(const Statement& statement) {
+    if (statement.token(2) == "13") {
+        windows_.toggleFullScreen();
+    }
+    return Outcome::Advance;
+}
 
 }  // namespace dovrin

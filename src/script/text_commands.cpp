@@ -1,11 +1,222 @@
-// Placeholder implementation; replaced by the real one.
+// The text and input statements "print", "input", "inkey$" and "sleep". Text goes to the
+// focused window through the bitmap text renderer: at the text cursor in kind-0 windows, at
+// given coordinates in the others. "input" and "sleep" return Stay until they are done, so
+// the desktop keeps running while they wait.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/machine.h"
 #include "script/script_engine.h"
+#include "script/text_cursor.h"
+#include "script/tokenizer.h"
+#include "windows/window_manager.h"
 
 namespace dovrin {
 
-Outcome ScriptEngine::runPrint(const Statement&) { return Outcome::Advance; }
-Outcome ScriptEngine::runInput(const Statement&) { return Outcome::Advance; }
-Outcome ScriptEngine::runInkey(const Statement&) { return Outcome::Advance; }
-Outcome ScriptEngine::runSleep(const Statement&) { return Outcome::Advance; }
+namespace {
+
+constexpr float kSecondsPerDay = 86400;
+constexpr double kCaretBlinkSeconds = 0.5;
+constexpr double kKeyPauseSeconds = 0.4;
+constexpr int kLastColour = 15;
+const std::string_view kCaret = "_";
+const std::string_view kEnter = "\r";
+
+// The text between the first double quote at or after the line's sixth character and the
+// next double quote, when the line has both.
+std::optional<std::string_view> quotedText(std::string_view line) {
+    constexpr std::size_t kSearchStart = 5;  // the sixth character, just after "print"
+    const std::size_t opening = line.find('"', kSearchStart);
+    if (opening == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::size_t closing = line.find('"', opening + 1);
+    if (closing == std::string_view::npos) {
+        return std::nullopt;
+    }
+    return line.substr(opening + 1, closing - opening - 1);
+}
+
+// An integer as the statements show it: a leading blank when not negative, else the minus.
+std::string decimalText(int16_t value) {
+    return value < 0 ? std::to_string(value) : " " + std::to_string(value);
+}
+
+// Seconds from one seconds-since-midnight reading to a later one. A later reading that is
+// smaller means the clock passed midnight in between, so a day is added: a sleep begun just
+// before midnight ends on time just after it.
+double secondsBetween(float start, float now) {
+    float difference = now - start;
+    if (difference < 0) {
+        difference += kSecondsPerDay;
+    }
+    return difference;
+}
+
+// Colours of positioned text outside the 16-colour palette are brought into it.
+int positionedColour(std::string_view token) {
+    const int colour = roundToInt16(numericValue(token));
+    return colour < 0 ? 0 : (colour > kLastColour ? kLastColour : colour);
+}
+
+}  // namespace
+
+std::string ScriptEngine::printedText(const Statement& statement) const {
+    std::string text(statement.token(2));
+    if (const std::optional<std::string_view> quoted = quotedText(statement.text())) {
+        text = *quoted;
+    } else {
+        const int script = values_.currentScript;
+        const ScriptSlot& slot = slots[script];
+        // A string variable's value may itself name an integer variable; then that one is
+        // shown.
+        if (const int stringVariable = findStringVariable(script, text); stringVariable != 0) {
+            text = slot.strVarValues[stringVariable];
+        }
+        if (const int intVariable = findIntVariable(script, text); intVariable != 0) {
+            text = decimalText(slot.intVarValues[intVariable]);
+        }
+    }
+    // A line of the keyword alone has the keyword as its token 2.
+    if (text == "print") {
+        text.clear();
+    }
+    return text;
+}
+
+Outcome ScriptEngine::runPrint(const Statement& statement) {
+    const std::string text = printedText(statement);
+    const WindowSlot& window = focusedSlot();
+    if (window.kind == 0) {
+        const bool keepsLine = !statement.text().empty() && statement.text().back() == ';';
+        printAtCursor(text, keepsLine ? CursorLineEnd::No : CursorLineEnd::Yes);
+        return Outcome::Advance;
+    }
+
+    // Every other kind places its text; the numbers are read without variable lookup.
+    const int position = windows_.focusedWindow;
+    const int16_t x = roundToInt16(numericValue(statement.token(2)));
+    const int16_t y = roundToInt16(numericValue(statement.token(3)));
+    const std::string_view name = statement.token(4);
+    const int script = values_.currentScript;
+    const ScriptSlot& slot = slots[script];
+    bool drewVariable = false;
+    if (const int intVariable = findIntVariable(script, name); intVariable != 0) {
+        windows_.drawText(x, y, decimalText(slot.intVarValues[intVariable]),
+                          positionedColour(statement.token(5)), position);
+        drewVariable = true;
+    }
+    if (const int stringVariable = findStringVariable(script, name); stringVariable != 0) {
+        windows_.drawText(x, y, slot.strVarValues[stringVariable],
+                          positionedColour(statement.token(5)), position);
+        drewVariable = true;
+    }
+    if (!drewVariable) {
+        windows_.drawText(x, y, text, positionedColour(statement.token(statement.tokenCount())),
+                          position);
+    }
+    return Outcome::Advance;
+}
+
+Outcome ScriptEngine::runInput(const Statement& statement) {
+    const int script = values_.currentScript;
+    ScriptSlot& slot = slots[script];
+    // The variable is token 9, which on shorter lines is the last token.
+    const std::string_view name = statement.token(9);
+    const int intVariable = findIntVariable(script, name);
+    const int stringVariable = findStringVariable(script, name);
+    WindowSlot& window = focusedSlot();
+    const int position = windows_.focusedWindow;
+
+    if (slot.inputActive == 0 && window.kind == 0) {
+        std::string prompt(statement.token(2));
+        if (const std::optional<std::string_view> quoted = quotedText(statement.text())) {
+            prompt = *quoted;
+        }
+        if (prompt == "input") {
+            prompt.clear();
+        }
+        prompt += " ?";
+        printAtCursor(prompt, CursorLineEnd::No);
+        if (intVariable != 0) {
+            slot.intVarValues[intVariable] = 0;
+        }
+        if (stringVariable != 0) {
+            slot.strVarValues[stringVariable].clear();
+        }
+        slot.inputActive = 1;
+    }
+
+    const std::string key = values_.lastKey;
+    const int16_t caretX = text_cursor::saturatedSum(window.textX, text_cursor::kGlyphOffsetX);
+    const int16_t caretY = window.textY;
+
+    if (key.empty()) {
+        const float now = machine_.clock.secondsSinceMidnight();
+        if (secondsBetween(window.caretClock, now) > kCaretBlinkSeconds) {
+            const bool show = window.caretShown == 0;
+            windows_.drawText(caretX, caretY, kCaret, show ? 15 : 0, position);
+            window.caretShown = show ? 1 : 0;
+            window.caretClock = now;
+        }
+        return Outcome::Stay;
+    }
+
+    if (key == kEnter) {
+        slot.inputActive = 0;
+        windows_.drawText(caretX, caretY, kCaret, 0, position);
+        window.textX = text_cursor::kLineStartX;
+        window.textY = text_cursor::saturatedSum(window.textY, text_cursor::kLineHeight);
+        return Outcome::Advance;
+    }
+
+    if (intVariable != 0) {
+        // The number typed so far with the key after it, read back as a number: keys that
+        // are no digits change nothing, and too many digits stop at the 16-bit bounds.
+        std::string typed = decimalText(slot.intVarValues[intVariable]) + key;
+        typed.erase(0, typed.find_first_not_of(' '));
+        slot.intVarValues[intVariable] = roundToInt16(numericValue(typed));
+    }
+    if (stringVariable != 0) {
+        slot.strVarValues[stringVariable] += key;
+    }
+    windows_.drawText(caretX, caretY, kCaret, 0, position);
+    windows_.drawText(caretX, caretY, key, 15, position);
+    window.textX = text_cursor::saturatedSum(window.textX, text_cursor::kCellWidth);
+    values_.lastKey.clear();
+    // The pause is measured on the clock that never goes back, so midnight cannot stretch it.
+    machine_.clock.waitUntil(machine_.clock.monotonicSeconds() + kKeyPauseSeconds);
+    return Outcome::Stay;
+}
+
+Outcome ScriptEngine::runInkey(const Statement& statement) {
+    const int script = values_.currentScript;
+    ScriptSlot& slot = slots[script];
+    const std::string_view name = statement.token(2);
+    if (const int stringVariable = findStringVariable(script, name); stringVariable != 0) {
+        slot.strVarValues[stringVariable] = values_.lastKey;
+    }
+    if (const int intVariable = findIntVariable(script, name); intVariable != 0) {
+        slot.intVarValues[intVariable] = roundToInt16(numericValue(values_.lastKey));
+    }
+    values_.lastKey.clear();
+    return Outcome::Advance;
+}
+
+Outcome ScriptEngine::runSleep(const Statement& statement) {
+    ScriptSlot& slot = currentSlot();
+    const float now = machine_.clock.secondsSinceMidnight();
+    if (slot.sleepStart == 0) {
+        slot.sleepStart = now;
+    }
+    // Fractions of a second count; the argument is a plain number, never a variable.
+    const double durationSeconds = numericValue(statement.token(2));
+    if (secondsBetween(slot.sleepStart, now) < durationSeconds) {
+        return Outcome::Stay;
+    }
+    slot.sleepStart = 0;
+    return Outcome::Advance;
+}
 
 }  // namespace dovrin
