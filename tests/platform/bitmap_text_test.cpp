@@ -152,9 +152,10 @@ TEST_F(BitmapText, LeavesTheMouseCounterAsItWas) {
         draw({}, 10, 10, text, 15);
         EXPECT_EQ(mouse.counter(), 0) << '"' << text << '"';
     }
+    // A pointer hidden by the caller stays hidden, one level deep.
     mouse.mouseHide();
     draw({}, 10, 10, "x", 15);
-    EXPECT_EQ(mouse.counter(), -2);
+    EXPECT_EQ(mouse.counter(), -1);
 }
 
 TEST_F(BitmapText, EmptyTextDrawsNothing) {
