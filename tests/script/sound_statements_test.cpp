@@ -2,6 +2,7 @@
 // tones the speaker sounded.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "support/test_drive.h"
