@@ -1,8 +1,57 @@
-// Placeholder implementation; replaced by the real one.
+// Reading \dovrin.ini into the configuration table and the numbers of its entries.
 #include "desktop/config_table.h"
+
+#include <optional>
+#include <vector>
+
+#include "platform/dos_services.h"
+#include "script/tokenizer.h"
 
 namespace dovrin {
 
-double ConfigTable::number(int) const { return 0; }
+double ConfigTable::number(int k) const {
+    if (k < 0 || k >= kEntries) {
+        return 0;
+    }
+    // Blanks count for nothing anywhere in a number, so " 1 2" reads as 12.
+    std::string compact;
+    for (char c : entries[static_cast<std::size_t>(k)]) {
+        if (c != ' ' && c != '\t') {
+            compact.push_back(c);
+        }
+    }
+    return numericValue(compact);
+}
+
+void ConfigTable::readText(std::string_view text) {
+    entries = {};
+    int entry = 1;
+    std::size_t start = 0;
+    while (start < text.size() && entry < kEntries) {
+        std::size_t end = text.find('\n', start);
+        const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        std::string_view line = text.substr(start, end - start);
+        if (end < text.size() && !line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (line.empty() || line.front() != '\'') {
+            entries[static_cast<std::size_t>(entry)] = line;
+            ++entry;
+        }
+        start = next;
+    }
+}
+
+bool ConfigTable::readFile(DosServices& dos, std::string_view dosPath) {
+    const std::optional<std::vector<uint8_t>> bytes = dos.readWholeFile(dosPath);
+    if (!bytes) {
+        return false;
+    }
+    readText(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    return true;
+}
 
 }  // namespace dovrin

@@ -16,6 +16,14 @@ struct ConfigTable {
 
     // The leading decimal number of entry k (blanks ignored, 0 when there is none).
     double number(int k) const;
+
+    // Fills entries 1-10 from the lines of the text (CR LF or LF ends a line): a line that
+    // starts with "'" is a comment, every other line, empty ones included, is the next value.
+    // Value lines after the tenth are ignored; entries without a line stay empty.
+    void readText(std::string_view text);
+    // readText of a file of the drive; false, with the table unchanged, when it cannot be
+    // read.
+    bool readFile(DosServices& dos, std::string_view dosPath);
 };
 
 }  // namespace dovrin

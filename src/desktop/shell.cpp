@@ -1,4 +1,4 @@
-// Placeholder implementation; replaced by the real one.
+// The shell's construction and its run from startup to the end of the main loop.
 #include "desktop/shell.h"
 
 namespace dovrin {
@@ -7,10 +7,27 @@ Shell::Shell(Host& host, std::filesystem::path driveRoot)
     : machine(host, std::move(driveRoot)),
       windows(machine, values),
       scripts(machine, windows, values) {}
-ExitReason Shell::run() { return ExitReason::Stopped; }
-ExitReason Shell::startup() { return ExitReason::Running; }
-void Shell::boot() {}
-void Shell::showDesktop() {}
-void Shell::mainLoopPass() {}
+
+ExitReason Shell::run() {
+    try {
+        const ExitReason started = startup();
+        if (started != ExitReason::Running) {
+            return started;
+        }
+        boot();
+        showDesktop();
+        while (!values.programEnded) {
+            mainLoopPass();
+        }
+    } catch (const HostStopped&) {
+        exitReason_ = ExitReason::Stopped;
+        return exitReason_;
+    }
+    // The statement "system" ends the program through its own sequence.
+    if (exitReason_ == ExitReason::Running) {
+        exitReason_ = ExitReason::Shutdown;
+    }
+    return exitReason_;
+}
 
 }  // namespace dovrin

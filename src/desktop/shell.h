@@ -2,6 +2,7 @@
 // and runs startup, the boot sequence and the desktop's main loop.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 
 #include "desktop/config_table.h"
@@ -40,7 +41,21 @@ public:
     ConfigTable config;
 
 private:
+    // Reads \dovrin.ini and checks that the desktop can run on it: the file, a writable tmp
+    // folder and a graphics mode. False, with one line on standard error, when not.
+    bool readConfiguration();
+    // The key decisions of a pass, for a pass that polled a key.
+    void handleKey();
+    // The random-pixel screensaver, until a key (which it consumes).
+    void runScreensaver();
+    // Escape on the desktop: darkens the screen, empties tmp and ends the program.
+    void shutdown();
+    // Mouse clicks on icons and windows; not built yet, so a click does nothing.
+    void dispatchClick(int16_t x, int16_t y, int16_t buttons);
+
     ExitReason exitReason_ = ExitReason::Running;
+    int16_t previousMouseX_ = 0;  // mouseX of the pass before
+    int16_t previousMouseY_ = 0;
 };
 
 }  // namespace dovrin

@@ -1,0 +1,38 @@
+// The boot sequence: the two messages, the boot script and the idle clock; then the desktop
+// itself.
+#include <algorithm>
+
+#include "desktop/shell.h"
+#include "script/tokenizer.h"
+
+namespace dovrin {
+
+void Shell::boot() {
+    DisplayDevice& display = machine.display;
+    Clock& clock = machine.clock;
+    windows.drawText(0, 0, "ok", 15, 0);
+    clock.sleepSeconds(1);
+    windows.drawText(0, 20, "booting...", 15, 0);
+    clock.sleepSeconds(2);
+    display.fillBox(0, 0, 100, 40, 3);
+
+    // Only loaded here; its statements run in the main loop.
+    scripts.launchFile(machine.dos.currentPath() + "\\desk\\boot.BAS");
+    clock.sleepSeconds(2);
+    display.clearScreen();
+
+    values.screensaverEnabled = roundToInt16(config.number(6));
+    // idleSeconds is 16-bit: more than 546 minutes saturates at 32767 seconds (and a large
+    // negative entry at -32768) instead of wrapping.
+    const double idleSeconds = std::clamp(config.number(7) * 60, -32768.0, 32767.0);
+    values.idleSeconds = roundToInt16(idleSeconds);
+    values.idleClock = clock.secondsSinceMidnight();
+}
+
+void Shell::showDesktop() {
+    // The wallpaper and the desktop icons are not drawn yet; their place is here, before the
+    // pointer first shows.
+    machine.mouse.mouseShow();
+}
+
+}  // namespace dovrin

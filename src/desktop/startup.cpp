@@ -1,0 +1,84 @@
+// Startup: the text-mode messages, the mouse check, the configuration and the switch to the
+// desktop's graphics mode.
+#include <unistd.h>
+
+#include <iostream>
+#include <optional>
+
+#include "desktop/shell.h"
+#include "script/tokenizer.h"
+
+namespace dovrin {
+
+namespace {
+
+// The host name of a drive path for messages; the DOS path when it cannot be resolved.
+std::string hostName(const DosServices& dos, std::string_view dosPath) {
+    const std::optional<std::filesystem::path> hostPath = dos.resolve(dosPath);
+    return hostPath ? hostPath->string() : std::string(dosPath);
+}
+
+}  // namespace
+
+ExitReason Shell::startup() {
+    DisplayDevice& display = machine.display;
+    display.clearScreen();
+    display.printText("initialization....", LineEnd::Yes);
+    machine.clock.sleepSeconds(1);
+
+    if (machine.mouse.mouseReset() == 0) {
+        display.printText("mouse not found,exiting...", LineEnd::Yes);
+        machine.clock.sleepSeconds(0);
+        exitReason_ = ExitReason::NoMouse;
+        return exitReason_;
+    }
+    display.printText("mouse found", LineEnd::Yes);
+    machine.clock.sleepSeconds(1);
+
+    if (!readConfiguration()) {
+        exitReason_ = ExitReason::ConfigError;
+        return exitReason_;
+    }
+    display.printText("entering in graphic mode", LineEnd::Yes);
+    machine.clock.sleepSeconds(1);
+
+    windows.setDesktopEntry();
+    values.displayMode = roundToInt16(config.number(1));
+    display.setDisplayMode(values.displayMode);
+    display.floodFill(0, 0, 3, 3);
+    return ExitReason::Running;
+}
+
+bool Shell::readConfiguration() {
+    DosServices& dos = machine.dos;
+    const std::string configPath = dos.currentPath() + "\\dovrin.ini";
+    if (!config.readFile(dos, configPath)) {
+        std::cerr << "dovrin: the configuration file " << hostName(dos, configPath)
+                  << " cannot be read\n";
+        return false;
+    }
+
+    // Every window and whole-screen operation keeps its pictures in tmp, and the shell never
+    // creates the folder; check it before the desktop depends on it.
+    const std::string tmpPath = dos.currentPath() + "\\tmp";
+    if (!dos.folderExists(tmpPath)) {
+        std::cerr << "dovrin: the folder " << hostName(dos, tmpPath) << " does not exist\n";
+        return false;
+    }
+    const std::optional<std::filesystem::path> tmpHost = dos.resolve(tmpPath);
+    if (!tmpHost || ::access(tmpHost->c_str(), W_OK | X_OK) != 0) {
+        std::cerr << "dovrin: the folder " << hostName(dos, tmpPath) << " is not writable\n";
+        return false;
+    }
+
+    // The desktop, its windows and their backing files need a graphics mode.
+    const int16_t mode = roundToInt16(config.number(1));
+    if (mode != 7 && mode != 12 && mode != 13) {
+        std::cerr << "dovrin: " << hostName(dos, configPath) << ": display mode "
+                  << config.entries[1] << " is not 7, 12 or 13\n";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace dovrin

@@ -1,0 +1,63 @@
+// Reading \dovrin.ini: comment lines, empty values, short and long files, and the numbers.
+#include "desktop/config_table.h"
+
+#include <gtest/gtest.h>
+
+namespace dovrin {
+namespace {
+
+TEST(ConfigTable, ValueLinesFillTheEntriesInOrder) {
+    struct Case {
+        const char* what;
+        const char* text;
+        std::array<const char*, 4> first;  // entries 1-4
+    };
+    const Case cases[] = {
+        {"comments skipped", "' mode\r\n12\r\n' unused\r\n0\r\n1\r\n", {"12", "0", "1", ""}},
+        {"a comment as the last line", "12\r\n0\r\n'end", {"12", "0", "", ""}},
+        {"empty lines are values", "12\r\n\r\n\r\nW.BMP\r\n", {"12", "", "", "W.BMP"}},
+        {"LF alone ends a line", "7\n0\n1 \n", {"7", "0", "1 ", ""}},
+        {"last line without a line end", "13\r\n0", {"13", "0", "", ""}},
+        {"a quote later in the line is no comment", " 'x\r\n", {" 'x", "", "", ""}},
+        {"empty file", "", {"", "", "", ""}},
+    };
+    for (const Case& c : cases) {
+        ConfigTable table;
+        table.entries[2] = "stale";
+        table.readText(c.text);
+        for (int k = 1; k <= 4; ++k) {
+            EXPECT_EQ(table.entries[static_cast<std::size_t>(k)], c.first[k - 1])
+                << c.what << ", entry " << k;
+        }
+        EXPECT_EQ(table.entries[10], "") << c.what;
+    }
+}
+
+TEST(ConfigTable, LinesAfterTheTenthValueAreIgnored) {
+    ConfigTable table;
+    table.readText("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12\r\n");
+    EXPECT_EQ(table.entries[10], "10");
+    EXPECT_EQ(table.entries[0], "");
+}
+
+TEST(ConfigTable, NumberIsTheLeadingDecimalWithBlanksIgnored) {
+    struct Case {
+        const char* text;
+        double value;
+    };
+    const Case cases[] = {
+        {"12", 12}, {" 12 ", 12}, {"1 2", 12}, {"0.5", 0.5}, {"5 minutes", 5},
+        {"", 0},    {"abc", 0},   {"-3", -3},  {"01", 1},    {"2.5e1", 25},
+    };
+    for (const Case& c : cases) {
+        ConfigTable table;
+        table.entries[7] = c.text;
+        EXPECT_DOUBLE_EQ(table.number(7), c.value) << '"' << c.text << '"';
+    }
+    ConfigTable table;
+    EXPECT_EQ(table.number(11), 0);
+    EXPECT_EQ(table.number(-1), 0);
+}
+
+}  // namespace
+}  // namespace dovrin

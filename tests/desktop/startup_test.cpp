@@ -1,0 +1,215 @@
+// Startup and the boot sequence on the headless host: the mouse check, the configuration
+// errors, the mode switch, the boot messages and the values the main loop runs on.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "support/test_drive.h"
+
+namespace dovrin {
+namespace {
+
+using testing::asciiKey;
+using testing::defaultConfigLines;
+using testing::ShellRun;
+using testing::TestDrive;
+
+// Every file and folder under the root, to show that nothing was created or deleted.
+std::vector<std::string> driveContents(const TestDrive& drive) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(drive.root())) {
+        names.push_back(entry.path().lexically_relative(drive.root()).string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(Startup, WithoutAMouseItSaysSoAndExitsAfterAKey) {
+    TestDrive drive;
+    HeadlessOptions options;
+    options.mousePresent = false;
+    ShellRun run(drive, options);
+    run.host.scheduleKey(10, asciiKey('x'));
+    EXPECT_EQ(run.shell.startup(), ExitReason::NoMouse);
+    const DisplayDevice& display = run.shell.machine.display;
+    EXPECT_EQ(display.displayMode(), 0);
+    EXPECT_EQ(display.textCells()[0].rfind("initialization....", 0), 0u);
+    EXPECT_EQ(display.textCells()[1].rfind("mouse not found,exiting...", 0), 0u);
+    EXPECT_GE(run.host.now(), 10);
+    EXPECT_EQ(run.shell.config.entries[1], "");  // the configuration is never read
+}
+
+TEST(Startup, SwitchesToTheConfiguredModeAndFillsTheScreen) {
+    TestDrive drive;
+    ShellRun run(drive);
+    ASSERT_EQ(run.shell.startup(), ExitReason::Running);
+    const DisplayDevice& display = run.shell.machine.display;
+    EXPECT_EQ(display.displayMode(), 12);
+    EXPECT_EQ(run.shell.values.displayMode, 12);
+    EXPECT_TRUE(std::all_of(display.pixels().begin(), display.pixels().end(),
+                            [](uint8_t p) { return p == 3; }));
+    const WindowSlot& desktop = run.shell.windows.windows[0];
+    EXPECT_EQ(desktop.width, 639);
+    EXPECT_EQ(desktop.height, 479);
+    EXPECT_NEAR(run.host.now(), 3, 0.01);  // three one-second waits
+    EXPECT_EQ(run.shell.config.entries[5], "ICON.ICO");
+}
+
+TEST(Startup, ConfigurationProblemsEndItBeforeTheModeChanges) {
+    struct Case {
+        const char* what;
+        void (*prepare)(const TestDrive&);
+        const char* named;  // what the message names
+    };
+    const Case cases[] = {
+        {"no dovrin.ini",
+         [](const TestDrive& d) { std::filesystem::remove(d.root() / "dovrin.ini"); },
+         "dovrin.ini"},
+        {"no tmp folder", [](const TestDrive& d) { std::filesystem::remove(d.root() / "tmp"); },
+         "tmp"},
+        {"tmp is a file",
+         [](const TestDrive& d) {
+             std::filesystem::remove(d.root() / "tmp");
+             d.writeFile("tmp", "x");
+         },
+         "tmp"},
+        {"text mode",
+         [](const TestDrive& d) {
+             auto lines = defaultConfigLines();
+             lines[0] = "0";
+             d.writeConfig(lines);
+         },
+         "display mode 0"},
+        {"unknown mode",
+         [](const TestDrive& d) {
+             auto lines = defaultConfigLines();
+             lines[0] = "9";
+             d.writeConfig(lines);
+         },
+         "display mode 9"},
+    };
+    for (const Case& c : cases) {
+        TestDrive drive;
+        c.prepare(drive);
+        const std::vector<std::string> before = driveContents(drive);
+        ShellRun run(drive);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(run.shell.run(), ExitReason::ConfigError) << c.what;
+        const std::string message = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(message.find(c.named), std::string::npos) << c.what << ": " << message;
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+        EXPECT_EQ(run.shell.machine.display.displayMode(), 0) << c.what;
+        EXPECT_EQ(driveContents(drive), before) << c.what;
+    }
+}
+
+TEST(Startup, UnwritableTmpFolderEndsIt) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "permissions do not stop the superuser";
+    }
+    TestDrive drive;
+    std::filesystem::permissions(drive.root() / "tmp", std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    ShellRun run(drive);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run.shell.run(), ExitReason::ConfigError);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("not writable"), std::string::npos);
+    std::filesystem::permissions(drive.root() / "tmp", std::filesystem::perms::owner_all);
+}
+
+TEST(Boot, ShowsItsMessagesThenCoversThemAndLoadsTheBootScript) {
+    TestDrive drive;
+    drive.writeBootScript({"' Vyro_file boot", "again", "goto again"});
+    ShellRun run(drive);
+    const DisplayDevice& display = run.shell.machine.display;
+    // Startup ends at 3 s: "ok" shows from 3 s, "booting..." from 4 s, the box comes at 6 s.
+    auto colourCount = [&](int x1, int y1, int x2, int y2, int colour) {
+        int count = 0;
+        for (int y = y1; y <= y2; ++y) {
+            for (int x = x1; x <= x2; ++x) {
+                count += display.getPixel(x, y) == colour;
+            }
+        }
+        return count;
+    };
+    int okWhite = -1, bootingWhite = -1, whiteAfterBox = -1, threeAfterBox = -1;
+    run.host.scheduleAction(5, [&] {
+        okWhite = colourCount(7, 0, 22, 7, 15);
+        bootingWhite = colourCount(7, 20, 86, 27, 15);
+    });
+    run.host.scheduleAction(7, [&] {
+        whiteAfterBox = colourCount(0, 0, 639, 479, 15);
+        threeAfterBox = colourCount(0, 0, 100, 40, 3);
+    });
+    run.startDesktop();
+
+    EXPECT_GT(okWhite, 10);
+    EXPECT_GT(bootingWhite, 40);
+    EXPECT_EQ(whiteAfterBox, 0);
+    EXPECT_EQ(threeAfterBox, 101 * 41);
+    EXPECT_TRUE(std::all_of(display.pixels().begin(), display.pixels().end(),
+                            [](uint8_t p) { return p == 0; }));
+    EXPECT_EQ(run.shell.values.currentScript, 1);
+    EXPECT_EQ(run.shell.scripts.slots[1].programCounter, 0);
+    EXPECT_NEAR(run.host.now(), 8, 0.01);
+    EXPECT_NEAR(run.shell.values.idleClock, 43200 + 8, 0.01);
+    EXPECT_TRUE(run.shell.machine.mouse.visible());
+}
+
+TEST(Boot, WithoutABootScriptTheDesktopStartsEmpty) {
+    TestDrive drive;
+    ShellRun run(drive);
+    run.startDesktop();
+    EXPECT_EQ(run.shell.values.currentScript, 0);
+    EXPECT_EQ(run.shell.scripts.scriptCount, 0);
+}
+
+TEST(Boot, ScreensaverValuesComeFromEntriesSixAndSeven) {
+    struct Case {
+        const char* enabled;
+        const char* minutes;
+        int16_t screensaverEnabled;
+        int16_t idleSeconds;
+    };
+    const Case cases[] = {
+        {"1", "5", 1, 300},       {" 1", "0.5", 1, 30},   {"0", "", 0, 0},
+        {"1.4", "546", 1, 32760}, {"1", "600", 1, 32767}, {"1", "-1000", 1, -32768},
+        {"0.5", "0.0125", 0, 1},  {"1.5", "0.025", 2, 2},
+    };
+    for (const Case& c : cases) {
+        TestDrive drive;
+        auto lines = defaultConfigLines();
+        lines[5] = c.enabled;
+        lines[6] = c.minutes;
+        drive.writeConfig(lines);
+        ShellRun run(drive);
+        run.startDesktop();
+        EXPECT_EQ(run.shell.values.screensaverEnabled, c.screensaverEnabled) << c.enabled;
+        EXPECT_EQ(run.shell.values.idleSeconds, c.idleSeconds) << c.minutes;
+    }
+}
+
+TEST(Boot, KeyDuringTheWaitsCutsThemShortAndReachesTheFirstPass) {
+    TestDrive drive;
+    ShellRun run(drive);
+    run.host.scheduleKey(0.5, asciiKey('x'));
+    run.startDesktop();
+    EXPECT_LT(run.host.now(), 1);
+    run.shell.mainLoopPass();
+    EXPECT_EQ(run.shell.values.lastKey, "x");
+}
+
+TEST(Shell, HostStoppingTheRunKeepsTheState) {
+    TestDrive drive;
+    drive.writeBootScript({"' Vyro_file boot", "again", "goto again"});
+    ShellRun run(drive);
+    EXPECT_EQ(run.runFor(20), ExitReason::Stopped);
+    EXPECT_EQ(run.shell.exitReason(), ExitReason::Stopped);
+    EXPECT_EQ(run.shell.values.currentScript, 1);
+    EXPECT_EQ(run.shell.machine.display.displayMode(), 12);
+}
+
+}  // namespace
+}  // namespace dovrin
