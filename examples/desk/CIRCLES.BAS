@@ -7,7 +7,7 @@ let r% = 10
 let c% = 9
 ring
 circle 160 112 r% c% 0
-let r% inc 8
+let r% inc 10
 let c% inc 1
 if r% < 80
 goto ring
