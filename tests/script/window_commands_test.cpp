@@ -35,6 +35,10 @@ TEST_F(SystemTest, DarkensEmptiesTmpAndEnds) {
     EXPECT_GE(run->host.now() - before, 2.0);
     EXPECT_TRUE(shell().values.programEnded);
     EXPECT_EQ(display().displayMode(), 0);
+    // The block cursor of the message stays when the mode changes.
+    EXPECT_TRUE(display().textCursorShape().visible);
+    EXPECT_EQ(display().textCursorShape().firstScanLine, 0);
+    EXPECT_EQ(display().textCursorShape().lastScanLine, 7);
     EXPECT_TRUE(drive.tmpFiles().empty());
     EXPECT_FALSE(shell().machine.mouse.visible());
     EXPECT_EQ(slot().programCounter, 2) << "nothing after system runs";
