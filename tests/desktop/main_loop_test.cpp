@@ -74,6 +74,18 @@ TEST(MainLoop, EscapeOnTheDesktopShutsDownAndEmptiesTmp) {
     EXPECT_EQ(run.shell.scripts.scriptCount, 1);  // loaded scripts are simply dropped
 }
 
+TEST(MainLoop, SystemStatementEndsTheRunAsAShutdown) {
+    TestDrive drive;
+    drive.writeBootScript({"' Vyro_file boot", "newwin 0 10 10 Bye", "system", "beep"});
+    ShellRun run(drive);
+    EXPECT_EQ(run.runFor(60), ExitReason::Shutdown);
+    EXPECT_EQ(run.shell.exitReason(), ExitReason::Shutdown);
+    EXPECT_TRUE(drive.tmpFiles().empty());
+    EXPECT_EQ(run.shell.machine.display.displayMode(), 0);
+    EXPECT_LT(run.host.now(), 15);          // the loop stopped at once
+    EXPECT_TRUE(run.host.tones().empty());  // nothing after "system" ran
+}
+
 TEST(MainLoop, EscapeOnAWindowClosesItAndFreesTheCurrentScript) {
     TestDrive drive;
     drive.writeBootScript(kLoopingScript);
