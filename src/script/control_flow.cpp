@@ -17,17 +17,17 @@ bool endsWith(std::string_view text, char c) {
 
 enum class Comparison { Equal, Greater, Less, None };
 
-Comparison comparisonOf(std::string_view sign) {
-    if (sign == "=") {
-        return Comparison::Equal;
+Comparison comparisonOf(Word sign) {
+    switch (sign) {
+        case Word::Equals:
+            return Comparison::Equal;
+        case Word::Greater:
+            return Comparison::Greater;
+        case Word::Less:
+            return Comparison::Less;
+        default:
+            return Comparison::None;
     }
-    if (sign == ">") {
-        return Comparison::Greater;
-    }
-    if (sign == "<") {
-        return Comparison::Less;
-    }
-    return Comparison::None;
 }
 
 template <typename T>
@@ -51,7 +51,7 @@ Outcome ScriptEngine::runIf(const Statement& statement) {
     ScriptSlot& slot = currentSlot();
     const std::string_view left = statement.token(2);
     const std::string_view right = statement.token(4);
-    const Comparison comparison = comparisonOf(statement.token(3));
+    const Comparison comparison = comparisonOf(statement.word(3));
     bool holdsNow = true;
     if (endsWith(left, '%')) {
         if (comparison == Comparison::None) {

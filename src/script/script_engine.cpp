@@ -39,9 +39,11 @@ LineCache& ScriptEngine::lineCache(int slot, int line) {
     for (std::size_t i = 0; i < cache.tokens.size(); ++i) {
         cache.tokenCaches[i].value = numericValue(cache.tokens[i]);
         cache.tokenCaches[i].roundedValue = roundToInt16(cache.tokenCaches[i].value);
+        cache.tokenCaches[i].word = wordOf(cache.tokens[i]);
     }
     cache.keyword = cache.tokens.empty() ? LineCache::kNoKeyword : keywordIndex(cache.tokens[0]);
     cache.jumpTarget = LineCache::kTargetUnknown;
+    cache.statement = Statement(text, cache);
     return cache;
 }
 

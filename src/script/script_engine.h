@@ -10,6 +10,7 @@
 
 #include "script/script_slot.h"
 #include "script/statement.h"
+#include "script/tokenizer.h"
 #include "windows/shared_values.h"
 
 namespace dovrin {
@@ -135,5 +136,58 @@ private:
     WindowManager& windows_;
     SharedValues& values_;
 };
+
+// The argument helpers run for nearly every statement; they are defined here so that every
+// handler file can inline them.
+
+inline double ScriptEngine::tokenValue(const Statement& statement, int n) const {
+    if (const TokenCache* cache = statement.tokenCache(n)) {
+        return cache->value;
+    }
+    return numericValue(statement.token(n));
+}
+
+inline int16_t ScriptEngine::roundedTokenValue(const Statement& statement, int n) const {
+    if (const TokenCache* cache = statement.tokenCache(n)) {
+        return cache->roundedValue;
+    }
+    return roundToInt16(numericValue(statement.token(n)));
+}
+
+inline int ScriptEngine::intVariableOf(const Statement& statement, int n) const {
+    TokenCache* cache = statement.tokenCache(n);
+    if (cache != nullptr && cache->intIndex > 0) {
+        return cache->intIndex;  // a declared name keeps its index until the slot is freed
+    }
+    const int16_t s = values_.currentScript;
+    if (cache == nullptr || s < 1 || s > kSlots) {
+        return findIntVariable(s, statement.token(n));
+    }
+    const int16_t declared = slots[static_cast<std::size_t>(s)].intVarCount;
+    if (cache->intIndex == 0 && cache->intCountAtLookup == declared) {
+        return 0;  // nothing was declared since the last lookup
+    }
+    cache->intIndex = static_cast<int8_t>(findIntVariable(s, statement.token(n)));
+    cache->intCountAtLookup = declared;
+    return cache->intIndex;
+}
+
+inline int ScriptEngine::stringVariableOf(const Statement& statement, int n) const {
+    TokenCache* cache = statement.tokenCache(n);
+    if (cache != nullptr && cache->strIndex > 0) {
+        return cache->strIndex;  // a declared name keeps its index until the slot is freed
+    }
+    const int16_t s = values_.currentScript;
+    if (cache == nullptr || s < 1 || s > kSlots) {
+        return findStringVariable(s, statement.token(n));
+    }
+    const int16_t declared = slots[static_cast<std::size_t>(s)].strVarCount;
+    if (cache->strIndex == 0 && cache->strCountAtLookup == declared) {
+        return 0;  // nothing was declared since the last lookup
+    }
+    cache->strIndex = static_cast<int8_t>(findStringVariable(s, statement.token(n)));
+    cache->strCountAtLookup = declared;
+    return cache->strIndex;
+}
 
 }  // namespace dovrin

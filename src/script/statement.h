@@ -9,6 +9,28 @@
 
 namespace dovrin {
 
+// The words that statements look for among their arguments, so that a cached token can be
+// compared as a small number instead of a text.
+enum class Word : int8_t { Other, Equals, Greater, Less, Plus, Minus, Inc, Dec, Rnd, Len, Chr };
+
+inline Word wordOf(std::string_view token) {
+    struct Entry {
+        std::string_view text;
+        Word word;
+    };
+    static constexpr Entry kWords[] = {
+        {"=", Word::Equals}, {">", Word::Greater}, {"<", Word::Less},  {"+", Word::Plus},
+        {"-", Word::Minus},  {"inc", Word::Inc},   {"dec", Word::Dec}, {"rnd", Word::Rnd},
+        {"len", Word::Len},  {"chr$", Word::Chr},
+    };
+    for (const Entry& entry : kWords) {
+        if (entry.text == token) {
+            return entry.word;
+        }
+    }
+    return Word::Other;
+}
+
 // What the engine keeps about one token of a loaded line, so that a statement met again
 // in a loop does not read its numbers or search its variable names again.
 struct TokenCache {
@@ -16,6 +38,7 @@ struct TokenCache {
 
     double value = 0;          // numericValue of the token
     int16_t roundedValue = 0;  // roundToInt16 (value)
+    Word word = Word::Other;   // wordOf (token)
     // The token's index among the slot's integer / string variables, kUnknown before the
     // first lookup. A found index holds until the slot is freed; a miss (0) holds only while
     // the slot has as many declared variables as when it was looked up.
@@ -23,6 +46,60 @@ struct TokenCache {
     int16_t intCountAtLookup = 0;
     int8_t strIndex = kUnknown;
     int16_t strCountAtLookup = 0;
+};
+
+struct LineCache;
+
+class Statement {
+public:
+    Statement(std::string_view text, std::span<const std::string_view> tokens)
+        : text_(text), tokens_(tokens) {}
+    // A statement of a loaded line, with the line's cache (which the engine may update).
+    Statement(std::string_view text, LineCache& cache);
+    Statement() = default;
+
+    // The line as stored.
+    std::string_view text() const { return text_; }
+
+    // Token n (1-based), with the rule of scriptToken: the last token when the line has
+    // fewer, "" when it has none or n < 1.
+    std::string_view token(int n) const {
+        if (n < 1 || tokens_.empty()) {
+            return {};
+        }
+        return tokens_[tokenIndex(n)];
+    }
+
+    int tokenCount() const { return static_cast<int>(tokens_.size()); }
+
+    // The cache of the token that token(n) returns; nullptr for a statement built without a
+    // cache, or when the line has no tokens or n < 1.
+    TokenCache* tokenCache(int n) const {
+        if (tokenCaches_ == nullptr || n < 1) {
+            return nullptr;
+        }
+        return tokenCaches_ + tokenIndex(n);
+    }
+    LineCache* lineCache() const { return cache_; }
+
+    // Which of the argument words token n is.
+    Word word(int n) const {
+        if (const TokenCache* cache = tokenCache(n)) {
+            return cache->word;
+        }
+        return wordOf(token(n));
+    }
+
+private:
+    std::size_t tokenIndex(int n) const {
+        const std::size_t index = static_cast<std::size_t>(n) - 1;
+        return index < tokens_.size() ? index : tokens_.size() - 1;
+    }
+
+    std::string_view text_;
+    std::span<const std::string_view> tokens_;
+    TokenCache* tokenCaches_ = nullptr;  // one per token; nullptr without a cache or tokens
+    LineCache* cache_ = nullptr;
 };
 
 // Everything worked out about one stored line of a slot. Built when the line first runs;
@@ -42,49 +119,14 @@ struct LineCache {
     // The line a "goto" on this line jumps to, or the "end_if" that ends the block of an
     // "if" on this line: kTargetNone when there is none. It depends on the lines alone.
     int16_t jumpTarget = kTargetUnknown;
+    // The line as its handler receives it, made once when the cache is built.
+    Statement statement;
 };
 
-class Statement {
-public:
-    Statement(std::string_view text, std::span<const std::string_view> tokens)
-        : text_(text), tokens_(tokens) {}
-    // A statement of a loaded line, with the line's cache (which the engine may update).
-    Statement(std::string_view text, LineCache& cache)
-        : text_(text), tokens_(cache.tokens), cache_(&cache) {}
-
-    // The line as stored.
-    std::string_view text() const { return text_; }
-
-    // Token n (1-based), with the rule of scriptToken: the last token when the line has
-    // fewer, "" when it has none or n < 1.
-    std::string_view token(int n) const {
-        if (n < 1 || tokens_.empty()) {
-            return {};
-        }
-        return tokens_[tokenIndex(n)];
-    }
-
-    int tokenCount() const { return static_cast<int>(tokens_.size()); }
-
-    // The cache of the token that token(n) returns; nullptr for a statement built without a
-    // cache, or when the line has no tokens or n < 1.
-    TokenCache* tokenCache(int n) const {
-        if (cache_ == nullptr || n < 1 || tokens_.empty()) {
-            return nullptr;
-        }
-        return &cache_->tokenCaches[tokenIndex(n)];
-    }
-    LineCache* lineCache() const { return cache_; }
-
-private:
-    std::size_t tokenIndex(int n) const {
-        const std::size_t index = static_cast<std::size_t>(n) - 1;
-        return index < tokens_.size() ? index : tokens_.size() - 1;
-    }
-
-    std::string_view text_;
-    std::span<const std::string_view> tokens_;
-    LineCache* cache_ = nullptr;
-};
+inline Statement::Statement(std::string_view text, LineCache& cache)
+    : text_(text),
+      tokens_(cache.tokens),
+      tokenCaches_(cache.tokens.empty() ? nullptr : cache.tokenCaches.data()),
+      cache_(&cache) {}
 
 }  // namespace dovrin

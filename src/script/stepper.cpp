@@ -77,62 +77,22 @@ void ScriptEngine::stepScript() {
     if (text.empty()) {
         return;  // the script rests on this line
     }
-    LineCache& cache = lineCache(s, pc);
+    LineCache& cached = lineCaches_[static_cast<std::size_t>(s)][static_cast<std::size_t>(pc)];
+    // The cache of a line is checked here and built out of line only when it is stale.
+    LineCache& cache = cached.built && cached.data == text.data() && cached.size == text.size()
+                           ? cached
+                           : lineCache(s, pc);
     Outcome outcome = Outcome::Advance;  // comments, accepted words and non-keywords
     if (cache.keyword != LineCache::kNoKeyword) {
         const Keyword& keyword = keywords()[static_cast<std::size_t>(cache.keyword)];
         if (keyword.run != nullptr) {
-            outcome = (this->*keyword.run)(Statement(text, cache));
+            outcome = (this->*keyword.run)(cache.statement);
         }
     }
     if (outcome == Outcome::Advance) {
         // From the value the handler left; line indices stay far below the 16-bit bound.
         slot.programCounter = static_cast<int16_t>(slot.programCounter + 1);
     }
-}
-
-double ScriptEngine::tokenValue(const Statement& statement, int n) const {
-    if (const TokenCache* cache = statement.tokenCache(n)) {
-        return cache->value;
-    }
-    return numericValue(statement.token(n));
-}
-
-int16_t ScriptEngine::roundedTokenValue(const Statement& statement, int n) const {
-    if (const TokenCache* cache = statement.tokenCache(n)) {
-        return cache->roundedValue;
-    }
-    return roundToInt16(numericValue(statement.token(n)));
-}
-
-int ScriptEngine::intVariableOf(const Statement& statement, int n) const {
-    const int16_t s = values_.currentScript;
-    TokenCache* cache = statement.tokenCache(n);
-    if (cache == nullptr || s < 1 || s > kSlots) {
-        return findIntVariable(s, statement.token(n));
-    }
-    const int16_t declared = slots[static_cast<std::size_t>(s)].intVarCount;
-    if (cache->intIndex > 0 || (cache->intIndex == 0 && cache->intCountAtLookup == declared)) {
-        return cache->intIndex;
-    }
-    cache->intIndex = static_cast<int8_t>(findIntVariable(s, statement.token(n)));
-    cache->intCountAtLookup = declared;
-    return cache->intIndex;
-}
-
-int ScriptEngine::stringVariableOf(const Statement& statement, int n) const {
-    const int16_t s = values_.currentScript;
-    TokenCache* cache = statement.tokenCache(n);
-    if (cache == nullptr || s < 1 || s > kSlots) {
-        return findStringVariable(s, statement.token(n));
-    }
-    const int16_t declared = slots[static_cast<std::size_t>(s)].strVarCount;
-    if (cache->strIndex > 0 || (cache->strIndex == 0 && cache->strCountAtLookup == declared)) {
-        return cache->strIndex;
-    }
-    cache->strIndex = static_cast<int8_t>(findStringVariable(s, statement.token(n)));
-    cache->strCountAtLookup = declared;
-    return cache->strIndex;
 }
 
 int16_t ScriptEngine::numericArgument(const Statement& statement, int n) const {

@@ -163,19 +163,4 @@ double numericValue(std::string_view text) {
     return negative ? -value : value;
 }
 
-int16_t roundToInt16(double value) {
-    if (std::isnan(value)) {
-        return 0;
-    }
-    // nearbyint rounds halves to the even neighbour in the default rounding mode.
-    const double rounded = std::nearbyint(value);
-    if (rounded <= -32768.0) {
-        return -32768;
-    }
-    if (rounded >= 32767.0) {
-        return 32767;
-    }
-    return static_cast<int16_t>(rounded);
-}
-
 }  // namespace dovrin

@@ -23,7 +23,23 @@ void splitTokens(std::string_view line, std::vector<std::string_view>& tokens);
 double numericValue(std::string_view text);
 
 // Rounds to the nearest integer, halves to the even neighbour, and saturates at the 16-bit
-// bounds.
-int16_t roundToInt16(double value);
+// bounds; NaN gives 0.
+inline int16_t roundToInt16(double value) {
+    if (value != value) {
+        return 0;
+    }
+    if (value <= -32768.0) {
+        return -32768;
+    }
+    if (value >= 32767.0) {
+        return 32767;
+    }
+    // Adding and taking away 1.5 * 2^52 leaves no bits for a fraction, so the addition
+    // rounds in the default mode: to the nearest integer, halves to even. It is what
+    // nearbyint does, without the library call that costs a statement most of its time.
+    constexpr double kShift = 6755399441055744.0;
+    const double shifted = value + kShift;
+    return static_cast<int16_t>(shifted - kShift);
+}
 
 }  // namespace dovrin

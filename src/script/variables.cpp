@@ -53,12 +53,12 @@ Outcome ScriptEngine::runLet(const Statement& statement) {
             return Outcome::Stay;
         }
         int16_t& x = slot.intVarValues[static_cast<std::size_t>(k)];
-        const std::string_view form = statement.token(3);
-        if (form == "=") {
-            const std::string_view first = statement.token(4);
-            if (first == "rnd") {
+        const Word form = statement.word(3);
+        if (form == Word::Equals) {
+            const Word first = statement.word(4);
+            if (first == Word::Rnd) {
                 x = roundToInt16(machine_.clock.randomUnit() * tokenValue(statement, 5));
-            } else if (first == "len") {
+            } else if (first == Word::Len) {
                 if (endsWith(statement.token(5), '$')) {
                     const std::size_t length =
                         slot.strVarValues[static_cast<std::size_t>(stringVariableOf(statement, 5))]
@@ -66,11 +66,11 @@ Outcome ScriptEngine::runLet(const Statement& statement) {
                     x = length > 32767 ? int16_t{32767} : static_cast<int16_t>(length);
                 }
             } else {
-                const std::string_view sign = statement.token(5);
+                const Word sign = statement.word(5);
                 // The first operand is stored before the second is read, so the target
                 // named as the second operand already holds the first.
                 x = numericArgument(statement, 4);
-                if (sign == "+" || sign == "-") {
+                if (sign == Word::Plus || sign == Word::Minus) {
                     const int k2 = intVariableOf(statement, 6);
                     if (k2 != 0) {
                         // Two variables: 16-bit arithmetic that wraps around.
@@ -78,16 +78,16 @@ Outcome ScriptEngine::runLet(const Statement& statement) {
                         const auto b =
                             static_cast<uint16_t>(slot.intVarValues[static_cast<std::size_t>(k2)]);
                         x = static_cast<int16_t>(
-                            static_cast<uint16_t>(sign == "+" ? a + b : a - b));
+                            static_cast<uint16_t>(sign == Word::Plus ? a + b : a - b));
                     } else {
                         const double operand = tokenValue(statement, 6);
-                        x = roundToInt16(sign == "+" ? x + operand : x - operand);
+                        x = roundToInt16(sign == Word::Plus ? x + operand : x - operand);
                     }
                 }
             }
-        } else if (form == "inc") {
+        } else if (form == Word::Inc) {
             x = roundToInt16(x + tokenValue(statement, 4));
-        } else if (form == "dec") {
+        } else if (form == Word::Dec) {
             x = roundToInt16(x - tokenValue(statement, 4));
         }
         return Outcome::Advance;
@@ -95,7 +95,7 @@ Outcome ScriptEngine::runLet(const Statement& statement) {
     if (endsWith(target, '$')) {
         // An undeclared target is string entry 0, which all undeclared names share.
         const int k = stringVariableOf(statement, 2);
-        if (statement.token(3) == "=") {
+        if (statement.word(3) == Word::Equals) {
             slot.strVarValues[static_cast<std::size_t>(k)] = stringValue(statement);
         }
     }
@@ -105,7 +105,7 @@ Outcome ScriptEngine::runLet(const Statement& statement) {
 std::string ScriptEngine::stringValue(const Statement& statement) const {
     const ScriptSlot& slot = slots[static_cast<std::size_t>(values_.currentScript)];
     const std::string_view first = statement.token(4);
-    if (first == "chr$") {
+    if (statement.word(4) == Word::Chr) {
         // The code is the rounded number modulo 256, so -1 gives character 255.
         const int16_t code = roundedTokenValue(statement, 5);
         return std::string(1, static_cast<char>(static_cast<uint8_t>(code)));

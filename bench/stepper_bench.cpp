@@ -1,0 +1,134 @@
+// Statements per second of the counter loop (a label line, "let n% dec 1", "if n% > 0",
+// "goto" back, "end_if") counted down from 30000: through stepScript alone, and through
+// whole main-loop passes of a shell on the headless host.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "desktop/shell.h"
+#include "host/headless/headless_host.h"
+#include "platform/machine.h"
+#include "script/script_engine.h"
+#include "windows/shared_values.h"
+#include "windows/window_manager.h"
+
+namespace dovrin {
+namespace {
+
+const std::vector<std::string> kCounterScript = {
+    "' Vyro_file counter", "dim n%",    "let n% = 30000", "again",
+    "let n% dec 1",        "if n% > 0", "goto again",     "end_if",
+};
+constexpr int16_t kLoopStart = 3;  // the label line
+constexpr int16_t kRestLine = 8;   // the empty line after the script
+constexpr int16_t kCount = 30000;
+
+// A drive folder with dovrin.ini (mode 12, no wallpaper, screensaver off), desk, gfx, tmp
+// and the counter script as desk/BOOT.BAS.
+class BenchDrive {
+public:
+    BenchDrive() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "dovrin-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("cannot create a temporary folder");
+        }
+        root_ = pattern;
+        for (const char* folder : {"desk", "gfx", "tmp"}) {
+            std::filesystem::create_directory(root_ / folder);
+        }
+        write("dovrin.ini",
+              {"12", "0", "0", "WALL.BMP", "ICON.ICO", "0", "5", "PROG.ICO", "0", "0"});
+        write("desk/BOOT.BAS", kCounterScript);
+    }
+    ~BenchDrive() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    const std::filesystem::path& root() const { return root_; }
+
+private:
+    void write(const char* name, const std::vector<std::string>& lines) const {
+        std::ofstream file(root_ / name, std::ios::binary);
+        for (const std::string& line : lines) {
+            file << line << "\r\n";
+        }
+    }
+    std::filesystem::path root_;
+};
+
+// Puts the loaded counter script back to the start of its loop with n% at 30000.
+void rewind(ScriptSlot& slot) {
+    slot.programCounter = kLoopStart;
+    slot.intVarValues[1] = kCount;
+}
+
+void BM_StepperCounterLoop(benchmark::State& state) {
+    BenchDrive drive;
+    HeadlessHost host;
+    Machine machine(host, drive.root());
+    SharedValues values;
+    WindowManager windows(machine, values);
+    ScriptEngine engine(machine, windows, values);
+    engine.launchFile("C:\\desk\\BOOT.BAS");
+    ScriptSlot& slot = engine.slots[1];
+    engine.stepScript();  // the marker line
+    engine.stepScript();  // dim n%
+    int64_t statements = 0;
+    for (auto _ : state) {
+        rewind(slot);
+        while (slot.programCounter != kRestLine) {
+            engine.stepScript();
+            ++statements;
+        }
+    }
+    if (slot.intVarValues[1] != 0) {
+        state.SkipWithError("the counter did not reach 0");
+    }
+    state.counters["statements/s"] =
+        benchmark::Counter(static_cast<double>(statements), benchmark::Counter::kIsRate);
+    state.SetItemsProcessed(statements);
+}
+BENCHMARK(BM_StepperCounterLoop)->Unit(benchmark::kMillisecond);
+
+void BM_MainLoopCounterLoop(benchmark::State& state) {
+    BenchDrive drive;
+    HeadlessOptions options;
+    options.maxSeconds = 1e12;  // never stop the run inside the benchmark
+    HeadlessHost host(options);
+    Shell shell(host, drive.root());
+    if (shell.startup() != ExitReason::Running) {
+        state.SkipWithError("the shell did not start");
+        return;
+    }
+    shell.boot();
+    shell.showDesktop();
+    ScriptSlot& slot = shell.scripts.slots[1];
+    if (slot.lineCount == 0) {
+        state.SkipWithError("the boot script was not loaded");
+        return;
+    }
+    while (slot.programCounter < kLoopStart) {
+        shell.mainLoopPass();
+    }
+    int64_t statements = 0;
+    for (auto _ : state) {
+        rewind(slot);
+        while (slot.programCounter != kRestLine) {
+            shell.mainLoopPass();
+            ++statements;
+        }
+    }
+    state.counters["statements/s"] =
+        benchmark::Counter(static_cast<double>(statements), benchmark::Counter::kIsRate);
+    state.SetItemsProcessed(statements);
+}
+BENCHMARK(BM_MainLoopCounterLoop)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace dovrin
