@@ -11,7 +11,11 @@ void Shell::runScreensaver() {
     mouse.mouseHide();
     // Mode 7 uses the 640x480 range as well; the points off its smaller screen are ignored.
     if (values.displayMode == 12 || values.displayMode == 7) {
-        windows.saveWholeScreen();
+        // Without the chunk files the screen could not come back: then nothing is drawn.
+        if (!windows.saveWholeScreen()) {
+            mouse.mouseShow();
+            return;
+        }
         for (;;) {
             const double x = clock.randomUnit() * 640.0;
             const double y = clock.randomUnit() * 480.0;

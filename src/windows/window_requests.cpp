@@ -136,7 +136,11 @@ void WindowManager::drawWindowFrame(int position, int x1, int y1, int x2, int y2
     DisplayDevice& display = machine_.display;
     machine_.mouse.mouseHide();
 
-    WindowSlot& slot = slotAt(position);
+    // Only window positions are recorded; the desktop entry keeps its rectangle.
+    WindowSlot scratch;
+    WindowSlot& slot = position >= 1 && position < kPositions
+                           ? windows[static_cast<std::size_t>(position)]
+                           : scratch;
     slot.left = wrap16(x1);
     slot.top = wrap16(y1);
     slot.width = wrap16(x2 - x1);

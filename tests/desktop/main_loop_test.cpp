@@ -204,6 +204,22 @@ TEST(Screensaver, MouseMovementRestartsTheIdleClock) {
     EXPECT_NEAR(run.shell.values.idleClock, 43200 + start + 9, 0.01);
 }
 
+TEST(Screensaver, ChunkThatCannotBeWrittenKeepsTheScreenAsItIs) {
+    TestDrive drive;
+    writeScreensaverConfig(drive, "12", "0.05");
+    std::filesystem::create_directory(drive.root() / "tmp" / "scr3.tmp");
+    ShellRun run(drive);
+    run.startDesktop();
+    DisplayDevice& display = run.shell.machine.display;
+    display.fillBox(0, 0, 639, 479, 6);
+    const std::vector<uint8_t> before = display.pixels();
+    ::testing::internal::CaptureStderr();
+    keysSeen(run, 5);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("scr3.tmp"), std::string::npos);
+    EXPECT_EQ(display.pixels(), before);
+    EXPECT_TRUE(run.shell.machine.mouse.visible());
+}
+
 TEST(Screensaver, RunsAndRestoresInMode7) {
     TestDrive drive;
     writeScreensaverConfig(drive, "7", "0.05");

@@ -227,6 +227,27 @@ TEST_F(WindowRequests, WindowReachingPastTheScreenOpensAndCloses) {
     EXPECT_EQ(screen(), before);
 }
 
+TEST_F(WindowRequests, WindowsOpenAndCloseInMode13Too) {
+    // A byte a pixel: the buffers grow past the 16-colour size for these images.
+    machine.display.setDisplayMode(13);
+    drawPattern(machine.display);
+    const std::vector<uint8_t> before = screen();
+    open(0, 0, 0);
+    EXPECT_EQ(windows.windowCount, 1);
+    EXPECT_EQ(pixel(200, 100), 0);
+    close();
+    EXPECT_EQ(windows.windowCount, 0);
+    EXPECT_EQ(screen(), before);
+}
+
+TEST_F(WindowRequests, FrameOutsideTheWindowPositionsLeavesTheDesktopEntry) {
+    windows.drawWindowFrame(0, 10, 10, 330, 210, 7, "x", 0);
+    windows.drawWindowFrame(9, 10, 10, 330, 210, 7, "x", 0);
+    EXPECT_EQ(windows.windows[0].left, 0);
+    EXPECT_EQ(windows.windows[0].width, 639);
+    EXPECT_EQ(windows.windows[0].title, "");
+}
+
 TEST_F(WindowRequests, UnwritableBackFileLeavesNoWindow) {
     std::filesystem::create_directory(drive.root() / "tmp" / "back 1");
     const std::vector<uint8_t> before = screen();
