@@ -65,12 +65,14 @@ public:
     void windowRequest(std::string_view request, int16_t kind, int16_t left, int16_t top,
                        int16_t width, int16_t height, std::string_view title, int16_t owner);
 
-    // Records the rectangle and title of position p and draws the frame.
+    // Records the rectangle and title of position p (window positions 1-5 only) and draws the
+    // frame.
     void drawWindowFrame(int position, int x1, int y1, int x2, int y2, int colour,
                          std::string_view title, int16_t kind);
 
     // The six chunk files \tmp\scr1.tmp .. \tmp\scr6.tmp. False when a file cannot be
-    // written or read (reported on standard error).
+    // written or read (reported on standard error); the other chunks are still done. The
+    // restore closes every open file first. Neither hides or shows the pointer.
     bool saveWholeScreen();
     bool restoreWholeScreen();
 
