@@ -1,0 +1,224 @@
+// The dovrin-headless program run as a user runs it: its exit statuses, its messages and the
+// dumps it writes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+
+#include "support/test_drive.h"
+
+namespace dovrin::testing {
+namespace {
+
+struct ProgramRun {
+    int exitStatus = -1;
+    std::string errors;  // what it wrote on standard error
+};
+
+// Runs the program with the arguments (each quoted for the shell), its standard error kept
+// in a file of `scratch`.
+ProgramRun runProgram(const TestDrive& scratch, const std::vector<std::string>& arguments) {
+    std::string command = std::string("'") + DOVRIN_HEADLESS_PROGRAM + "'";
+    for (const std::string& argument : arguments) {
+        command += " '" + argument + "'";
+    }
+    std::filesystem::path errors = scratch.root() / "stderr.txt";
+    command += " 2>'" + errors.string() + "' >/dev/null";
+    int status = std::system(command.c_str());
+    ProgramRun run;
+    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.errors = scratch.readFile("stderr.txt");
+    return run;
+}
+
+std::string path(const TestDrive& folder, const char* name) {
+    return (folder.root() / name).string();
+}
+
+TEST(HeadlessProgram, BadArgumentsExitWithTwo) {
+    TestDrive scratch;
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"},
+        {"--drive"},
+        {"--drive", path(scratch, "missing-folder")},
+        {"--start-time", "noon"},
+        {"--start-time", "86400"},
+        {"--start-time", "-1"},
+        {"--max-time", "1e999"},
+        {"--max-time", "5x"},
+        {"--events", path(scratch, "missing.txt")},
+        {"stray"},
+    };
+    for (const std::vector<std::string>& arguments : cases) {
+        ProgramRun run = runProgram(scratch, arguments);
+        EXPECT_EQ(run.exitStatus, 2) << arguments.front();
+        EXPECT_FALSE(run.errors.empty()) << arguments.front();
+    }
+}
+
+TEST(HeadlessProgram, MalformedTimelineExitsWithTwoNamingTheLineAndWritesNothing) {
+    TestDrive drive;
+    drive.writeFile("events.txt", "wait 1\n# fine so far\nclick middle 5 5\n");
+    std::string events = path(drive, "events.txt");
+    ProgramRun run = runProgram(drive, {"--drive", drive.root().string(), "--events", events,
+                                        "--state", path(drive, "state.json")});
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_NE(run.errors.find(events + ":3:"), std::string::npos) << run.errors;
+    EXPECT_FALSE(std::filesystem::exists(drive.root() / "state.json"));
+}
+
+TEST(HeadlessProgram, MissingConfigurationExitsWithOneAndStillDumps) {
+    TestDrive drive;
+    std::filesystem::remove(drive.root() / "dovrin.ini");
+    TestDrive out;
+    ProgramRun run = runProgram(out, {"--drive", drive.root().string(), "--max-time", "60",
+                                      "--state", path(out, "state.json")});
+    EXPECT_EQ(run.exitStatus, 1);
+    std::ifstream in(out.root() / "state.json");
+    nlohmann::json state = nlohmann::json::parse(in);
+    EXPECT_EQ(state["exitReason"], "config-error");
+}
+
+TEST(HeadlessProgram, EscapeOnTheDesktopShutsDownWithZero) {
+    TestDrive drive;
+    TestDrive out;
+    drive.writeFile("events.txt", "wait 10\nkey ESC\nwait 10\n");
+    ProgramRun run =
+        runProgram(out, {"--drive", drive.root().string(), "--events", path(drive, "events.txt"),
+                         "--state", path(out, "state.json")});
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    std::ifstream in(out.root() / "state.json");
+    nlohmann::json state = nlohmann::json::parse(in);
+    EXPECT_EQ(state["exitReason"], "shutdown");
+    EXPECT_TRUE(state["tmpFiles"].empty());
+    EXPECT_TRUE(drive.tmpFiles().empty());
+}
+
+TEST(HeadlessProgram, NoMouseEndsAtTheFirstKey) {
+    TestDrive drive;
+    TestDrive out;
+    drive.writeFile("events.txt", "wait 5\nkey x\nwait 5\n");
+    ProgramRun run =
+        runProgram(out, {"--drive", drive.root().string(), "--no-mouse", "--events",
+                         path(drive, "events.txt"), "--state", path(out, "state.json")});
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    std::ifstream in(out.root() / "state.json");
+    nlohmann::json state = nlohmann::json::parse(in);
+    EXPECT_EQ(state["exitReason"], "no-mouse");
+    EXPECT_EQ(state["textScreen"][1], "mouse not found,exiting...");
+}
+
+// The pixels of a binary PGM dump after its header, or empty when the header is not that of a
+// 640 x 480 screen.
+std::string screenPixels(const std::string& frame) {
+    const std::string header = "P5\n640 480\n255\n";
+    if (frame.size() != header.size() + 640u * 480u || frame.compare(0, header.size(), header)) {
+        return "";
+    }
+    return frame.substr(header.size());
+}
+
+TEST(HeadlessProgram, EndOfTimelineStopsWithThreeAndDumpsTheRunningDesktop) {
+    TestDrive drive;
+    TestDrive out;
+    // At 4 s the boot messages stand on colour 3; at 7 s a colour-3 box has covered them;
+    // from 8 s the empty desktop is colour 0.
+    drive.writeFile("events.txt", "wait 4\nframe " + path(out, "boot.pgm") + "\nwait 3\nstate " +
+                                      path(out, "mid.json") + "\nframe " + path(out, "mid.pgm") +
+                                      "\nwait 5\nmove 200 100\nwait 1\n");
+    ProgramRun run =
+        runProgram(out, {"--drive", drive.root().string(), "--events", path(drive, "events.txt"),
+                         "--start-time", "3600", "--state", path(out, "state.json"), "--frame",
+                         path(out, "final.pgm"), "--png", path(out, "final.png"), "--tones",
+                         path(out, "tones.txt")});
+    EXPECT_EQ(run.exitStatus, 3) << run.errors;
+
+    std::ifstream midIn(out.root() / "mid.json");
+    nlohmann::json mid = nlohmann::json::parse(midIn);
+    EXPECT_EQ(mid["exitReason"], "running");
+    EXPECT_NEAR(mid["time"].get<double>(), 3607, 1e-6);
+
+    std::ifstream finalIn(out.root() / "state.json");
+    nlohmann::json state = nlohmann::json::parse(finalIn);
+    EXPECT_EQ(state["exitReason"], "stopped");
+    EXPECT_NEAR(state["time"].get<double>(), 3613, 1e-6);
+    EXPECT_EQ(state["displayMode"], 12);
+    EXPECT_EQ(state["focusedWindow"], 0);
+    EXPECT_EQ(state["windowCount"], 0);
+    EXPECT_EQ(state["currentScript"], 0);
+    ASSERT_EQ(state["windows"].size(), 6u);
+    EXPECT_EQ(state["windows"][0]["width"], 639);
+    EXPECT_EQ(state["windows"][0]["height"], 479);
+    ASSERT_EQ(state["scripts"].size(), 5u);
+    EXPECT_EQ(state["scripts"][0]["lineCount"], 0);
+    ASSERT_EQ(state["config"].size(), 11u);
+    EXPECT_EQ(state["config"][1], "12");
+    EXPECT_EQ(state["config"][8], "PROG.ICO");
+    EXPECT_EQ(state["mouse"]["x"], 200);
+    EXPECT_EQ(state["mouse"]["y"], 100);
+    EXPECT_TRUE(state["mouse"]["visible"].get<bool>());
+    EXPECT_TRUE(state["listing"].is_array());
+    EXPECT_TRUE(state["tmpFiles"].empty());
+
+    std::string boot = screenPixels(out.readFile("boot.pgm"));
+    ASSERT_FALSE(boot.empty());
+    EXPECT_EQ(boot[0], '\x03');
+    EXPECT_NE(boot.substr(0, 640 * 40).find('\x0f'), std::string::npos) << "no boot message";
+
+    std::string middle = screenPixels(out.readFile("mid.pgm"));
+    ASSERT_FALSE(middle.empty());
+    EXPECT_EQ(middle.find_first_not_of('\x03'), std::string::npos);
+
+    std::string final = screenPixels(out.readFile("final.pgm"));
+    ASSERT_FALSE(final.empty());
+    EXPECT_EQ(final.find_first_not_of('\x00'), std::string::npos);
+
+    std::string png = out.readFile("final.png");
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    EXPECT_TRUE(std::filesystem::exists(out.root() / "tones.txt"));
+}
+
+TEST(HeadlessProgram, TimeLimitStopsARunWithoutTimeline) {
+    TestDrive drive;
+    TestDrive out;
+    ProgramRun run = runProgram(out, {"--drive", drive.root().string(), "--max-time", "7",
+                                      "--state", path(out, "state.json")});
+    EXPECT_EQ(run.exitStatus, 3) << run.errors;
+    std::ifstream in(out.root() / "state.json");
+    nlohmann::json state = nlohmann::json::parse(in);
+    EXPECT_EQ(state["exitReason"], "stopped");
+    EXPECT_NEAR(state["time"].get<double>(), 43207, 1e-6);
+}
+
+TEST(HeadlessProgram, UnwritableDumpIsReported) {
+    TestDrive drive;
+    TestDrive out;
+    ProgramRun run = runProgram(out, {"--drive", drive.root().string(), "--max-time", "1",
+                                      "--state", path(out, "no-such-folder/state.json")});
+    EXPECT_EQ(run.exitStatus, 3);
+    EXPECT_NE(run.errors.find("no-such-folder/state.json"), std::string::npos) << run.errors;
+}
+
+TEST(HeadlessProgram, SameRunTwiceGivesTheSameDumps) {
+    TestDrive drive;
+    TestDrive out;
+    drive.writeFile("events.txt", "wait 3\nclick left 300 200\ntype hello\nwait 2\n");
+    std::string first;
+    for (const char* name : {"one.json", "two.json"}) {
+        runProgram(out, {"--drive", drive.root().string(), "--events", path(drive, "events.txt"),
+                         "--state", path(out, name)});
+        if (first.empty()) {
+            first = out.readFile(name);
+        } else {
+            EXPECT_EQ(out.readFile(name), first);
+        }
+    }
+    EXPECT_FALSE(first.empty());
+}
+
+}  // namespace
+}  // namespace dovrin::testing
