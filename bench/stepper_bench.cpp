@@ -79,15 +79,22 @@ void BM_StepperCounterLoop(benchmark::State& state) {
     ScriptSlot& slot = engine.slots[1];
     engine.stepScript();  // the marker line
     engine.stepScript();  // dim n%
+    // One count-down takes a fixed number of statements; counted once, untimed.
+    rewind(slot);
+    int64_t perRun = 0;
+    while (slot.programCounter != kRestLine) {
+        engine.stepScript();
+        ++perRun;
+    }
     int64_t statements = 0;
     for (auto _ : state) {
         rewind(slot);
-        while (slot.programCounter != kRestLine) {
+        for (int64_t i = 0; i < perRun; ++i) {
             engine.stepScript();
-            ++statements;
         }
+        statements += perRun;
     }
-    if (slot.intVarValues[1] != 0) {
+    if (slot.programCounter != kRestLine || slot.intVarValues[1] != 0) {
         state.SkipWithError("the counter did not reach 0");
     }
     state.counters["statements/s"] =

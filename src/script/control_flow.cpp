@@ -70,18 +70,7 @@ Outcome ScriptEngine::runIf(const Statement& statement) {
         if (comparison != Comparison::Equal) {
             return Outcome::Advance;
         }
-        const std::string& a =
-            slot.strVarValues[static_cast<std::size_t>(stringVariableOf(statement, 2))];
-        if (endsWith(right, '$')) {
-            holdsNow =
-                a == slot.strVarValues[static_cast<std::size_t>(stringVariableOf(statement, 4))];
-        } else {
-            // The token without its first and last character (its quotes); a token of one
-            // character compares with the empty text.
-            const std::string_view b =
-                right.size() >= 2 ? right.substr(1, right.size() - 2) : std::string_view{};
-            holdsNow = a == b;
-        }
+        holdsNow = stringComparisonHolds(statement);
     }
     if (!holdsNow) {
         const int16_t match = findEndIf(slot, slot.programCounter);
@@ -90,6 +79,21 @@ Outcome ScriptEngine::runIf(const Statement& statement) {
         }
     }
     return Outcome::Advance;
+}
+
+bool ScriptEngine::stringComparisonHolds(const Statement& statement) {
+    const ScriptSlot& slot = currentSlot();
+    const std::string& a =
+        slot.strVarValues[static_cast<std::size_t>(stringVariableOf(statement, 2))];
+    const std::string_view right = statement.token(4);
+    if (endsWith(right, '$')) {
+        return a == slot.strVarValues[static_cast<std::size_t>(stringVariableOf(statement, 4))];
+    }
+    // The token without its first and last character (its quotes); a token of one character
+    // compares with the empty text.
+    const std::string_view b =
+        right.size() >= 2 ? right.substr(1, right.size() - 2) : std::string_view{};
+    return a == b;
 }
 
 int16_t ScriptEngine::findEndIf(const ScriptSlot& slot, int16_t pc) {

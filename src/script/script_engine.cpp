@@ -42,6 +42,9 @@ LineCache& ScriptEngine::lineCache(int slot, int line) {
         cache.tokenCaches[i].word = wordOf(cache.tokens[i]);
     }
     cache.keyword = cache.tokens.empty() ? LineCache::kNoKeyword : keywordIndex(cache.tokens[0]);
+    cache.run = cache.keyword == LineCache::kNoKeyword
+                    ? nullptr
+                    : keywords()[static_cast<std::size_t>(cache.keyword)].run;
     cache.jumpTarget = LineCache::kTargetUnknown;
     cache.statement = Statement(text, cache);
     return cache;

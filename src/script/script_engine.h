@@ -85,8 +85,16 @@ private:
     // The label search of "goto" and the "end_if" search of "if", from line pc.
     int16_t findLabel(const ScriptSlot& slot, int16_t pc, std::string_view label) const;
     int16_t findEndIf(const ScriptSlot& slot, int16_t pc);
+    // The parts of "let". The rare ones are kept out of line, so that the common forms
+    // run without a call.
+    [[gnu::noinline]] Outcome reportUndeclaredTarget();
+    [[gnu::always_inline]] inline void assignInteger(const Statement& statement, int16_t& x);
+    [[gnu::noinline]] int16_t functionValue(const Statement& statement, Word function, int16_t x);
+    [[gnu::noinline]] void assignString(const Statement& statement);
     // The string value of "let": chr$, a variable, or the quoted text of the line.
     std::string stringValue(const Statement& statement) const;
+    // The string comparison of "if".
+    [[gnu::noinline]] bool stringComparisonHolds(const Statement& statement);
 
     std::array<std::array<LineCache, ScriptSlot::kLines>, kSlots + 1> lineCaches_;
 
@@ -170,6 +178,15 @@ inline int ScriptEngine::intVariableOf(const Statement& statement, int n) const 
     cache->intIndex = static_cast<int8_t>(findIntVariable(s, statement.token(n)));
     cache->intCountAtLookup = declared;
     return cache->intIndex;
+}
+
+inline int16_t ScriptEngine::numericArgument(const Statement& statement, int n) const {
+    const int k = intVariableOf(statement, n);
+    if (k != 0) {
+        return slots[static_cast<std::size_t>(values_.currentScript)]
+            .intVarValues[static_cast<std::size_t>(k)];
+    }
+    return roundedTokenValue(statement, n);
 }
 
 inline int ScriptEngine::stringVariableOf(const Statement& statement, int n) const {

@@ -2,6 +2,7 @@
 // are worked out once per line while the script is loaded (lines never change meanwhile).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -49,11 +50,15 @@ struct TokenCache {
 };
 
 struct LineCache;
+class ScriptEngine;
+enum class Outcome;  // script_engine.h
 
 class Statement {
 public:
     Statement(std::string_view text, std::span<const std::string_view> tokens)
-        : text_(text), tokens_(tokens) {}
+        : text_(text), tokens_(tokens) {
+        fillQuickTokens();
+    }
     // A statement of a loaded line, with the line's cache (which the engine may update).
     Statement(std::string_view text, LineCache& cache);
     Statement() = default;
@@ -64,6 +69,9 @@ public:
     // Token n (1-based), with the rule of scriptToken: the last token when the line has
     // fewer, "" when it has none or n < 1.
     std::string_view token(int n) const {
+        if (n >= 1 && n <= kQuickTokens) {
+            return quickTokens_[static_cast<std::size_t>(n) - 1];
+        }
         if (n < 1 || tokens_.empty()) {
             return {};
         }
@@ -75,6 +83,9 @@ public:
     // The cache of the token that token(n) returns; nullptr for a statement built without a
     // cache, or when the line has no tokens or n < 1.
     TokenCache* tokenCache(int n) const {
+        if (n >= 1 && n <= kQuickTokens) {
+            return quickCaches_[static_cast<std::size_t>(n) - 1];
+        }
         if (tokenCaches_ == nullptr || n < 1) {
             return nullptr;
         }
@@ -91,15 +102,33 @@ public:
     }
 
 private:
+    // Tokens 1-8 with the last-token rule already applied, so that the statements, which
+    // ask for fixed token numbers, read them without the bounds arithmetic.
+    static constexpr int kQuickTokens = 8;
+
     std::size_t tokenIndex(int n) const {
         const std::size_t index = static_cast<std::size_t>(n) - 1;
         return index < tokens_.size() ? index : tokens_.size() - 1;
+    }
+    void fillQuickTokens() {
+        for (int n = 1; n <= kQuickTokens; ++n) {
+            const auto i = static_cast<std::size_t>(n) - 1;
+            if (tokens_.empty()) {
+                quickTokens_[i] = {};
+                quickCaches_[i] = nullptr;
+            } else {
+                quickTokens_[i] = tokens_[tokenIndex(n)];
+                quickCaches_[i] = tokenCaches_ == nullptr ? nullptr : tokenCaches_ + tokenIndex(n);
+            }
+        }
     }
 
     std::string_view text_;
     std::span<const std::string_view> tokens_;
     TokenCache* tokenCaches_ = nullptr;  // one per token; nullptr without a cache or tokens
     LineCache* cache_ = nullptr;
+    std::array<std::string_view, kQuickTokens> quickTokens_{};
+    std::array<TokenCache*, kQuickTokens> quickCaches_{};
 };
 
 // Everything worked out about one stored line of a slot. Built when the line first runs;
@@ -116,6 +145,8 @@ struct LineCache {
     std::vector<std::string_view> tokens;  // views into the stored line
     std::vector<TokenCache> tokenCaches;   // one per token
     int16_t keyword = kNoKeyword;          // index into the keyword table
+    // The keyword's handler from the table; nullptr for words that do nothing.
+    Outcome (ScriptEngine::*run)(const Statement&) = nullptr;
     // The line a "goto" on this line jumps to, or the "end_if" that ends the block of an
     // "if" on this line: kTargetNone when there is none. It depends on the lines alone.
     int16_t jumpTarget = kTargetUnknown;
@@ -127,6 +158,8 @@ inline Statement::Statement(std::string_view text, LineCache& cache)
     : text_(text),
       tokens_(cache.tokens),
       tokenCaches_(cache.tokens.empty() ? nullptr : cache.tokenCaches.data()),
-      cache_(&cache) {}
+      cache_(&cache) {
+    fillQuickTokens();
+}
 
 }  // namespace dovrin

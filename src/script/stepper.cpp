@@ -83,25 +83,13 @@ void ScriptEngine::stepScript() {
                            ? cached
                            : lineCache(s, pc);
     Outcome outcome = Outcome::Advance;  // comments, accepted words and non-keywords
-    if (cache.keyword != LineCache::kNoKeyword) {
-        const Keyword& keyword = keywords()[static_cast<std::size_t>(cache.keyword)];
-        if (keyword.run != nullptr) {
-            outcome = (this->*keyword.run)(cache.statement);
-        }
+    if (cache.run != nullptr) {
+        outcome = (this->*cache.run)(cache.statement);
     }
     if (outcome == Outcome::Advance) {
         // From the value the handler left; line indices stay far below the 16-bit bound.
         slot.programCounter = static_cast<int16_t>(slot.programCounter + 1);
     }
-}
-
-int16_t ScriptEngine::numericArgument(const Statement& statement, int n) const {
-    const int k = intVariableOf(statement, n);
-    if (k != 0) {
-        return slots[static_cast<std::size_t>(values_.currentScript)]
-            .intVarValues[static_cast<std::size_t>(k)];
-    }
-    return roundedTokenValue(statement, n);
 }
 
 std::string ScriptEngine::stringArgument(const Statement& statement, int n) const {

@@ -42,64 +42,75 @@ Outcome ScriptEngine::runDim(const Statement& statement) {
     return Outcome::Advance;
 }
 
+inline void ScriptEngine::assignInteger(const Statement& statement, int16_t& x) {
+    const Word form = statement.word(3);
+    if (form == Word::Equals) {
+        const Word first = statement.word(4);
+        if (first == Word::Rnd || first == Word::Len) {
+            x = functionValue(statement, first, x);
+            return;
+        }
+        const Word sign = statement.word(5);
+        // The first operand is stored before the second is read, so a target named as the
+        // second operand already holds the first.
+        x = numericArgument(statement, 4);
+        if (sign == Word::Plus || sign == Word::Minus) {
+            if (const int k = intVariableOf(statement, 6); k != 0) {
+                // Two variables: 16-bit arithmetic that wraps around.
+                const auto a = static_cast<uint16_t>(x);
+                const auto b =
+                    static_cast<uint16_t>(currentSlot().intVarValues[static_cast<std::size_t>(k)]);
+                x = static_cast<int16_t>(static_cast<uint16_t>(sign == Word::Plus ? a + b : a - b));
+            } else {
+                const double operand = tokenValue(statement, 6);
+                x = roundToInt16(sign == Word::Plus ? x + operand : x - operand);
+            }
+        }
+    } else if (form == Word::Inc) {
+        x = roundToInt16(x + tokenValue(statement, 4));
+    } else if (form == Word::Dec) {
+        x = roundToInt16(x - tokenValue(statement, 4));
+    }
+}
+
 Outcome ScriptEngine::runLet(const Statement& statement) {
-    ScriptSlot& slot = currentSlot();
     const std::string_view target = statement.token(2);
     if (endsWith(target, '%')) {
         const int k = intVariableOf(statement, 2);
         if (k == 0) {
-            // The statement runs again in the next pass and says so again.
-            machine_.display.printText("variable not dimmed", LineEnd::Yes);
-            return Outcome::Stay;
+            return reportUndeclaredTarget();
         }
-        int16_t& x = slot.intVarValues[static_cast<std::size_t>(k)];
-        const Word form = statement.word(3);
-        if (form == Word::Equals) {
-            const Word first = statement.word(4);
-            if (first == Word::Rnd) {
-                x = roundToInt16(machine_.clock.randomUnit() * tokenValue(statement, 5));
-            } else if (first == Word::Len) {
-                if (endsWith(statement.token(5), '$')) {
-                    const std::size_t length =
-                        slot.strVarValues[static_cast<std::size_t>(stringVariableOf(statement, 5))]
-                            .size();
-                    x = length > 32767 ? int16_t{32767} : static_cast<int16_t>(length);
-                }
-            } else {
-                const Word sign = statement.word(5);
-                // The first operand is stored before the second is read, so the target
-                // named as the second operand already holds the first.
-                x = numericArgument(statement, 4);
-                if (sign == Word::Plus || sign == Word::Minus) {
-                    const int k2 = intVariableOf(statement, 6);
-                    if (k2 != 0) {
-                        // Two variables: 16-bit arithmetic that wraps around.
-                        const auto a = static_cast<uint16_t>(x);
-                        const auto b =
-                            static_cast<uint16_t>(slot.intVarValues[static_cast<std::size_t>(k2)]);
-                        x = static_cast<int16_t>(
-                            static_cast<uint16_t>(sign == Word::Plus ? a + b : a - b));
-                    } else {
-                        const double operand = tokenValue(statement, 6);
-                        x = roundToInt16(sign == Word::Plus ? x + operand : x - operand);
-                    }
-                }
-            }
-        } else if (form == Word::Inc) {
-            x = roundToInt16(x + tokenValue(statement, 4));
-        } else if (form == Word::Dec) {
-            x = roundToInt16(x - tokenValue(statement, 4));
-        }
-        return Outcome::Advance;
-    }
-    if (endsWith(target, '$')) {
-        // An undeclared target is string entry 0, which all undeclared names share.
-        const int k = stringVariableOf(statement, 2);
-        if (statement.word(3) == Word::Equals) {
-            slot.strVarValues[static_cast<std::size_t>(k)] = stringValue(statement);
-        }
+        assignInteger(statement, currentSlot().intVarValues[static_cast<std::size_t>(k)]);
+    } else if (endsWith(target, '$')) {
+        assignString(statement);
     }
     return Outcome::Advance;
+}
+
+Outcome ScriptEngine::reportUndeclaredTarget() {
+    // The statement runs again in the next pass and says so again.
+    machine_.display.printText("variable not dimmed", LineEnd::Yes);
+    return Outcome::Stay;
+}
+
+int16_t ScriptEngine::functionValue(const Statement& statement, Word function, int16_t x) {
+    if (function == Word::Rnd) {
+        return roundToInt16(machine_.clock.randomUnit() * tokenValue(statement, 5));
+    }
+    if (!endsWith(statement.token(5), '$')) {
+        return x;  // "len" of something that is no string variable changes nothing
+    }
+    const std::size_t length =
+        currentSlot().strVarValues[static_cast<std::size_t>(stringVariableOf(statement, 5))].size();
+    return length > 32767 ? int16_t{32767} : static_cast<int16_t>(length);
+}
+
+void ScriptEngine::assignString(const Statement& statement) {
+    // An undeclared target is string entry 0, which all undeclared names share.
+    const int k = stringVariableOf(statement, 2);
+    if (statement.word(3) == Word::Equals) {
+        currentSlot().strVarValues[static_cast<std::size_t>(k)] = stringValue(statement);
+    }
 }
 
 std::string ScriptEngine::stringValue(const Statement& statement) const {
