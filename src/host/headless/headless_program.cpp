@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -137,6 +138,10 @@ int runHeadless(const HeadlessArguments& arguments) {
     try {
         reason = shell.run();
     } catch (const HostStopped&) {
+        reason = ExitReason::Stopped;
+    } catch (const std::exception& error) {
+        // The dumps still show how far the run came.
+        std::cerr << "dovrin-headless: the run failed: " << error.what() << "\n";
         reason = ExitReason::Stopped;
     }
     // A shell that returns while the run goes on has not ended by itself.
