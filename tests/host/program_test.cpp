@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "support/test_drive.h"
 
@@ -180,6 +181,51 @@ TEST(HeadlessProgram, EndOfTimelineStopsWithThreeAndDumpsTheRunningDesktop) {
     ASSERT_GT(png.size(), 8u);
     EXPECT_EQ(png.substr(1, 3), "PNG");
     EXPECT_TRUE(std::filesystem::exists(out.root() / "tones.txt"));
+}
+
+TEST(HeadlessProgram, StateShowsTheBootScriptItsWindowAndItsTone) {
+    TestDrive drive;
+    TestDrive out;
+    drive.writeBootScript({"' Vyro_file dump test", "dim n%", "let n% = 7", "dim s$",
+                           "let s$ = \"hello\"", "newwin 1 100 20 Demo", "beep", "sleep 100"});
+    drive.writeFile("events.txt", "wait 10\n");
+    ProgramRun run =
+        runProgram(out, {"--drive", drive.root().string(), "--events", path(drive, "events.txt"),
+                         "--state", path(out, "state.json"), "--tones", path(out, "tones.txt")});
+    EXPECT_EQ(run.exitStatus, 3) << run.errors;
+    std::ifstream in(out.root() / "state.json");
+    nlohmann::json state = nlohmann::json::parse(in);
+
+    EXPECT_EQ(state["currentScript"], 1);
+    EXPECT_EQ(state["scriptCount"], 1);
+    const nlohmann::json& script = state["scripts"][0];
+    EXPECT_EQ(script["lineCount"], 8);
+    EXPECT_EQ(script["programCounter"], 7);
+    EXPECT_EQ(script["intVars"], (nlohmann::json{{"n%", 7}}));
+    EXPECT_EQ(script["strVars"], (nlohmann::json{{"s$", "hello"}}));
+    EXPECT_GT(script["sleepStart"].get<double>(), 43200);
+    EXPECT_EQ(state["scripts"][1]["lineCount"], 0);
+
+    EXPECT_EQ(state["windowCount"], 1);
+    EXPECT_EQ(state["focusedWindow"], 1);
+    const nlohmann::json& window = state["windows"][1];
+    EXPECT_EQ(window["left"], 100);
+    EXPECT_EQ(window["top"], 20);
+    EXPECT_EQ(window["title"], "Demo");
+    EXPECT_EQ(window["owner"], 1);
+    ASSERT_EQ(state["tmpFiles"].size(), 2u);
+    EXPECT_EQ(state["tmpFiles"][0]["name"], "BACK 1");
+    EXPECT_EQ(state["tmpFiles"][1]["name"], "FRONT 1");
+    EXPECT_GT(state["tmpFiles"][0]["size"].get<int>(), 0);
+
+    EXPECT_EQ(state["tones"], 1);
+    std::istringstream tones(out.readFile("tones.txt"));
+    double start = 0, frequency = 0, duration = 0;
+    ASSERT_TRUE(tones >> start >> frequency >> duration);
+    EXPECT_GT(start, 5);
+    EXPECT_LT(start, 10);
+    EXPECT_GT(frequency, 0);
+    EXPECT_GT(duration, 0);
 }
 
 TEST(HeadlessProgram, TimeLimitStopsARunWithoutTimeline) {

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/dos_names.h"
+
 namespace dovrin {
 
 namespace {
@@ -77,6 +79,29 @@ nlohmann::json scriptsJson(const Shell& shell) {
     return list;
 }
 
+// The name of a file as DOS shows it. DOS itself writes names with a blank ("back 1"), which
+// the drive otherwise shows under an alias; such a name is shown as it was written, in upper
+// case ("BACK 1"), when it fits 8.3.
+std::string shownName(const DosDirectoryEntry& entry) {
+    std::string hostName = entry.hostPath.filename().string();
+    std::size_t dot = hostName.rfind('.');
+    std::size_t nameLength = dot == std::string::npos ? hostName.size() : dot;
+    std::size_t extensionLength = dot == std::string::npos ? 0 : hostName.size() - dot - 1;
+    bool fits = nameLength >= 1 && nameLength <= 8 && extensionLength <= 3 &&
+                (dot == std::string::npos || extensionLength >= 1);
+    for (std::size_t i = 0; fits && i < hostName.size(); ++i) {
+        fits = i == dot || hostName[i] == ' ' || isDosNameCharacter(hostName[i]);
+    }
+    if (fits && hostName.find(' ') != std::string::npos) {
+        return upperCase(hostName);
+    }
+    std::string name = entry.name;
+    if (!entry.extension.empty()) {
+        name += "." + entry.extension;
+    }
+    return name;
+}
+
 nlohmann::json tmpFilesJson(const Shell& shell) {
     const DosServices& dos = shell.machine.dos;
     nlohmann::json list = nlohmann::json::array();
@@ -84,10 +109,7 @@ nlohmann::json tmpFilesJson(const Shell& shell) {
         if (entry.isFolder) {
             continue;
         }
-        std::string name = entry.name;
-        if (!entry.extension.empty()) {
-            name += "." + entry.extension;
-        }
+        std::string name = shownName(entry);
         list.push_back({{"name", bytesAsText(name)}, {"size", entry.sizeBytes}});
     }
     return list;
