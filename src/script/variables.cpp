@@ -1,5 +1,6 @@
 // The statements "dim" and "let": declaring the integer and string variables of a script
 // and assigning to them.
+#include <cmath>
 #include <cstdint>
 
 #include "platform/machine.h"
@@ -117,8 +118,13 @@ std::string ScriptEngine::stringValue(const Statement& statement) const {
     const ScriptSlot& slot = slots[static_cast<std::size_t>(values_.currentScript)];
     const std::string_view first = statement.token(4);
     if (statement.word(4) == Word::Chr) {
-        // The code is the rounded number modulo 256, so -1 gives character 255.
-        const int16_t code = roundedTokenValue(statement, 5);
+        // The code is the rounded number modulo 256, so -1 gives character 255 and 321 gives
+        // 65; a number too large to have a remainder (an infinity) gives character 0.
+        const double rounded = std::nearbyint(tokenValue(statement, 5));
+        double code = std::isfinite(rounded) ? std::fmod(rounded, 256.0) : 0.0;
+        if (code < 0) {
+            code += 256.0;
+        }
         return std::string(1, static_cast<char>(static_cast<uint8_t>(code)));
     }
     if (endsWith(first, '$')) {

@@ -94,6 +94,8 @@ TEST(Let, StringForms) {
         {{"dim s$", "let s$ = chr$ 65.5"}, "s$", "B"},
         {{"dim s$", "let s$ = chr$ 321"}, "s$", "A"},
         {{"dim s$", "let s$ = chr$ -1"}, "s$", "\xff"},
+        {{"dim s$", "let s$ = chr$ 70000"}, "s$", "p"},  // 70000 modulo 256 is 112
+        {{"dim s$", "let s$ = chr$ 1e999"}, "s$", std::string(1, '\0')},
         {{"dim s$", "dim t$", "let t$ = \"tee\"", "let s$ = t$"}, "s$", "tee"},
         {{"dim s$", "let s$ = \"keep\"", "dim s$"}, "s$", "keep"},  // declaring again keeps
         // Undeclared names share entry 0.
