@@ -1,6 +1,7 @@
 // The dovrin-headless program run as a user runs it: its exit statuses, its messages and the
 // dumps it writes.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -122,6 +123,21 @@ std::string screenPixels(const std::string& frame) {
     return frame.substr(header.size());
 }
 
+// The RGB samples of a PNG file, empty when it cannot be read.
+std::vector<uint8_t> pngPixels(const std::string& file) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&image, file.data(), file.size()) == 0) {
+        return {};
+    }
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
+        return {};
+    }
+    return pixels;
+}
+
 TEST(HeadlessProgram, EndOfTimelineStopsWithThreeAndDumpsTheRunningDesktop) {
     TestDrive drive;
     TestDrive out;
@@ -129,6 +145,7 @@ TEST(HeadlessProgram, EndOfTimelineStopsWithThreeAndDumpsTheRunningDesktop) {
     // from 8 s the empty desktop is colour 0.
     drive.writeFile("events.txt", "wait 4\nframe " + path(out, "boot.pgm") + "\nwait 3\nstate " +
                                       path(out, "mid.json") + "\nframe " + path(out, "mid.pgm") +
+                                      "\npng " + path(out, "mid.png") +
                                       "\nwait 5\nmove 200 100\nwait 1\n");
     ProgramRun run =
         runProgram(out, {"--drive", drive.root().string(), "--events", path(drive, "events.txt"),
@@ -177,9 +194,13 @@ TEST(HeadlessProgram, EndOfTimelineStopsWithThreeAndDumpsTheRunningDesktop) {
     ASSERT_FALSE(final.empty());
     EXPECT_EQ(final.find_first_not_of('\x00'), std::string::npos);
 
-    std::string png = out.readFile("final.png");
-    ASSERT_GT(png.size(), 8u);
-    EXPECT_EQ(png.substr(1, 3), "PNG");
+    // Colour 3 is cyan, its 6-bit components 0, 42, 42 scaled to 0, 170, 170.
+    std::vector<uint8_t> rgb = pngPixels(out.readFile("mid.png"));
+    ASSERT_EQ(rgb.size(), 640u * 480u * 3u);
+    EXPECT_EQ(rgb[0], 0);
+    EXPECT_EQ(rgb[1], 170);
+    EXPECT_EQ(rgb[2], 170);
+    EXPECT_EQ(pngPixels(out.readFile("final.png")), std::vector<uint8_t>(640u * 480u * 3u, 0));
     EXPECT_TRUE(std::filesystem::exists(out.root() / "tones.txt"));
 }
 
