@@ -73,6 +73,23 @@ TEST(Stepper, NoScriptOrAFreeSlotStepsNothing) {
     EXPECT_EQ(h.slot(3).programCounter, 0);
 }
 
+TEST(Stepper, AReloadedSlotRunsItsNewLinesNotWhatWasWorkedOutBefore) {
+    // Both scripts have lines of the same lengths, so the texts may even sit at the same
+    // addresses; variables, jumps and keywords must still come from the new script.
+    EngineHarness h;
+    h.load("A.BAS", {"' Vyro_file", "dim a%", "let a% = 1", "goto xx", "xx", "end"});
+    h.step(5);
+    EXPECT_EQ(h.intValue("a%"), 1);
+    h.step(2);  // "end" frees slot 1
+    ASSERT_EQ(h.engine.scriptCount, 0);
+    h.load("B.BAS", {"' Vyro_file", "dim b%", "let b% = 2", "goto yy", "yy", "rem"});
+    h.step(7);
+    EXPECT_EQ(h.intValue("b%"), 2);
+    EXPECT_EQ(h.engine.findIntVariable(1, "a%"), 0);
+    EXPECT_EQ(h.slot().programCounter, 6);
+    EXPECT_FALSE(h.screenShows("LABEL NOT FOUND"));
+}
+
 TEST(Stepper, EditedLinesAreReadAfresh) {
     EngineHarness h;
     h.load("EDIT.BAS", {"' Vyro_file", "dim n%", "let n% = 1"});
