@@ -108,6 +108,16 @@ TEST(If, WithoutAMatchingEndIfTheBlockRuns) {
     EXPECT_EQ(h.intValue("r%"), 1);
 }
 
+TEST(If, SearchesPassOverEmptyLines) {
+    // Neither the skipped block nor the jump stops on the empty lines in between.
+    EngineHarness h;
+    h.load("HOLES.BAS", {"' Vyro_file", "dim r%", "if r% = 1", "", "end_if", "goto last", "",
+                         "last", "let r% = 4"});
+    h.step(8);
+    EXPECT_EQ(h.intValue("r%"), 4);
+    EXPECT_EQ(h.slot().programCounter, 9);
+}
+
 TEST(Goto, TakesTheLabelNearestTheStartAndCostsTwoPasses) {
     EngineHarness h;
     h.load("JUMP.BAS", {"' Vyro_file", "dim n%", "goto here", "here", "let n% = 1", "here"});
