@@ -1,0 +1,33 @@
+// Input and clock polls per second on the headless host: what every main-loop pass asks of
+// the mouse driver, the keyboard and the clock while nothing is due.
+#include <benchmark/benchmark.h>
+
+#include "host/headless/headless_host.h"
+#include "platform/clock.h"
+#include "platform/input_port.h"
+#include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
+
+namespace dovrin {
+namespace {
+
+void pollPass(benchmark::State& state) {
+    HeadlessOptions options;
+    options.maxSeconds = 1e12;
+    HeadlessHost host(options);
+    host.scheduleKey(1e11, KeyStroke{'a', 0});
+    InputPort port(host);
+    Keyboard keyboard(port);
+    Clock clock(port);
+    MouseDriver mouse(port);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(mouse.mouseState());
+        benchmark::DoNotOptimize(keyboard.pollKey());
+        benchmark::DoNotOptimize(clock.secondsSinceMidnight());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(pollPass);
+
+}  // namespace
+}  // namespace dovrin
