@@ -86,8 +86,11 @@ bool isDosNameCharacter(char c) {
 bool isShortName(std::string_view hostName) {
     const std::size_t dot = hostName.find('.');
     const std::string_view name = hostName.substr(0, dot);
-    if (name.empty() || name.size() > kNameLength ||
-        !std::all_of(name.begin(), name.end(), isDosNameCharacter)) {
+    // DOS itself creates names with a blank inside ("BACK 1" of a window's backing file), so a
+    // blank counts as a name character anywhere but at the ends, where it would read as padding.
+    const auto isNameCharacter = [](char c) { return c == ' ' || isDosNameCharacter(c); };
+    if (name.empty() || name.size() > kNameLength || name.front() == ' ' || name.back() == ' ' ||
+        !std::all_of(name.begin(), name.end(), isNameCharacter)) {
         return false;
     }
     if (dot == std::string_view::npos) {

@@ -94,7 +94,7 @@ TEST(DosNames, ShortNamesPassAndLongNamesGetStableAliases) {
         "noext"};
     const std::vector<std::string> expected = {
         "LONGNA~1.TEX", "README~1.TXT", "README.TXT", "LONGNA~1.TXT", "LONGNA~2.TXT", "ABC~1.DE",
-        "PROFIL~1",     "XTAR~1.GZ",    "BACK1~1",    "T~1.TXT",      "NOEXT"};
+        "PROFIL~1",     "XTAR~1.GZ",    "BACK 1",     "T~1.TXT",      "NOEXT"};
     EXPECT_EQ(assignDosNames(hostNames), expected);
 
     // The host's listing order does not change the aliases.

@@ -79,22 +79,8 @@ nlohmann::json scriptsJson(const Shell& shell) {
     return list;
 }
 
-// The name of a file as DOS shows it. DOS itself writes names with a blank ("back 1"), which
-// the drive otherwise shows under an alias; such a name is shown as it was written, in upper
-// case ("BACK 1"), when it fits 8.3.
+// The name of a file as DOS shows it, with the dot before a non-empty extension.
 std::string shownName(const DosDirectoryEntry& entry) {
-    std::string hostName = entry.hostPath.filename().string();
-    std::size_t dot = hostName.rfind('.');
-    std::size_t nameLength = dot == std::string::npos ? hostName.size() : dot;
-    std::size_t extensionLength = dot == std::string::npos ? 0 : hostName.size() - dot - 1;
-    bool fits = nameLength >= 1 && nameLength <= 8 && extensionLength <= 3 &&
-                (dot == std::string::npos || extensionLength >= 1);
-    for (std::size_t i = 0; fits && i < hostName.size(); ++i) {
-        fits = i == dot || hostName[i] == ' ' || isDosNameCharacter(hostName[i]);
-    }
-    if (fits && hostName.find(' ') != std::string::npos) {
-        return upperCase(hostName);
-    }
     std::string name = entry.name;
     if (!entry.extension.empty()) {
         name += "." + entry.extension;
