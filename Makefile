@@ -12,6 +12,7 @@ build:
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
+	@mkdir -p examples/tmp
 	@if [ -x $(BUILD)/dovrin ]; then \
 		$(BUILD)/dovrin --drive examples; \
 	else \
@@ -22,6 +23,7 @@ run: build
 	fi
 
 run-headless: build
+	@mkdir -p examples/tmp
 	$(BUILD)/dovrin-headless --drive examples --max-time 60 --state $(BUILD)/run-state.json \
 		--png $(BUILD)/run-screen.png
 

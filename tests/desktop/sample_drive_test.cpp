@@ -12,10 +12,15 @@ namespace {
 using testing::ShellRun;
 using testing::TestDrive;
 
+// Copies the sample drive's configuration, desk and images; its tmp folder, which a run of
+// the sample leaves files in, is the test drive's own empty one.
 void copySampleDrive(const TestDrive& drive) {
-    std::filesystem::copy(std::filesystem::path(DOVRIN_SOURCE_DIR) / "examples", drive.root(),
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::overwrite_existing);
+    const std::filesystem::path examples = std::filesystem::path(DOVRIN_SOURCE_DIR) / "examples";
+    const auto options = std::filesystem::copy_options::recursive |
+                         std::filesystem::copy_options::overwrite_existing;
+    std::filesystem::copy(examples / "dovrin.ini", drive.root() / "dovrin.ini", options);
+    std::filesystem::copy(examples / "desk", drive.root() / "desk", options);
+    std::filesystem::copy(examples / "gfx", drive.root() / "gfx", options);
 }
 
 TEST(SampleDrive, BootsIntoItsGreetingWindow) {
@@ -44,7 +49,7 @@ TEST(SampleDrive, DemoScriptsOpenTheirWindowAndEnd) {
                                    std::filesystem::copy_options::overwrite_existing);
         ShellRun run(drive);
         EXPECT_EQ(run.runFor(40), ExitReason::Stopped) << demo;
-        EXPECT_EQ(drive.tmpFiles(), (std::vector<std::string>{".keep", "back 1", "front 1"}))
+        EXPECT_EQ(drive.tmpFiles(), (std::vector<std::string>{"back 1", "front 1"}))
             << demo;
         EXPECT_EQ(run.shell.windows.windowCount, 0) << demo;
         EXPECT_EQ(run.shell.scripts.scriptCount, 0) << demo;
