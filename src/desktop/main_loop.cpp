@@ -28,7 +28,7 @@ void Shell::mainLoopPass() {
     }
 
     // A statement therefore sees the key of the previous pass.
-    values.lastKey = machine.keyboard.pollKey();
+    machine.keyboard.pollKey(values.lastKey);
     handleKey();
     if (values.programEnded) {
         return;

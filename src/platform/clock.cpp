@@ -23,8 +23,11 @@ constexpr double kRandomRange = 16777216.0;
 }  // namespace
 
 float Clock::secondsSinceMidnight() {
-    double timeOfDay = std::fmod(
-        port_.host().startTimeOfDaySeconds() + port_.host().monotonicSeconds(), kSecondsPerDay);
+    double timeOfDay = startTimeOfDaySeconds_ + port_.monotonicSeconds();
+    // Within the first day the remainder is the time itself, so the division is skipped.
+    if (timeOfDay < 0 || timeOfDay >= kSecondsPerDay) {
+        timeOfDay = std::fmod(timeOfDay, kSecondsPerDay);
+    }
     auto seconds = static_cast<float>(timeOfDay);
     // The last moments before midnight round up to 86400 in single precision; the clock has
     // already restarted by then.
@@ -35,19 +38,19 @@ float Clock::secondsSinceMidnight() {
 }
 
 double Clock::monotonicSeconds() {
-    return port_.host().monotonicSeconds();
+    return port_.monotonicSeconds();
 }
 
 void Clock::sleepSeconds(double seconds) {
     Host& host = port_.host();
     double deadline =
-        seconds > 0 ? host.monotonicSeconds() + seconds : std::numeric_limits<double>::infinity();
+        seconds > 0 ? port_.monotonicSeconds() + seconds : std::numeric_limits<double>::infinity();
     for (;;) {
         port_.pump();
         if (port_.keyPending()) {
             return;
         }
-        if (host.monotonicSeconds() >= deadline) {
+        if (port_.monotonicSeconds() >= deadline) {
             return;
         }
         host.waitUntil(deadline);
@@ -56,7 +59,7 @@ void Clock::sleepSeconds(double seconds) {
 
 void Clock::waitUntil(double deadlineSeconds) {
     Host& host = port_.host();
-    while (host.monotonicSeconds() < deadlineSeconds) {
+    while (port_.monotonicSeconds() < deadlineSeconds) {
         // Keys typed meanwhile go to the type-ahead buffer, so the host has nothing pending
         // and can wait the whole way.
         port_.pump();

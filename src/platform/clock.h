@@ -11,7 +11,8 @@ namespace dovrin {
 
 class Clock {
 public:
-    explicit Clock(InputPort& port) : port_(port) {}
+    explicit Clock(InputPort& port)
+        : port_(port), startTimeOfDaySeconds_(port.host().startTimeOfDaySeconds()) {}
 
     // Seconds since midnight, restarting at 0 at midnight.
     float secondsSinceMidnight();
@@ -33,6 +34,7 @@ public:
 
 private:
     InputPort& port_;
+    double startTimeOfDaySeconds_;    // the host's, which never changes during a run
     uint32_t randomState_ = 0x50000;  // seed of the sequence; never changed by the shell
 };
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -59,9 +60,24 @@ public:
     explicit HostStopped(const std::string& why) : std::runtime_error(why) {}
 };
 
+// What a host with a virtual clock publishes so that the devices can poll it without a
+// virtual call while nothing can happen. Every poll of input or time costs pollCostSeconds
+// of virtual time; as long as the clock stays before quietUntilSeconds, no input is pending
+// or falls due, no scheduled action runs and the run goes on, so a device may add the cost
+// to nowSeconds itself instead of calling the host. The host keeps the fields up to date.
+struct QuietClock {
+    double nowSeconds = 0;
+    double pollCostSeconds = 0;
+    double quietUntilSeconds = -std::numeric_limits<double>::infinity();
+};
+
 class Host {
 public:
     virtual ~Host() = default;
+
+    // The host's quiet clock, or nullptr when every poll must go through the calls below.
+    // Asked once, when the input port is built; the clock lives as long as the host.
+    virtual QuietClock* quietClock() { return nullptr; }
 
     // Seconds since the host started, never decreasing. The headless host advances its
     // virtual clock by a small fixed cost on every call.

@@ -13,7 +13,7 @@ constexpr int16_t kMaxPointerY = 479;
 
 }  // namespace
 
-void InputPort::pump() {
+void InputPort::pumpHost() {
     while (auto event = host_.pollInput()) {
         apply(*event);
     }

@@ -13,10 +13,21 @@ class InputPort {
 public:
     static constexpr int kTypeAheadCapacity = 15;  // keys the BIOS buffer holds; more are dropped
 
-    explicit InputPort(Host& host) : host_(host) {}
+    explicit InputPort(Host& host) : host_(host), quiet_(host.quietClock()) {}
 
-    // Moves every pending host event into the buffer and the mouse state.
-    void pump();
+    // Moves every pending host event into the buffer and the mouse state. While the host's
+    // quiet clock says nothing can arrive, the poll only adds its cost to that clock, exactly
+    // as the host's own poll would, and makes no virtual call.
+    void pump() {
+        if (!pollQuietly()) {
+            pumpHost();
+        }
+    }
+
+    // The host's monotonic time, through the quiet clock while nothing can happen.
+    double monotonicSeconds() {
+        return pollQuietly() ? quiet_->nowSeconds : host_.monotonicSeconds();
+    }
 
     bool keyPending() const { return !typeAhead_.empty(); }
     // Takes the oldest buffered key; call only when keyPending().
@@ -29,9 +40,24 @@ public:
     Host& host() { return host_; }
 
 private:
+    // One poll on the quiet clock: true when it stays before the quiet time, with the poll's
+    // cost added; false (and the clock untouched) when the host must be asked.
+    bool pollQuietly() {
+        if (quiet_ == nullptr) {
+            return false;
+        }
+        const double target = quiet_->nowSeconds + quiet_->pollCostSeconds;
+        if (target >= quiet_->quietUntilSeconds) {
+            return false;
+        }
+        quiet_->nowSeconds = target;
+        return true;
+    }
+    void pumpHost();
     void apply(const InputEvent& event);
 
     Host& host_;
+    QuietClock* quiet_;  // nullptr when the host has none
     std::deque<KeyStroke> typeAhead_;
     int16_t mouseX_ = 0;
     int16_t mouseY_ = 0;

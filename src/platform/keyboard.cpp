@@ -4,15 +4,18 @@
 namespace dovrin {
 
 std::string Keyboard::pollKey() {
-    port_.pump();
-    if (!port_.keyPending()) {
-        return "";
+    std::string key;
+    pollKey(key);
+    return key;
+}
+
+void Keyboard::takeKey(std::string& key) {
+    KeyStroke stroke = port_.takeKey();
+    if (stroke.code == 0) {
+        key.assign({'\0', static_cast<char>(stroke.scanCode)});
+    } else {
+        key.assign(1, static_cast<char>(stroke.code));
     }
-    KeyStroke key = port_.takeKey();
-    if (key.code == 0) {
-        return std::string{'\0', static_cast<char>(key.scanCode)};
-    }
-    return std::string(1, static_cast<char>(key.code));
 }
 
 bool Keyboard::keyPending() {

@@ -1,4 +1,5 @@
-// The mouse driver's reset, show, hide and state functions over the input port.
+// The mouse driver's reset, show and hide functions; the state, read in every main-loop
+// pass, is in the header so that it inlines.
 #include "platform/mouse_driver.h"
 
 #include <limits>
@@ -22,12 +23,6 @@ void MouseDriver::mouseHide() {
     if (counter_ > std::numeric_limits<int16_t>::min()) {
         --counter_;
     }
-}
-
-MouseStatus MouseDriver::mouseState() {
-    port_.pump();
-    return MouseStatus{port_.mouseX(), port_.mouseY(),
-                       static_cast<int16_t>(port_.mouseButtons() & 3)};
 }
 
 }  // namespace dovrin

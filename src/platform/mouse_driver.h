@@ -24,7 +24,11 @@ public:
     void mouseShow();
     // Lowers the counter by one.
     void mouseHide();
-    MouseStatus mouseState();
+    MouseStatus mouseState() {
+        port_.pump();
+        return MouseStatus{port_.mouseX(), port_.mouseY(),
+                           static_cast<int16_t>(port_.mouseButtons() & 3)};
+    }
 
     int16_t counter() const { return counter_; }
     bool visible() const { return counter_ == 0; }

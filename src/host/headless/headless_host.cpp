@@ -14,32 +14,37 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 }  // namespace
 
 HeadlessHost::HeadlessHost(HeadlessOptions options) : options_(options) {
+    clock_.pollCostSeconds = options_.pollCostSeconds;
     updateNextDue();
 }
 
 double HeadlessHost::monotonicSeconds() {
-    double target = now_ + options_.pollCostSeconds;
-    if (target >= nextDue_) {
-        advanceTo(target);
-    } else {
-        now_ = target;
-    }
-    return now_;
+    poll();
+    return clock_.nowSeconds;
 }
 
 std::optional<InputEvent> HeadlessHost::pollInput() {
-    double target = now_ + options_.pollCostSeconds;
-    if (target >= nextDue_) {
-        advanceTo(target);
-    } else {
-        now_ = target;
-    }
+    poll();
     if (pending_.empty()) {
         return std::nullopt;
     }
     InputEvent event = pending_.front();
     pending_.pop_front();
+    if (pending_.empty()) {
+        updateQuietTime();
+    }
     return event;
+}
+
+void HeadlessHost::poll() {
+    // The same test the input port makes on the quiet clock, so a poll costs the same
+    // whichever way it is made; a stopped run stops again on every poll.
+    double target = clock_.nowSeconds + clock_.pollCostSeconds;
+    if (target >= clock_.quietUntilSeconds) {
+        advanceTo(target);
+    } else {
+        clock_.nowSeconds = target;
+    }
 }
 
 void HeadlessHost::waitUntil(double deadlineSeconds) {
@@ -51,7 +56,7 @@ void HeadlessHost::waitUntil(double deadlineSeconds) {
     }
     // A wait for ever with nothing to come would never end; the stop time ends it instead,
     // or, without one, the wait itself stops the run.
-    if (deadlineSeconds > now_) {
+    if (deadlineSeconds > clock_.nowSeconds) {
         advanceTo(deadlineSeconds, StopAt::FirstInput);
     }
 }
@@ -111,6 +116,13 @@ void HeadlessHost::updateNextDue() {
     double next = schedule_.empty() ? kInfinity : schedule_.begin()->first;
     // Strictly after the stop time the run ends; nextDue_ only needs to be no later than it.
     nextDue_ = std::min(next, stopTime());
+    updateQuietTime();
+}
+
+void HeadlessHost::updateQuietTime() {
+    // A pending event must be taken through pollInput, and a stopped run must stop again on
+    // every call, so both end the quiet time at once.
+    clock_.quietUntilSeconds = pending_.empty() && stopReason_.empty() ? nextDue_ : -kInfinity;
 }
 
 void HeadlessHost::advanceTo(double seconds, StopAt stopAt) {
@@ -127,12 +139,12 @@ void HeadlessHost::advanceTo(double seconds, StopAt stopAt) {
         }
         Scheduled item = std::move(first->second);
         schedule_.erase(first);
-        now_ = std::max(now_, at);
+        clock_.nowSeconds = std::max(clock_.nowSeconds, at);
         if (item.event) {
             pending_.push_back(*item.event);
             if (stopAt == StopAt::FirstInput) {
                 // Events at the same moment arrive together.
-                target = now_;
+                target = clock_.nowSeconds;
             }
         } else if (item.action) {
             item.action();
@@ -140,7 +152,7 @@ void HeadlessHost::advanceTo(double seconds, StopAt stopAt) {
     }
     updateNextDue();
     if (target > limit) {
-        now_ = std::max(now_, limit);
+        clock_.nowSeconds = std::max(clock_.nowSeconds, limit);
         stopReason_ = endOfTimeline_ && *endOfTimeline_ <= options_.maxSeconds ? "end of timeline"
                                                                                : "time limit";
         stop();
@@ -149,10 +161,11 @@ void HeadlessHost::advanceTo(double seconds, StopAt stopAt) {
         stopReason_ = "nothing left to wait for";
         stop();
     }
-    now_ = std::max(now_, target);
+    clock_.nowSeconds = std::max(clock_.nowSeconds, target);
 }
 
 void HeadlessHost::stop() {
+    updateQuietTime();
     throw HostStopped(stopReason_);
 }
 

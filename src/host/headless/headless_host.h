@@ -31,6 +31,7 @@ public:
     void waitUntil(double deadlineSeconds) override;
     std::optional<InputEvent> pollInput() override;
     bool mousePresent() const override { return options_.mousePresent; }
+    QuietClock* quietClock() override { return &clock_; }
     void presentFrame(const FrameView& frame) override;
     void playTone(const ToneEvent& tone) override;
 
@@ -46,7 +47,7 @@ public:
     void setEndOfTimeline(double atSeconds);
 
     // The virtual clock without the poll cost.
-    double now() const { return now_; }
+    double now() const { return clock_.nowSeconds; }
     const std::vector<ToneEvent>& tones() const { return tones_; }
     // Why the run was stopped; empty while it goes on.
     const std::string& stopReason() const { return stopReason_; }
@@ -61,16 +62,22 @@ private:
     // StopAt::FirstInput it stops early at the first input event. Throws HostStopped when the
     // clock would pass the end of the timeline or the time limit.
     enum class StopAt { Target, FirstInput };
+    // One poll's cost on the clock, delivering what falls due.
+    void poll();
     void advanceTo(double seconds, StopAt stopAt = StopAt::Target);
     void schedule(double atSeconds, Scheduled item);
     // The earlier of the end of the timeline and the time limit.
     double stopTime() const;
-    // Recomputes nextDue_ after the schedule or the end changed.
+    // Recomputes nextDue_ after the schedule or the end changed, and the quiet time.
     void updateNextDue();
+    // Recomputes the quiet time after nextDue_, the pending events or the stop changed.
+    void updateQuietTime();
     [[noreturn]] void stop();
 
     HeadlessOptions options_;
-    double now_ = 0;
+    // The virtual clock, its poll cost and the time before which polls need not ask the host
+    // (nextDue_ while no event is pending and the run goes on, else at once).
+    QuietClock clock_;
     std::optional<double> endOfTimeline_;
     std::multimap<double, Scheduled> schedule_;
     std::deque<InputEvent> pending_;  // due events not yet taken by pollInput
