@@ -64,6 +64,16 @@ TEST_F(InputTest, PromptIsTheQuotedTextOrTheVariableName) {
     }
 }
 
+TEST_F(InputTest, KindTwoWindowHasNoPromptAndKeepsTheValue) {
+    start({"' Vyro_file pad", "newwin 2 10 10 pad", "dim n$", "let n$ = \"old\"", "input n$"});
+    passes(5);
+    EXPECT_EQ(slot().inputActive, 0);
+    EXPECT_EQ(slot().strVarValues[1], "old");
+    typeLine(*run, "ab");
+    EXPECT_EQ(slot().strVarValues[1], "oldab");
+    EXPECT_EQ(slot().programCounter, 5);
+}
+
 TEST_F(InputTest, KeyBeforeTheInputIsItsFirstKey) {
     start({"' Vyro_file early", "newwin 0 10 10 t", "dim n$", "input n$"});
     passes(2);
