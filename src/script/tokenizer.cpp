@@ -52,20 +52,29 @@ double radixValue(std::string_view digits, int base) {
 
 }  // namespace
 
+namespace {
+
+// The token that starts at or after `position`, which is moved past it; empty at the end of
+// the line.
+std::string_view nextToken(std::string_view line, std::size_t& position) {
+    while (position < line.size() && isSeparator(line[position])) {
+        ++position;
+    }
+    const std::size_t start = position;
+    while (position < line.size() && !isSeparator(line[position])) {
+        ++position;
+    }
+    return line.substr(start, position - start);
+}
+
+}  // namespace
+
 void splitTokens(std::string_view line, std::vector<std::string_view>& tokens) {
     tokens.clear();
     std::size_t position = 0;
-    while (position < line.size()) {
-        while (position < line.size() && isSeparator(line[position])) {
-            ++position;
-        }
-        const std::size_t start = position;
-        while (position < line.size() && !isSeparator(line[position])) {
-            ++position;
-        }
-        if (position > start) {
-            tokens.push_back(line.substr(start, position - start));
-        }
+    for (std::string_view token = nextToken(line, position); !token.empty();
+         token = nextToken(line, position)) {
+        tokens.push_back(token);
     }
 }
 
@@ -74,24 +83,17 @@ std::string_view scriptToken(std::string_view line, int n) {
         return {};
     }
     std::string_view last;
-    int count = 0;
     std::size_t position = 0;
-    while (position < line.size()) {
-        while (position < line.size() && isSeparator(line[position])) {
-            ++position;
+    for (int count = 1;; ++count) {
+        const std::string_view token = nextToken(line, position);
+        if (token.empty()) {
+            return last;
         }
-        const std::size_t start = position;
-        while (position < line.size() && !isSeparator(line[position])) {
-            ++position;
-        }
-        if (position > start) {
-            last = line.substr(start, position - start);
-            if (++count == n) {
-                return last;
-            }
+        last = token;
+        if (count == n) {
+            return last;
         }
     }
-    return last;
 }
 
 double numericValue(std::string_view text) {
