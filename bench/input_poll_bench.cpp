@@ -2,6 +2,8 @@
 // the mouse driver, the keyboard and the clock while nothing is due.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "host/headless/headless_host.h"
 #include "platform/clock.h"
 #include "platform/input_port.h"
@@ -20,9 +22,11 @@ void pollPass(benchmark::State& state) {
     Keyboard keyboard(port);
     Clock clock(port);
     MouseDriver mouse(port);
+    std::string key;  // as the main loop keeps lastKey
     for (auto _ : state) {
         benchmark::DoNotOptimize(mouse.mouseState());
-        benchmark::DoNotOptimize(keyboard.pollKey());
+        keyboard.pollKey(key);
+        benchmark::DoNotOptimize(key);
         benchmark::DoNotOptimize(clock.secondsSinceMidnight());
     }
     state.SetItemsProcessed(state.iterations());

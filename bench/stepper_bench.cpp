@@ -1,6 +1,6 @@
 // Statements per second of the counter loop (a label line, "let n% dec 1", "if n% > 0",
 // "goto" back, "end_if") counted down from 30000: through stepScript alone, and through
-// whole main-loop passes of a shell on the headless host.
+// whole main-loop passes of a shell on the headless host, with the screensaver off and on.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -28,11 +28,13 @@ constexpr int16_t kLoopStart = 3;  // the label line
 constexpr int16_t kRestLine = 8;   // the empty line after the script
 constexpr int16_t kCount = 30000;
 
-// A drive folder with dovrin.ini (mode 12, no wallpaper, screensaver off), desk, gfx, tmp
-// and the counter script as desk/BOOT.BAS.
+enum class Screensaver { Off, On };
+
+// A drive folder with dovrin.ini (mode 12, no wallpaper, the screensaver off or on after 5
+// idle minutes), desk, gfx, tmp and the counter script as desk/BOOT.BAS.
 class BenchDrive {
 public:
-    BenchDrive() {
+    explicit BenchDrive(Screensaver screensaver = Screensaver::Off) {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "dovrin-bench-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
@@ -43,7 +45,8 @@ public:
             std::filesystem::create_directory(root_ / folder);
         }
         write("dovrin.ini",
-              {"12", "0", "0", "WALL.BMP", "ICON.ICO", "0", "5", "PROG.ICO", "0", "0"});
+              {"12", "0", "0", "WALL.BMP", "ICON.ICO", screensaver == Screensaver::On ? "1" : "0",
+               "5", "PROG.ICO", "0", "0"});
         write("desk/BOOT.BAS", kCounterScript);
     }
     ~BenchDrive() {
@@ -103,8 +106,10 @@ void BM_StepperCounterLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_StepperCounterLoop)->Unit(benchmark::kMillisecond);
 
+// Argument 1 turns the screensaver on, so that every pass without a key also reads the time
+// of day for the idle test.
 void BM_MainLoopCounterLoop(benchmark::State& state) {
-    BenchDrive drive;
+    BenchDrive drive(state.range(0) == 1 ? Screensaver::On : Screensaver::Off);
     HeadlessOptions options;
     options.maxSeconds = 1e12;  // never stop the run inside the benchmark
     HeadlessHost host(options);
@@ -126,6 +131,9 @@ void BM_MainLoopCounterLoop(benchmark::State& state) {
     int64_t statements = 0;
     for (auto _ : state) {
         rewind(slot);
+        // Each count-down starts as after a key, so the idle time never reaches the
+        // screensaver's however many runs the benchmark makes.
+        shell.values.idleClock = shell.machine.clock.secondsSinceMidnight();
         while (slot.programCounter != kRestLine) {
             shell.mainLoopPass();
             ++statements;
@@ -135,7 +143,7 @@ void BM_MainLoopCounterLoop(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(statements), benchmark::Counter::kIsRate);
     state.SetItemsProcessed(statements);
 }
-BENCHMARK(BM_MainLoopCounterLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainLoopCounterLoop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace dovrin

@@ -8,8 +8,6 @@ namespace dovrin {
 
 namespace {
 
-constexpr double kSecondsPerDay = 86400;
-
 // The random sequence is a 24-bit linear congruential generator,
 //   state = (state * 0x5DEECD + 0x2F5B1) mod 2^24,
 // whose value is state / 2^24. The multiplier is 1 mod 4 and the increment odd, so every
@@ -22,19 +20,8 @@ constexpr double kRandomRange = 16777216.0;
 
 }  // namespace
 
-float Clock::secondsSinceMidnight() {
-    double timeOfDay = startTimeOfDaySeconds_ + port_.monotonicSeconds();
-    // Within the first day the remainder is the time itself, so the division is skipped.
-    if (timeOfDay < 0 || timeOfDay >= kSecondsPerDay) {
-        timeOfDay = std::fmod(timeOfDay, kSecondsPerDay);
-    }
-    auto seconds = static_cast<float>(timeOfDay);
-    // The last moments before midnight round up to 86400 in single precision; the clock has
-    // already restarted by then.
-    if (seconds >= static_cast<float>(kSecondsPerDay)) {
-        return 0;
-    }
-    return seconds;
+double Clock::wrapToDay(double timeOfDay) {
+    return std::fmod(timeOfDay, kSecondsPerDay);
 }
 
 double Clock::monotonicSeconds() {
