@@ -1,6 +1,7 @@
 # Front door for the common tasks; CMake does the building.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+BENCH_BUILD ?= build-release
 JOBS ?= $(shell nproc)
 
 .PHONY: all build run run-headless test test-asan bench format clean
@@ -36,11 +37,14 @@ test-asan:
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-bench: build
-	$(BUILD)/dovrin_bench
+# Benchmarks are measured in a Release build of their own.
+bench:
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DDOVRIN_TESTS=OFF
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target dovrin_bench
+	$(BENCH_BUILD)/dovrin_bench
 
 format:
 	find src apps tests bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)
