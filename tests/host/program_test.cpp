@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -22,12 +21,12 @@ struct ProgramRun {
 
 // Runs the program with the arguments (each quoted for the shell), its standard error kept
 // in a file of `scratch`.
-ProgramRun runProgram(const TestDrive& scratch, const std::vector<std::string>& arguments) {
+ProgramRun runProgram(const TempFolder& scratch, const std::vector<std::string>& arguments) {
     std::string command = std::string("'") + DOVRIN_HEADLESS_PROGRAM + "'";
     for (const std::string& argument : arguments) {
         command += " '" + argument + "'";
     }
-    std::filesystem::path errors = scratch.root() / "stderr.txt";
+    std::filesystem::path errors = scratch.path() / "stderr.txt";
     command += " 2>'" + errors.string() + "' >/dev/null";
     int status = std::system(command.c_str());
     ProgramRun run;
@@ -36,12 +35,17 @@ ProgramRun runProgram(const TestDrive& scratch, const std::vector<std::string>& 
     return run;
 }
 
-std::string path(const TestDrive& folder, const char* name) {
-    return (folder.root() / name).string();
+// A JSON dump the program wrote into the folder.
+nlohmann::json readJson(const TempFolder& folder, const char* name) {
+    return nlohmann::json::parse(folder.readFile(name));
+}
+
+std::string path(const TempFolder& folder, const char* name) {
+    return (folder.path() / name).string();
 }
 
 TEST(HeadlessProgram, BadArgumentsExitWithTwo) {
-    TestDrive scratch;
+    TempFolder scratch;
     const std::vector<std::vector<std::string>> cases = {
         {"--bogus"},
         {"--drive"},
@@ -75,25 +79,23 @@ TEST(HeadlessProgram, MalformedTimelineExitsWithTwoNamingTheLineAndWritesNothing
 TEST(HeadlessProgram, MissingConfigurationExitsWithOneAndStillDumps) {
     TestDrive drive;
     std::filesystem::remove(drive.root() / "dovrin.ini");
-    TestDrive out;
+    TempFolder out;
     ProgramRun run = runProgram(out, {"--drive", drive.root().string(), "--max-time", "60",
                                       "--state", path(out, "state.json")});
     EXPECT_EQ(run.exitStatus, 1);
-    std::ifstream in(out.root() / "state.json");
-    nlohmann::json state = nlohmann::json::parse(in);
+    nlohmann::json state = readJson(out, "state.json");
     EXPECT_EQ(state["exitReason"], "config-error");
 }
 
 TEST(HeadlessProgram, EscapeOnTheDesktopShutsDownWithZero) {
     TestDrive drive;
-    TestDrive out;
+    TempFolder out;
     drive.writeFile("events.txt", "wait 10\nkey ESC\nwait 10\n");
     ProgramRun run =
         runProgram(out, {"--drive", drive.root().string(), "--events", path(drive, "events.txt"),
                          "--state", path(out, "state.json")});
     EXPECT_EQ(run.exitStatus, 0) << run.errors;
-    std::ifstream in(out.root() / "state.json");
-    nlohmann::json state = nlohmann::json::parse(in);
+    nlohmann::json state = readJson(out, "state.json");
     EXPECT_EQ(state["exitReason"], "shutdown");
     EXPECT_TRUE(state["tmpFiles"].empty());
     EXPECT_TRUE(drive.tmpFiles().empty());
@@ -101,14 +103,13 @@ TEST(HeadlessProgram, EscapeOnTheDesktopShutsDownWithZero) {
 
 TEST(HeadlessProgram, NoMouseEndsAtTheFirstKey) {
     TestDrive drive;
-    TestDrive out;
+    TempFolder out;
     drive.writeFile("events.txt", "wait 5\nkey x\nwait 5\n");
     ProgramRun run =
         runProgram(out, {"--drive", drive.root().string(), "--no-mouse", "--events",
                          path(drive, "events.txt"), "--state", path(out, "state.json")});
     EXPECT_EQ(run.exitStatus, 0) << run.errors;
-    std::ifstream in(out.root() / "state.json");
-    nlohmann::json state = nlohmann::json::parse(in);
+    nlohmann::json state = readJson(out, "state.json");
     EXPECT_EQ(state["exitReason"], "no-mouse");
     EXPECT_EQ(state["textScreen"][1], "mouse not found,exiting...");
 }
@@ -140,7 +141,7 @@ std::vector<uint8_t> pngPixels(const std::string& file) {
 
 TEST(HeadlessProgram, EndOfTimelineStopsWithThreeAndDumpsTheRunningDesktop) {
     TestDrive drive;
-    TestDrive out;
+    TempFolder out;
     // At 4 s the boot messages stand on colour 3; at 7 s a colour-3 box has covered them;
     // from 8 s the empty desktop is colour 0.
     drive.writeFile("events.txt", "wait 4\nframe " + path(out, "boot.pgm") + "\nwait 3\nstate " +
@@ -154,13 +155,11 @@ TEST(HeadlessProgram, EndOfTimelineStopsWithThreeAndDumpsTheRunningDesktop) {
                          path(out, "tones.txt")});
     EXPECT_EQ(run.exitStatus, 3) << run.errors;
 
-    std::ifstream midIn(out.root() / "mid.json");
-    nlohmann::json mid = nlohmann::json::parse(midIn);
+    nlohmann::json mid = readJson(out, "mid.json");
     EXPECT_EQ(mid["exitReason"], "running");
     EXPECT_NEAR(mid["time"].get<double>(), 3607, 1e-6);
 
-    std::ifstream finalIn(out.root() / "state.json");
-    nlohmann::json state = nlohmann::json::parse(finalIn);
+    nlohmann::json state = readJson(out, "state.json");
     EXPECT_EQ(state["exitReason"], "stopped");
     EXPECT_NEAR(state["time"].get<double>(), 3613, 1e-6);
     EXPECT_EQ(state["displayMode"], 12);
@@ -201,12 +200,12 @@ TEST(HeadlessProgram, EndOfTimelineStopsWithThreeAndDumpsTheRunningDesktop) {
     EXPECT_EQ(rgb[1], 170);
     EXPECT_EQ(rgb[2], 170);
     EXPECT_EQ(pngPixels(out.readFile("final.png")), std::vector<uint8_t>(640u * 480u * 3u, 0));
-    EXPECT_TRUE(std::filesystem::exists(out.root() / "tones.txt"));
+    EXPECT_TRUE(std::filesystem::exists(out.path() / "tones.txt"));
 }
 
 TEST(HeadlessProgram, StateShowsTheBootScriptItsWindowAndItsTone) {
     TestDrive drive;
-    TestDrive out;
+    TempFolder out;
     drive.writeBootScript({"' Vyro_file dump test", "dim n%", "let n% = 7", "dim s$",
                            "let s$ = \"hello\"", "newwin 1 100 20 Demo", "beep", "sleep 100"});
     drive.writeFile("events.txt", "wait 10\n");
@@ -214,8 +213,7 @@ TEST(HeadlessProgram, StateShowsTheBootScriptItsWindowAndItsTone) {
         runProgram(out, {"--drive", drive.root().string(), "--events", path(drive, "events.txt"),
                          "--state", path(out, "state.json"), "--tones", path(out, "tones.txt")});
     EXPECT_EQ(run.exitStatus, 3) << run.errors;
-    std::ifstream in(out.root() / "state.json");
-    nlohmann::json state = nlohmann::json::parse(in);
+    nlohmann::json state = readJson(out, "state.json");
 
     EXPECT_EQ(state["currentScript"], 1);
     EXPECT_EQ(state["scriptCount"], 1);
@@ -251,19 +249,18 @@ TEST(HeadlessProgram, StateShowsTheBootScriptItsWindowAndItsTone) {
 
 TEST(HeadlessProgram, TimeLimitStopsARunWithoutTimeline) {
     TestDrive drive;
-    TestDrive out;
+    TempFolder out;
     ProgramRun run = runProgram(out, {"--drive", drive.root().string(), "--max-time", "7",
                                       "--state", path(out, "state.json")});
     EXPECT_EQ(run.exitStatus, 3) << run.errors;
-    std::ifstream in(out.root() / "state.json");
-    nlohmann::json state = nlohmann::json::parse(in);
+    nlohmann::json state = readJson(out, "state.json");
     EXPECT_EQ(state["exitReason"], "stopped");
     EXPECT_NEAR(state["time"].get<double>(), 43207, 1e-6);
 }
 
 TEST(HeadlessProgram, UnwritableDumpIsReported) {
     TestDrive drive;
-    TestDrive out;
+    TempFolder out;
     ProgramRun run = runProgram(out, {"--drive", drive.root().string(), "--max-time", "1",
                                       "--state", path(out, "no-such-folder/state.json")});
     EXPECT_EQ(run.exitStatus, 3);
@@ -272,7 +269,7 @@ TEST(HeadlessProgram, UnwritableDumpIsReported) {
 
 TEST(HeadlessProgram, SameRunTwiceGivesTheSameDumps) {
     TestDrive drive;
-    TestDrive out;
+    TempFolder out;
     drive.writeFile("events.txt", "wait 3\nclick left 300 200\ntype hello\nwait 2\n");
     std::string first;
     for (const char* name : {"one.json", "two.json"}) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace dovrin::testing {
 namespace {
 
@@ -25,6 +27,17 @@ TEST(TestDrive, HoldsTheDefaultConfigurationAndTheFoldersAndGoesAway) {
         EXPECT_NE(other.root(), root);
     }
     EXPECT_FALSE(std::filesystem::exists(root));
+}
+
+TEST(TempFolder, MakesItsFoldersReadsMissingFilesAsEmptyAndRefusesAFailedWrite) {
+    TempFolder folder{"drive", "a/b"};
+    EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "a" / "b"));
+    EXPECT_TRUE(folder.exists("drive"));
+    EXPECT_FALSE(folder.exists("drive/none.txt"));
+    EXPECT_EQ(folder.readFile("drive/none.txt"), "");
+    // A folder where the file should go: the write must not pass silently.
+    EXPECT_THROW(folder.writeFile("drive", "x"), std::runtime_error);
+    EXPECT_EQ(crlfLines({"one", ""}), "one\r\n\r\n");
 }
 
 TEST(ShellRun, RunForStopsAtTheEndOfItsTime) {

@@ -4,14 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "host/headless/headless_host.h"
 #include "platform/font.h"
 #include "platform/machine.h"
+#include "support/temp_folder.h"
 
 namespace dovrin {
 namespace {
@@ -33,13 +32,7 @@ std::size_t glyphPixels(const std::string& text) {
 
 class BitmapText : public ::testing::Test {
 protected:
-    BitmapText()
-        : folder_(std::filesystem::temp_directory_path() /
-                  ("dovrin_bitmap_text_" + std::to_string(std::random_device{}()))),
-          machine_((std::filesystem::create_directories(folder_), host_), folder_) {
-        machine_.display.setDisplayMode(12);
-    }
-    ~BitmapText() override { std::filesystem::remove_all(folder_); }
+    BitmapText() { machine_.display.setDisplayMode(12); }
 
     void draw(TextOrigin origin, int16_t x, int16_t y, const std::string& text, int colour) {
         drawBitmapText(machine_.display, machine_.mouse, origin, x, y, text, colour);
@@ -71,9 +64,9 @@ protected:
         }
     }
 
-    std::filesystem::path folder_;
+    testing::TempFolder folder_;
     HeadlessHost host_;
-    Machine machine_;
+    Machine machine_{host_, folder_.path()};
 };
 
 TEST_F(BitmapText, FirstGlyphStartsSevenColumnsRightOfTheReferencePoint) {

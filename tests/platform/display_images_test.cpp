@@ -30,13 +30,13 @@ protected:
     }
 
     void writeHostFile(const char* name, const std::vector<uint8_t>& bytes) const {
-        std::ofstream out(root / "tmp" / name, std::ios::binary);
+        std::ofstream out(drive.path() / "tmp" / name, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()),
                   static_cast<std::streamsize>(bytes.size()));
     }
 
     std::vector<uint8_t> readHostFile(const char* name) const {
-        std::ifstream in(root / "tmp" / name, std::ios::binary);
+        std::ifstream in(drive.path() / "tmp" / name, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 };

@@ -7,12 +7,10 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
 
 #include "fontgen_program.h"
+#include "support/temp_folder.h"
 
 namespace dovrin {
 namespace {
@@ -175,40 +173,29 @@ TEST(Font, IntegralHalvesJoinAcrossTheCellEdge) {
 // standard error.
 class FontGenerator : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("dovrin_fontgen_" + std::to_string(std::random_device{}()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
     std::string write(const std::string& name, const std::string& text) {
-        const std::filesystem::path path = folder_ / name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path.string();
+        folder_.writeFile(name, text);
+        return path(name);
     }
+    // Where a file of the folder is, written or not.
+    std::string path(const std::string& name) const { return (folder_.path() / name).string(); }
 
     // Exit status of the generator on the two sources; its standard error goes to errors.
     int run(const std::string& small, const std::string& tall) {
-        const std::string errorsPath = (folder_ / "errors.txt").string();
         const std::string command = std::string("\"") + DOVRIN_FONTGEN_PROGRAM + "\" \"" + small +
-                                    "\" \"" + tall + "\" \"" + (folder_ / "out.cpp").string() +
-                                    "\" 2>\"" + errorsPath + "\"";
+                                    "\" \"" + tall + "\" \"" + path("out.cpp") + "\" 2>\"" +
+                                    path("errors.txt") + "\"";
         const int status = std::system(command.c_str());
-        std::ifstream in(errorsPath);
-        std::stringstream text;
-        text << in.rdbuf();
-        errors = text.str();
+        errors = folder_.readFile("errors.txt");
         return status;
     }
 
-    bool outputWritten() const { return std::filesystem::exists(folder_ / "out.cpp"); }
+    bool outputWritten() const { return folder_.exists("out.cpp"); }
 
     std::string errors;
 
 private:
-    std::filesystem::path folder_;
+    testing::TempFolder folder_;
 };
 
 std::string smallGlyph(int code, int rows = 8, const std::string& row = "..####..") {
@@ -273,8 +260,7 @@ TEST_F(FontGenerator, ChecksTheTallSourceForSixteenRows) {
 }
 
 TEST_F(FontGenerator, ReportsAMissingSource) {
-    const std::string missing =
-        (std::filesystem::temp_directory_path() / "dovrin_no_such_font.txt").string();
+    const std::string missing = path("no_such_font.txt");
     EXPECT_NE(run(missing, missing), 0);
     EXPECT_NE(errors.find(missing + ": cannot open the font source"), std::string::npos) << errors;
 }

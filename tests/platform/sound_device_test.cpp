@@ -2,10 +2,9 @@
 // share one queue and hold the shell up (or not).
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "host/headless/headless_host.h"
 #include "platform/machine.h"
+#include "support/temp_folder.h"
 
 namespace dovrin {
 namespace {
@@ -14,8 +13,9 @@ constexpr double kTolerance = 1e-4;  // covers the virtual clock's cost of readi
 
 class SoundDeviceTest : public ::testing::Test {
 protected:
+    testing::TempFolder drive;
     HeadlessHost host;
-    Machine machine{host, std::filesystem::temp_directory_path()};
+    Machine machine{host, drive.path()};
     SoundDevice& sound = machine.sound;
 };
 

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "host/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/music_player.h"
+#include "support/temp_folder.h"
 
 namespace dovrin {
 namespace {
@@ -39,8 +39,9 @@ class MusicTones : public ::testing::TestWithParam<MusicCase> {};
 
 TEST_P(MusicTones, PlayAsListed) {
     const MusicCase& c = GetParam();
+    testing::TempFolder drive;
     HeadlessHost host;
-    Machine machine(host, std::filesystem::temp_directory_path());
+    Machine machine(host, drive.path());
     // Background mode keeps the clock where it is, so starts are relative to one moment.
     machine.sound.playMusic("MB");
     const double begin = host.now();

@@ -2,10 +2,6 @@
 // core: scripts are written into desk, launched and stepped one statement at a time.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,57 +10,23 @@
 #include "platform/machine.h"
 #include "script/script_engine.h"
 #include "script/tokenizer.h"
+#include "support/temp_folder.h"
 #include "windows/shared_values.h"
 #include "windows/window_manager.h"
 
 namespace dovrin::testing {
 
-// A fresh folder under the system's temporary directory with desk and tmp, removed again.
-class TempDrive {
-public:
-    TempDrive() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = "dovrin-script-";
-        if (info != nullptr) {
-            name += std::string(info->test_suite_name()) + "-" + info->name();
-        }
-        for (char& c : name) {
-            if (c == '/') {
-                c = '-';
-            }
-        }
-        root_ = std::filesystem::temp_directory_path() / name;
-        std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_ / "desk");
-        std::filesystem::create_directories(root_ / "tmp");
-    }
-    ~TempDrive() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-    TempDrive(const TempDrive&) = delete;
-    TempDrive& operator=(const TempDrive&) = delete;
-
-    const std::filesystem::path& root() const { return root_; }
-
-private:
-    std::filesystem::path root_;
-};
-
 struct EngineHarness {
-    TempDrive drive;
+    TempFolder drive{"desk", "tmp"};
     HeadlessHost host;
-    Machine machine{host, drive.root()};
+    Machine machine{host, drive.path()};
     SharedValues values;
     WindowManager windows{machine, values};
     ScriptEngine engine{machine, windows, values};
 
     // Writes desk/<name> with every line ended by CR LF.
     void writeScript(std::string_view name, const std::vector<std::string>& lines) const {
-        std::ofstream file(drive.root() / "desk" / std::string(name), std::ios::binary);
-        for (const std::string& line : lines) {
-            file << line << "\r\n";
-        }
+        drive.writeFile("desk/" + std::string(name), crlfLines(lines));
     }
     void launch(std::string_view name) { engine.launchFile("C:\\desk\\" + std::string(name)); }
     // Writes a script, launches it and returns its slot (0 when it did not load).

@@ -128,8 +128,7 @@ TEST(Launch, KeepsSixtyLinesAndTheLastLineAfterThem) {
 
 TEST(Launch, ALastLineWithoutALineEndIsKept) {
     EngineHarness h;
-    std::ofstream(h.drive.root() / "desk" / "T.BAS", std::ios::binary)
-        << "' Vyro_file\r\ndim n%\nlet n% = 2";
+    h.drive.writeFile("desk/T.BAS", "' Vyro_file\r\ndim n%\nlet n% = 2");
     h.launch("T.BAS");
     EXPECT_EQ(h.slot().lineCount, 3);
     h.step(4);

@@ -2,52 +2,11 @@
 #include "support/test_drive.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <sstream>
-#include <stdexcept>
 
 namespace dovrin::testing {
 
-namespace {
-
-std::string crlfLines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) {
-        text += line;
-        text += "\r\n";
-    }
-    return text;
-}
-
-}  // namespace
-
-TestDrive::TestDrive() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dovrin-drive-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot create a temporary folder from " + pattern);
-    }
-    root_ = pattern;
-    for (const char* folder : {"desk", "gfx", "tmp"}) {
-        std::filesystem::create_directory(root_ / folder);
-    }
+TestDrive::TestDrive() : TempFolder{"desk", "gfx", "tmp"} {
     writeConfig(defaultConfigLines());
-}
-
-TestDrive::~TestDrive() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-}
-
-void TestDrive::writeFile(std::string_view relativePath, std::string_view contents) const {
-    std::filesystem::path path = root_ / std::filesystem::path(relativePath);
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-    if (!out) {
-        throw std::runtime_error("cannot write " + path.string());
-    }
 }
 
 void TestDrive::writeConfig(const std::vector<std::string>& lines) const {
@@ -61,16 +20,11 @@ void TestDrive::writeBootScript(const std::vector<std::string>& lines) const {
 std::vector<std::string> TestDrive::tmpFiles() const {
     std::vector<std::string> names;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(root_ / "tmp", error)) {
+    for (const auto& entry : std::filesystem::directory_iterator(root() / "tmp", error)) {
         names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-std::string TestDrive::readFile(std::string_view relativePath) const {
-    std::ifstream in(root_ / std::filesystem::path(relativePath), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::vector<std::string> defaultConfigLines() {

@@ -9,32 +9,24 @@
 
 #include "desktop/shell.h"
 #include "host/headless/headless_host.h"
+#include "support/temp_folder.h"
 
 namespace dovrin::testing {
 
-// A folder with dovrin.ini (mode 12, no wallpaper, screensaver off), desk, gfx and tmp;
-// removed again when the object goes.
-class TestDrive {
+// A temporary folder with dovrin.ini (mode 12, no wallpaper, screensaver off), desk, gfx and
+// tmp; removed again when the object goes. Files are written and read relative to the root.
+class TestDrive : public TempFolder {
 public:
     TestDrive();
-    ~TestDrive();
-    TestDrive(const TestDrive&) = delete;
-    TestDrive& operator=(const TestDrive&) = delete;
 
-    const std::filesystem::path& root() const { return root_; }
+    const std::filesystem::path& root() const { return path(); }
 
-    // Writes a file under the root ("desk/BOOT.BAS"), creating folders on the way.
-    void writeFile(std::string_view relativePath, std::string_view contents) const;
     // Writes dovrin.ini from lines, each ended with CR LF.
     void writeConfig(const std::vector<std::string>& lines) const;
     // Writes desk/BOOT.BAS from lines, each ended with CR LF.
     void writeBootScript(const std::vector<std::string>& lines) const;
     // Names of the files in tmp, sorted.
     std::vector<std::string> tmpFiles() const;
-    std::string readFile(std::string_view relativePath) const;
-
-private:
-    std::filesystem::path root_;
 };
 
 // The lines of the default dovrin.ini: mode 12, wallpaper off, screensaver off.

@@ -1,0 +1,62 @@
+// The temporary folder that every test's files live in.
+#include "support/temp_folder.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace dovrin::testing {
+
+TempFolder::TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "dovrin-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot create a temporary folder from " + pattern);
+    }
+    path_ = pattern;
+}
+
+TempFolder::TempFolder(std::initializer_list<std::string_view> subfolders) : TempFolder() {
+    for (std::string_view folder : subfolders) {
+        makeFolder(folder);
+    }
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void TempFolder::makeFolder(std::string_view relativePath) const {
+    std::filesystem::create_directories(path_ / std::filesystem::path(relativePath));
+}
+
+void TempFolder::writeFile(std::string_view relativePath, std::string_view contents) const {
+    const std::filesystem::path file = path_ / std::filesystem::path(relativePath);
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+    if (!out) {
+        throw std::runtime_error("cannot write " + file.string());
+    }
+}
+
+std::string TempFolder::readFile(std::string_view relativePath) const {
+    std::ifstream in(path_ / std::filesystem::path(relativePath), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool TempFolder::exists(std::string_view relativePath) const {
+    return std::filesystem::exists(path_ / std::filesystem::path(relativePath));
+}
+
+std::string crlfLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+}  // namespace dovrin::testing
