@@ -20,6 +20,10 @@ double ConfigTable::number(int k) const {
             compact.push_back(c);
         }
     }
+    // Only a decimal number counts: the "&" forms of the script language are no number here.
+    if (!compact.empty() && compact.front() == '&') {
+        return 0;
+    }
     return numericValue(compact);
 }
 

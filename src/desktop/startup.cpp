@@ -12,6 +12,28 @@ namespace dovrin {
 
 namespace {
 
+// A configuration line as it may be shown in a message: at most 40 characters, with control
+// and non-ASCII bytes written as \xNN, so a damaged file cannot flood or steer the terminal.
+std::string printableExcerpt(std::string_view text) {
+    constexpr std::size_t kMostShown = 40;
+    static constexpr char kHexDigits[] = "0123456789ABCDEF";
+    std::string shown;
+    for (std::size_t i = 0; i < text.size() && i < kMostShown; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 32 && c < 127) {
+            shown += static_cast<char>(c);
+        } else {
+            shown += "\\x";
+            shown += kHexDigits[c >> 4];
+            shown += kHexDigits[c & 15];
+        }
+    }
+    if (text.size() > kMostShown) {
+        shown += "...";
+    }
+    return shown;
+}
+
 // The host name of a drive path for messages; the DOS path when it cannot be resolved.
 std::string hostName(const DosServices& dos, std::string_view dosPath) {
     const std::optional<std::filesystem::path> hostPath = dos.resolve(dosPath);
@@ -74,8 +96,8 @@ bool Shell::readConfiguration() {
     // The desktop, its windows and their backing files need a graphics mode.
     const int16_t mode = roundToInt16(config.number(1));
     if (mode != 7 && mode != 12 && mode != 13) {
-        std::cerr << "dovrin: " << hostName(dos, configPath) << ": display mode "
-                  << config.entries[1] << " is not 7, 12 or 13\n";
+        std::cerr << "dovrin: " << hostName(dos, configPath) << ": display mode \""
+                  << printableExcerpt(config.entries[1]) << "\" is not 7, 12 or 13\n";
         return false;
     }
     return true;

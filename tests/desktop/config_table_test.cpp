@@ -46,8 +46,8 @@ TEST(ConfigTable, NumberIsTheLeadingDecimalWithBlanksIgnored) {
         double value;
     };
     const Case cases[] = {
-        {"12", 12}, {" 12 ", 12}, {"1 2", 12}, {"0.5", 0.5}, {"5 minutes", 5},
-        {"", 0},    {"abc", 0},   {"-3", -3},  {"01", 1},    {"2.5e1", 25},
+        {"12", 12}, {" 12 ", 12}, {"1 2", 12}, {"0.5", 0.5},  {"5 minutes", 5}, {"", 0},
+        {"abc", 0}, {"-3", -3},   {"01", 1},   {"2.5e1", 25}, {"&HC", 0},       {"&12", 0},
     };
     for (const Case& c : cases) {
         ConfigTable table;

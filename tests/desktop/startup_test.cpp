@@ -81,14 +81,21 @@ TEST(Startup, ConfigurationProblemsEndItBeforeTheModeChanges) {
              lines[0] = "0";
              d.writeConfig(lines);
          },
-         "display mode 0"},
+         "display mode \"0\""},
         {"unknown mode",
          [](const TestDrive& d) {
              auto lines = defaultConfigLines();
              lines[0] = "9";
              d.writeConfig(lines);
          },
-         "display mode 9"},
+         "display mode \"9\""},
+        {"a damaged mode line is shown cut and escaped",
+         [](const TestDrive& d) {
+             auto lines = defaultConfigLines();
+             lines[0] = "\x1b[2J" + std::string(200, 'x');
+             d.writeConfig(lines);
+         },
+         "display mode \"\\x1B[2Jxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\""},
     };
     for (const Case& c : cases) {
         TestDrive drive;
