@@ -114,11 +114,14 @@ void WindowManager::closeWindow() {
     backBuffer.resize(elements);
 
     // A back file that cannot be read leaves the window where it is, still in the table, so
-    // the table goes on describing the screen.
+    // the table goes on describing the screen. The desktop takes the focus all the same:
+    // otherwise every later Escape would meet the same window again, and the user could
+    // never reach the desktop's Escape that ends the shell.
     const std::string backFile = backFileName(focusedWindow);
     if (!machine_.display.loadImageFile(backFile, backBuffer) ||
         !machine_.display.putImage(slot.left, slot.top, backBuffer, PutMode::Replace)) {
         reportFileError("read", backFile, "the window stays open");
+        focusedWindow = 0;
     } else {
         slot.owner = 0;
         windowCount = static_cast<int16_t>(windowCount - 1);

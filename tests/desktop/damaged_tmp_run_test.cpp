@@ -1,5 +1,6 @@
 // A running desktop whose backing files in tmp are damaged behind its back: Escape on the window
-// must neither crash nor take a half-closed window off the table, and the desktop goes on.
+// must neither crash nor take a half-closed window off the table, and the desktop goes on
+// with the focus, so that the shell can still be ended.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -69,9 +70,15 @@ TEST(DamagedTmpRun, EscapeOnAWindowWithABrokenBackFileKeepsItAndTheDesktopRuns) 
 
         EXPECT_NE(message.find("back 1"), std::string::npos) << c.what << ": " << message;
         EXPECT_EQ(run.shell.windows.windowCount, 1) << c.what;
-        EXPECT_EQ(run.shell.windows.focusedWindow, 1) << c.what;
+        EXPECT_EQ(run.shell.windows.focusedWindow, 0) << c.what;
         EXPECT_EQ(run.shell.machine.display.pixels(), screen) << c.what;
         EXPECT_FALSE(run.shell.values.programEnded) << c.what;
+
+        // The window could not be closed, but the user is not trapped behind it: the desktop
+        // has the focus, so the next Escape ends the shell.
+        run.host.scheduleKey(run.host.now() + 0.5, asciiKey(kEscape));
+        run.runPassesFor(5);
+        EXPECT_TRUE(run.shell.values.programEnded) << c.what;
     }
 }
 

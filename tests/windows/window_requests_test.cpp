@@ -290,7 +290,7 @@ TEST_F(WindowRequests, UnreadableBackFileKeepsTheWindowOpen) {
     close();
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("back 1"), std::string::npos);
     EXPECT_EQ(windows.windowCount, 1);
-    EXPECT_EQ(windows.focusedWindow, 1);
+    EXPECT_EQ(windows.focusedWindow, 0);  // the desktop's Escape can still end the shell
     EXPECT_EQ(windows.windows[1].owner, 1);
     EXPECT_EQ(screen(), before);
 }
