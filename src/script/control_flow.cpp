@@ -48,6 +48,33 @@ bool holds(Comparison comparison, T a, T b) {
 }  // namespace
 
 Outcome ScriptEngine::runIf(const Statement& statement) {
+    // An integer variable whose index is known, compared with a number or with another such
+    // variable, is the condition of most loops; while its block runs it needs no call here.
+    // The results are those of ifGeneral.
+    const TokenCache* leftCache = statement.tokenCache(2);
+    if (leftCache == nullptr || leftCache->intIndex <= 0 || !endsWith(statement.token(2), '%')) {
+        return ifGeneral(statement);
+    }
+    const Comparison comparison = comparisonOf(statement.quickCache(3).word);
+    if (comparison == Comparison::None) {
+        return Outcome::Advance;  // no comparison: the block runs
+    }
+    ScriptSlot& slot = currentSlot();
+    const int16_t a = slot.intVarValues[static_cast<std::size_t>(leftCache->intIndex)];
+    const TokenCache& rightCache = statement.quickCache(4);
+    bool holdsNow = true;
+    if (!endsWith(statement.token(4), '%')) {
+        holdsNow = holds(comparison, static_cast<double>(a), rightCache.value);
+    } else if (rightCache.intIndex > 0) {
+        const int16_t b = slot.intVarValues[static_cast<std::size_t>(rightCache.intIndex)];
+        holdsNow = holds(comparison, a, b);
+    } else {
+        return ifGeneral(statement);  // the right variable is looked up there
+    }
+    return holdsNow ? Outcome::Advance : skipBlock(slot);
+}
+
+Outcome ScriptEngine::ifGeneral(const Statement& statement) {
     ScriptSlot& slot = currentSlot();
     const std::string_view left = statement.token(2);
     const std::string_view right = statement.token(4);
@@ -72,11 +99,13 @@ Outcome ScriptEngine::runIf(const Statement& statement) {
         }
         holdsNow = stringComparisonHolds(statement);
     }
-    if (!holdsNow) {
-        const int16_t match = findEndIf(slot, slot.programCounter);
-        if (match != LineCache::kTargetNone) {
-            slot.programCounter = match;  // the line after the "end_if" runs next
-        }
+    return holdsNow ? Outcome::Advance : skipBlock(slot);
+}
+
+Outcome ScriptEngine::skipBlock(ScriptSlot& slot) {
+    const int16_t match = findEndIf(slot, slot.programCounter);
+    if (match != LineCache::kTargetNone) {
+        slot.programCounter = match;  // the line after the "end_if" runs next
     }
     return Outcome::Advance;
 }
@@ -128,6 +157,16 @@ int16_t ScriptEngine::findEndIf(const ScriptSlot& slot, int16_t pc) {
 }
 
 Outcome ScriptEngine::runGoto(const Statement& statement) {
+    // A jump whose label was found before needs nothing but the line it lands on.
+    if (const LineCache* cache = statement.lineCache();
+        cache != nullptr && cache->jumpTarget >= 0) {
+        currentSlot().programCounter = cache->jumpTarget;
+        return Outcome::Stay;  // the label line runs in the next pass
+    }
+    return gotoSearching(statement);
+}
+
+Outcome ScriptEngine::gotoSearching(const Statement& statement) {
     ScriptSlot& slot = currentSlot();
     LineCache* cache = statement.lineCache();
     int16_t target = LineCache::kTargetUnknown;

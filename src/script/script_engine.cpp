@@ -14,7 +14,7 @@ void ScriptEngine::forgetLineCaches(int slot) {
         return;
     }
     for (LineCache& cache : lineCaches_[static_cast<std::size_t>(slot)]) {
-        cache.built = false;
+        cache.data = nullptr;
     }
 }
 
@@ -22,16 +22,15 @@ LineCache& ScriptEngine::lineCache(int slot, int line) {
     LineCache& cache = lineCaches_[static_cast<std::size_t>(slot)][static_cast<std::size_t>(line)];
     const std::string& text =
         slots[static_cast<std::size_t>(slot)].lines[static_cast<std::size_t>(line)];
-    if (cache.built && cache.data == text.data() && cache.size == text.size()) {
+    if (cache.data == text.data() && cache.size == text.size()) {
         return cache;
     }
     // A line that changed also changes where jumps from other lines of the slot land.
-    if (cache.built) {
+    if (cache.data != nullptr) {
         for (LineCache& other : lineCaches_[static_cast<std::size_t>(slot)]) {
             other.jumpTarget = LineCache::kTargetUnknown;
         }
     }
-    cache.built = true;
     cache.data = text.data();
     cache.size = text.size();
     splitTokens(text, cache.tokens);

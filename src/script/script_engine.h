@@ -64,8 +64,15 @@ private:
     // are accepted and do nothing).
     struct Keyword {
         std::string_view word;
-        Outcome (ScriptEngine::*run)(const Statement&);
+        Outcome (*run)(ScriptEngine&, const Statement&);
     };
+    // A handler as a plain function for the table: calling through a pointer to a member
+    // function costs the stepper a test for virtual functions and an adjustment of `this`
+    // in every statement, and this forwarder compiles to a single jump.
+    template <Outcome (ScriptEngine::*handler)(const Statement&)>
+    static Outcome call(ScriptEngine& engine, const Statement& statement) {
+        return (engine.*handler)(statement);
+    }
     // The one table of statement keywords, in stepper.cpp.
     static std::span<const Keyword> keywords();
     static int16_t keywordIndex(std::string_view word);
@@ -82,19 +89,25 @@ private:
     // The program run of launchFile, and the script load.
     void runProgram(std::string_view path);
     void loadScript(std::string_view path);
+    // The "goto" whose target is not known yet, or has no label to land on.
+    [[gnu::noinline]] Outcome gotoSearching(const Statement& statement);
     // The label search of "goto" and the "end_if" search of "if", from line pc.
     int16_t findLabel(const ScriptSlot& slot, int16_t pc, std::string_view label) const;
     int16_t findEndIf(const ScriptSlot& slot, int16_t pc);
-    // The parts of "let". The rare ones are kept out of line, so that the common forms
-    // run without a call.
+    // The parts of "let". Everything but the counting forms is kept out of line, so that
+    // runLet needs no registers saved for them.
+    [[gnu::noinline]] Outcome letInteger(const Statement& statement);
     [[gnu::noinline]] Outcome reportUndeclaredTarget();
     [[gnu::always_inline]] inline void assignInteger(const Statement& statement, int16_t& x);
     [[gnu::noinline]] int16_t functionValue(const Statement& statement, Word function, int16_t x);
-    [[gnu::noinline]] void assignString(const Statement& statement);
+    [[gnu::noinline]] Outcome assignString(const Statement& statement);
     // The string value of "let": chr$, a variable, or the quoted text of the line.
     std::string stringValue(const Statement& statement) const;
-    // The string comparison of "if".
+    // The parts of "if": every form (runIf itself takes only the common integer ones), the
+    // string comparison, and the jump past a block whose condition does not hold.
+    [[gnu::noinline]] Outcome ifGeneral(const Statement& statement);
     [[gnu::noinline]] bool stringComparisonHolds(const Statement& statement);
+    [[gnu::noinline]] Outcome skipBlock(ScriptSlot& slot);
 
     std::array<std::array<LineCache, ScriptSlot::kLines>, kSlots + 1> lineCaches_;
 

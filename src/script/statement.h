@@ -93,6 +93,11 @@ public:
     }
     LineCache* lineCache() const { return cache_; }
 
+    // The cache of token n (1-8), without the checks of tokenCache, for the handlers' fast
+    // paths: call it only once tokenCache has returned a cache for this statement, since then
+    // every token has one.
+    TokenCache& quickCache(int n) const { return *quickCaches_[static_cast<std::size_t>(n) - 1]; }
+
     // Which of the argument words token n is.
     Word word(int n) const {
         if (const TokenCache* cache = tokenCache(n)) {
@@ -139,14 +144,15 @@ struct LineCache {
     static constexpr int16_t kTargetUnknown = -2;
     static constexpr int16_t kTargetNone = -1;
 
-    bool built = false;
-    const char* data = nullptr;  // identity of the stored text the cache was built from
+    // Identity of the stored text the cache was built from; nullptr while it is not built
+    // (a stored line's data is never nullptr).
+    const char* data = nullptr;
     std::size_t size = 0;
     std::vector<std::string_view> tokens;  // views into the stored line
     std::vector<TokenCache> tokenCaches;   // one per token
     int16_t keyword = kNoKeyword;          // index into the keyword table
     // The keyword's handler from the table; nullptr for words that do nothing.
-    Outcome (ScriptEngine::*run)(const Statement&) = nullptr;
+    Outcome (*run)(ScriptEngine&, const Statement&) = nullptr;
     // The line a "goto" on this line jumps to, or the "end_if" that ends the block of an
     // "if" on this line: kTargetNone when there is none. It depends on the lines alone.
     int16_t jumpTarget = kTargetUnknown;

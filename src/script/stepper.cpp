@@ -13,36 +13,36 @@ std::span<const ScriptEngine::Keyword> ScriptEngine::keywords() {
     static constexpr std::array<Keyword, 38> kTable{{
         {"'", nullptr},
         {"rem", nullptr},
-        {"dim", &ScriptEngine::runDim},
-        {"let", &ScriptEngine::runLet},
-        {"if", &ScriptEngine::runIf},
-        {"goto", &ScriptEngine::runGoto},
-        {"end", &ScriptEngine::runEnd},
+        {"dim", &call<&ScriptEngine::runDim>},
+        {"let", &call<&ScriptEngine::runLet>},
+        {"if", &call<&ScriptEngine::runIf>},
+        {"goto", &call<&ScriptEngine::runGoto>},
+        {"end", &call<&ScriptEngine::runEnd>},
         {"do", nullptr},
         {"loop", nullptr},
         {"for", nullptr},
         {"next", nullptr},
         {"gosub", nullptr},
         {"return", nullptr},
-        {"circle", &ScriptEngine::runCircle},
-        {"pset", &ScriptEngine::runPset},
-        {"line", &ScriptEngine::runLine},
-        {"cls", &ScriptEngine::runCls},
-        {"wait", &ScriptEngine::runWait},
-        {"screen", &ScriptEngine::runScreen},
+        {"circle", &call<&ScriptEngine::runCircle>},
+        {"pset", &call<&ScriptEngine::runPset>},
+        {"line", &call<&ScriptEngine::runLine>},
+        {"cls", &call<&ScriptEngine::runCls>},
+        {"wait", &call<&ScriptEngine::runWait>},
+        {"screen", &call<&ScriptEngine::runScreen>},
         {"paint", nullptr},
-        {"print", &ScriptEngine::runPrint},
-        {"input", &ScriptEngine::runInput},
-        {"inkey$", &ScriptEngine::runInkey},
-        {"sleep", &ScriptEngine::runSleep},
+        {"print", &call<&ScriptEngine::runPrint>},
+        {"input", &call<&ScriptEngine::runInput>},
+        {"inkey$", &call<&ScriptEngine::runInkey>},
+        {"sleep", &call<&ScriptEngine::runSleep>},
         {"locate", nullptr},
-        {"beep", &ScriptEngine::runBeep},
-        {"sound", &ScriptEngine::runSound},
-        {"play", &ScriptEngine::runPlay},
-        {"play.nokia", &ScriptEngine::runPlayNokia},
+        {"beep", &call<&ScriptEngine::runBeep>},
+        {"sound", &call<&ScriptEngine::runSound>},
+        {"play", &call<&ScriptEngine::runPlay>},
+        {"play.nokia", &call<&ScriptEngine::runPlayNokia>},
         {"playwav", nullptr},
-        {"newwin", &ScriptEngine::runNewwin},
-        {"system", &ScriptEngine::runSystem},
+        {"newwin", &call<&ScriptEngine::runNewwin>},
+        {"system", &call<&ScriptEngine::runSystem>},
         {"currdrive", nullptr},
         {"currpath", nullptr},
         {"copyfile", nullptr},
@@ -69,7 +69,9 @@ void ScriptEngine::stepScript() {
         return;
     }
     ScriptSlot& slot = slots[static_cast<std::size_t>(s)];
-    const int16_t pc = slot.programCounter;
+    // Kept as a reference so that the address survives the handler's call.
+    int16_t& programCounter = slot.programCounter;
+    const int16_t pc = programCounter;
     if (pc < 0 || pc >= ScriptSlot::kLines) {
         return;  // reads as an empty line: the script rests
     }
@@ -78,18 +80,16 @@ void ScriptEngine::stepScript() {
         return;  // the script rests on this line
     }
     LineCache& cached = lineCaches_[static_cast<std::size_t>(s)][static_cast<std::size_t>(pc)];
-    // The cache of a line is checked here and built out of line only when it is stale.
-    LineCache& cache = cached.built && cached.data == text.data() && cached.size == text.size()
-                           ? cached
-                           : lineCache(s, pc);
-    Outcome outcome = Outcome::Advance;  // comments, accepted words and non-keywords
-    if (cache.run != nullptr) {
-        outcome = (this->*cache.run)(cache.statement);
+    // The cache of a line is checked here and built out of line only when it is stale; a
+    // cache that is not built has no data, which no stored line matches.
+    LineCache& cache =
+        cached.data == text.data() && cached.size == text.size() ? cached : lineCache(s, pc);
+    // Comments, accepted words and non-keywords have no handler and advance.
+    if (cache.run != nullptr && cache.run(*this, cache.statement) == Outcome::Stay) {
+        return;
     }
-    if (outcome == Outcome::Advance) {
-        // From the value the handler left; line indices stay far below the 16-bit bound.
-        slot.programCounter = static_cast<int16_t>(slot.programCounter + 1);
-    }
+    // From the value the handler left; line indices stay far below the 16-bit bound.
+    programCounter = static_cast<int16_t>(programCounter + 1);
 }
 
 std::string ScriptEngine::stringArgument(const Statement& statement, int n) const {

@@ -76,15 +76,31 @@ inline void ScriptEngine::assignInteger(const Statement& statement, int16_t& x) 
 
 Outcome ScriptEngine::runLet(const Statement& statement) {
     const std::string_view target = statement.token(2);
-    if (endsWith(target, '%')) {
-        const int k = intVariableOf(statement, 2);
-        if (k == 0) {
-            return reportUndeclaredTarget();
-        }
-        assignInteger(statement, currentSlot().intVarValues[static_cast<std::size_t>(k)]);
-    } else if (endsWith(target, '$')) {
-        assignString(statement);
+    if (!endsWith(target, '%')) {
+        return endsWith(target, '$') ? assignString(statement) : Outcome::Advance;
     }
+    // The counting forms "let x% inc n" and "let x% dec n" of a target whose index is known
+    // are the statements of most loops; they run here without a call, with the same
+    // arithmetic as assignInteger.
+    if (const TokenCache* targetCache = statement.tokenCache(2)) {
+        const int k = targetCache->intIndex;
+        const Word form = statement.quickCache(3).word;
+        if (k > 0 && (form == Word::Inc || form == Word::Dec)) {
+            int16_t& x = currentSlot().intVarValues[static_cast<std::size_t>(k)];
+            const double step = statement.quickCache(4).value;
+            x = roundToInt16(form == Word::Inc ? x + step : x - step);
+            return Outcome::Advance;
+        }
+    }
+    return letInteger(statement);
+}
+
+Outcome ScriptEngine::letInteger(const Statement& statement) {
+    const int k = intVariableOf(statement, 2);
+    if (k == 0) {
+        return reportUndeclaredTarget();
+    }
+    assignInteger(statement, currentSlot().intVarValues[static_cast<std::size_t>(k)]);
     return Outcome::Advance;
 }
 
@@ -106,12 +122,13 @@ int16_t ScriptEngine::functionValue(const Statement& statement, Word function, i
     return length > 32767 ? int16_t{32767} : static_cast<int16_t>(length);
 }
 
-void ScriptEngine::assignString(const Statement& statement) {
+Outcome ScriptEngine::assignString(const Statement& statement) {
     // An undeclared target is string entry 0, which all undeclared names share.
     const int k = stringVariableOf(statement, 2);
     if (statement.word(3) == Word::Equals) {
         currentSlot().strVarValues[static_cast<std::size_t>(k)] = stringValue(statement);
     }
+    return Outcome::Advance;
 }
 
 std::string ScriptEngine::stringValue(const Statement& statement) const {

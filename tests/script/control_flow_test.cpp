@@ -21,7 +21,14 @@ int16_t blockRuns(const std::vector<std::string>& setup, const std::string& cond
     h.load("IF.BAS", lines);
     h.step(static_cast<int>(lines.size()) + 2);
     EXPECT_EQ(h.slot().programCounter, static_cast<int>(lines.size())) << condition;
-    return h.intValue("r%");
+    const int16_t first = h.intValue("r%");
+    // The "if" line met again runs on what its first run worked out, and must decide alike.
+    h.slot().intVarValues[static_cast<std::size_t>(h.engine.findIntVariable(1, "r%"))] = 0;
+    h.slot().programCounter = static_cast<int16_t>(lines.size() - 3);
+    h.step(3);
+    EXPECT_EQ(h.slot().programCounter, static_cast<int>(lines.size())) << condition;
+    EXPECT_EQ(h.intValue("r%"), first) << condition << " met again";
+    return first;
 }
 
 TEST(If, IntegerComparisons) {
@@ -44,6 +51,9 @@ TEST(If, IntegerComparisons) {
         {{"dim n%", "let n% = 1"}, "if n% =", 0},
         {{"dim n%", "dim m%", "let n% = 3", "let m% = 3"}, "if n% = m%", 1},
         {{"dim n%", "dim m%", "let n% = 3", "let m% = 4"}, "if m% > n%", 1},
+        {{"dim n%", "dim m%", "let n% = 3", "let m% = 4"}, "if n% < m%", 1},
+        {{"dim n%", "dim m%", "let n% = 3", "let m% = 4"}, "if m% < n%", 0},
+        {{"dim n%", "dim m%", "let n% = 3", "let m% = 4"}, "if n% = m%", 0},
         {{"dim n%", "let n% = 3"}, "if n% > q%", 1},  // undeclared reads 0
         {{}, "if q% = 0", 1},
         {{}, "if q = 0", 1},  // neither suffix: no comparison

@@ -68,6 +68,37 @@ TEST(Let, IntegerForms) {
     }
 }
 
+// A line met again runs on what its first run worked out; the counting forms then take a
+// shorter way, which must give what the first run gives.
+TEST(Let, CountingFormsMetAgain) {
+    const struct {
+        std::string start;
+        std::string line;
+        int16_t afterOnce;
+        int16_t afterTwice;
+    } cases[] = {
+        {"let n% = 2", "let n% inc 1", 3, 4},
+        {"let n% = 2", "let n% dec 3", -1, -4},
+        {"let n% = 2", "let n% inc 1.5", 4, 6},  // 5.5 to even
+        {"let n% = 2", "let n% inc 0.5", 2, 2},
+        {"let n% = 32000", "let n% inc 700", 32700, 32767},
+        {"let n% = -32000", "let n% dec 700", -32700, -32768},
+        {"let n% = 5", "let n% inc m%", 5, 5},  // a name reads 0 here
+        {"let n% = 5", "let n% dec &HFFFF", 6, 7},
+        {"let n% = 5", "let n% inc 1e999", 32767, 32767},
+        {"let n% = 5", "let n% = n% + 1", 6, 7},  // not a counting form
+    };
+    for (const auto& c : cases) {
+        EngineHarness h;
+        runScript(h, {"dim m%", "dim n%", c.start, c.line});
+        EXPECT_EQ(h.intValue("n%"), c.afterOnce) << c.line;
+        h.slot().programCounter = 4;
+        h.step();
+        EXPECT_EQ(h.slot().programCounter, 5) << c.line;
+        EXPECT_EQ(h.intValue("n%"), c.afterTwice) << c.line;
+    }
+}
+
 TEST(Let, RandomNumbersStayInTheirRange) {
     EngineHarness h;
     runScript(h, {"dim n%", "dim m%", "let n% = rnd 6", "let m% = rnd 6"});
