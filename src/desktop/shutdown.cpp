@@ -1,20 +1,11 @@
-// The orderly end of the desktop on Escape: darkened screen, message, empty tmp, text mode.
+// The orderly end of the desktop on Escape: darkened screen, message, empty tmp, mode 7.
 #include "desktop/shell.h"
+#include "windows/shutdown_sequence.h"
 
 namespace dovrin {
 
 void Shell::shutdown() {
-    DisplayDevice& display = machine.display;
-    // The pointer is not shown again; the program ends.
-    machine.mouse.mouseHide();
-    for (int y = 0; y <= 478; y += 2) {
-        display.drawLine(0, y, 639, y, 0);
-    }
-    machine.clock.sleepSeconds(2);
-    display.setTextCursor(25, 30, TextCursorShape{true, 0, 7});
-    display.printText("p l e a s e    w a i t . . .", LineEnd::Yes);
-    machine.dos.deleteFiles(machine.dos.currentPath() + "\\tmp\\*.*");
-    display.setDisplayMode(7);
+    runShutdownSequence(machine, ShutdownKind::EscapeOnDesktop);
     values.programEnded = true;
     exitReason_ = ExitReason::Shutdown;
 }

@@ -6,18 +6,10 @@
 #include "platform/machine.h"
 #include "script/script_engine.h"
 #include "script/tokenizer.h"
+#include "windows/shutdown_sequence.h"
 #include "windows/window_manager.h"
 
 namespace dovrin {
-
-namespace {
-
-constexpr std::string_view kShutdownMessage = "p l e a s e    w a i t . . .";
-constexpr int kShutdownMessageRow = 25;
-constexpr int kShutdownMessageColumn = 30;
-constexpr double kShutdownPauseSeconds = 2;
-
-}  // namespace
 
 Outcome ScriptEngine::runNewwin(const Statement& statement) {
     // Plain numbers: a variable's name reads 0 here. The title is one token as written.
@@ -31,18 +23,7 @@ Outcome ScriptEngine::runNewwin(const Statement& statement) {
 }
 
 Outcome ScriptEngine::runSystem(const Statement&) {
-    DisplayDevice& display = machine_.display;
-    // The pointer stays hidden: the shell does not come back to the desktop.
-    machine_.mouse.mouseHide();
-    for (int y = 0; y <= 478; y += 2) {
-        display.drawLine(0, y, 639, y, 0);
-    }
-    machine_.clock.sleepSeconds(kShutdownPauseSeconds);
-    display.clearScreen();
-    display.setTextCursor(kShutdownMessageRow, kShutdownMessageColumn, TextCursorShape{true, 0, 7});
-    display.printText(kShutdownMessage, LineEnd::Yes);
-    machine_.dos.deleteFiles(machine_.dos.currentPath() + "\\tmp\\*.*");
-    display.setDisplayMode(0);
+    runShutdownSequence(machine_, ShutdownKind::SystemStatement);
     values_.programEnded = true;
     // The program counter stays: nothing of the script runs again.
     return Outcome::Stay;
