@@ -203,9 +203,7 @@ bool DosServices::runDirectory(std::string_view arguments) {
             folderCount += 2;
         }
         for (const DosDirectoryEntry& entry : listHostFolder(*folder)) {
-            const std::string dosName =
-                entry.extension.empty() ? entry.name : entry.name + "." + entry.extension;
-            if (!matchesDosMask(dosName, mask)) {
+            if (!matchesDosMask(entry.dosName(), mask)) {
                 continue;
             }
             listing += entryLine(entry.name, entry.extension, entry.isFolder, entry.sizeBytes,

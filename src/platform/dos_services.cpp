@@ -190,9 +190,7 @@ std::optional<std::string> DosServices::findHostName(const fs::path& folder,
         wanted.pop_back();  // "BOOT." is DOS's way of writing BOOT without an extension.
     }
     for (const DosDirectoryEntry& entry : entries) {
-        const std::string dosName =
-            entry.extension.empty() ? entry.name : entry.name + "." + entry.extension;
-        if (dosName == wanted) {
+        if (entry.dosName() == wanted) {
             return entry.hostPath.filename().string();
         }
     }
@@ -282,7 +280,7 @@ std::string DosServices::dosPathOf(const fs::path& hostFolder) const {
         std::string name = upperCase(part.string());
         for (const DosDirectoryEntry& entry : listHostFolder(folder)) {
             if (entry.hostPath.filename() == part) {
-                name = entry.extension.empty() ? entry.name : entry.name + "." + entry.extension;
+                name = entry.dosName();
                 break;
             }
         }
@@ -328,9 +326,7 @@ int DosServices::deleteFiles(std::string_view pattern) {
     std::vector<fs::path> doomed;
     if (hasWildcards(mask)) {
         for (const DosDirectoryEntry& entry : listHostFolder(*folder)) {
-            const std::string dosName =
-                entry.extension.empty() ? entry.name : entry.name + "." + entry.extension;
-            if (!entry.isFolder && matchesDosMask(dosName, mask)) {
+            if (!entry.isFolder && matchesDosMask(entry.dosName(), mask)) {
                 doomed.push_back(entry.hostPath);
             }
         }

@@ -22,6 +22,9 @@ struct DosDirectoryEntry {
     uint64_t sizeBytes = 0;
     std::filesystem::file_time_type modified;
     std::filesystem::path hostPath;
+
+    // "NAME.EXT", or "NAME" for an entry without an extension.
+    std::string dosName() const { return extension.empty() ? name : name + "." + extension; }
 };
 
 class DosServices {
