@@ -35,6 +35,13 @@ constexpr std::array<std::array<uint8_t, 3>, 16> kVgaColours = {{
 
 constexpr std::array<uint8_t, 6> kCubeLevels = {0, 13, 25, 38, 50, 63};
 
+// When the vertical blank of the frame that holds the given time begins.
+double blankStartOfFrame(double seconds) {
+    const double frameStart = std::floor(seconds / DisplayDevice::kFramePeriodSeconds) *
+                              DisplayDevice::kFramePeriodSeconds;
+    return frameStart + DisplayDevice::kFramePeriodSeconds - DisplayDevice::kVerticalBlankSeconds;
+}
+
 }  // namespace
 
 DisplayDevice::DisplayDevice(Clock& clock, DosServices& dos) : clock_(clock), dos_(dos) {
@@ -166,23 +173,22 @@ void DisplayDevice::setTextCursor(int row, int column, TextCursorShape shape) {
 void DisplayDevice::printText(std::string_view text, LineEnd lineEnd) {
     for (char character : text) {
         if (cursorColumn_ > textColumns_) {
-            cursorColumn_ = 1;
-            if (cursorRow_ == textRows_) {
-                scrollText();
-            } else {
-                ++cursorRow_;
-            }
+            nextTextLine();
         }
         writeCell(cursorRow_, cursorColumn_, static_cast<uint8_t>(character));
         ++cursorColumn_;
     }
     if (lineEnd == LineEnd::Yes) {
-        cursorColumn_ = 1;
-        if (cursorRow_ == textRows_) {
-            scrollText();
-        } else {
-            ++cursorRow_;
-        }
+        nextTextLine();
+    }
+}
+
+void DisplayDevice::nextTextLine() {
+    cursorColumn_ = 1;
+    if (cursorRow_ == textRows_) {
+        scrollText();
+    } else {
+        ++cursorRow_;
     }
 }
 
@@ -213,18 +219,14 @@ void DisplayDevice::scrollText() {
 
 uint8_t DisplayDevice::readStatusPort() {
     const double now = clock_.monotonicSeconds();
-    const double frameStart = std::floor(now / kFramePeriodSeconds) * kFramePeriodSeconds;
-    const double blankStart = frameStart + kFramePeriodSeconds - kVerticalBlankSeconds;
-    return now >= blankStart ? 0x09 : 0x00;
+    return now >= blankStartOfFrame(now) ? 0x09 : 0x00;
 }
 
 void DisplayDevice::waitVerticalRetrace() {
     // The loop only repeats when a host's wait returns before the deadline; each pass
     // re-reads the clock, which never goes back, so it ends at the next blank.
     while ((readStatusPort() & 0x08) == 0) {
-        const double now = clock_.monotonicSeconds();
-        const double frameStart = std::floor(now / kFramePeriodSeconds) * kFramePeriodSeconds;
-        clock_.waitUntil(frameStart + kFramePeriodSeconds - kVerticalBlankSeconds);
+        clock_.waitUntil(blankStartOfFrame(clock_.monotonicSeconds()));
     }
 }
 

@@ -138,6 +138,8 @@ private:
     void resetPalette();
     void resetText();
     void writeCell(int row, int column, uint8_t code);
+    // Column 1 of the next row, scrolling the text area up when the cursor is on the last row.
+    void nextTextLine();
     void scrollText();
     bool isPlanar() const { return mode_ != 13; }
 
