@@ -16,11 +16,13 @@ constexpr std::size_t kFileHeaderBytes = 7;
 constexpr uint8_t kImageFileMarker = 0xFD;
 constexpr uint64_t kLargestSide = 0xFFFF;  // the header's 16-bit words
 
+// One row of the packed layout: four planes of a bit a pixel, or a byte a pixel.
+uint64_t packedRowBytes(bool planar, uint64_t widthPixels) {
+    return planar ? 4 * ((widthPixels + 7) / 8) : widthPixels;
+}
+
 uint64_t packedBytes(bool planar, uint64_t widthPixels, uint64_t heightPixels) {
-    if (planar) {
-        return kHeaderBytes + heightPixels * 4 * ((widthPixels + 7) / 8);
-    }
-    return kHeaderBytes + widthPixels * heightPixels;
+    return kHeaderBytes + heightPixels * packedRowBytes(planar, widthPixels);
 }
 
 }  // namespace
@@ -97,9 +99,9 @@ bool DisplayDevice::putImage(int x, int y, const ImageBuffer& buffer, PutMode mo
     const int64_t firstLine = std::max<int64_t>(0, -int64_t{y});
     const int64_t lastLine =
         std::min<int64_t>(static_cast<int64_t>(heightPixels) - 1, height_ - 1 - int64_t{y});
-    const auto rowPlaneBytes = static_cast<std::size_t>((widthPixels + 7) / 8);
-    const std::size_t rowBytes =
-        isPlanar() ? 4 * rowPlaneBytes : static_cast<std::size_t>(widthPixels);
+    const bool planar = isPlanar();
+    const auto rowBytes = static_cast<std::size_t>(packedRowBytes(planar, widthPixels));
+    const std::size_t rowPlaneBytes = rowBytes / 4;  // read in the planar modes only
 
     for (int64_t line = firstLine; line <= lastLine; ++line) {
         const std::size_t rowStart = kHeaderBytes + static_cast<std::size_t>(line) * rowBytes;
@@ -107,7 +109,7 @@ bool DisplayDevice::putImage(int x, int y, const ImageBuffer& buffer, PutMode mo
         for (int64_t column = firstColumn; column <= lastColumn; ++column) {
             const auto c = static_cast<std::size_t>(column);
             uint8_t value = 0;
-            if (isPlanar()) {
+            if (planar) {
                 for (std::size_t plane = 0; plane < 4; ++plane) {
                     const uint8_t bits = buffer.byteAt(rowStart + plane * rowPlaneBytes + c / 8);
                     value |= static_cast<uint8_t>(((bits >> (7 - c % 8)) & 1) << plane);
