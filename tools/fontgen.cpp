@@ -62,12 +62,12 @@ Font parseFont(const std::string& path, int height) {
 
     std::optional<int> code;  // the glyph being read, if any
     int rowsRead = 0;
-    int glyphLine = 0;
     auto finishGlyph = [&](int lineNumber) {
         if (code && rowsRead != height) {
             fail(lineNumber, "glyph " + std::to_string(*code) + " (line " +
-                                 std::to_string(glyphLine) + ") has " + std::to_string(rowsRead) +
-                                 " rows, expected " + std::to_string(height));
+                                 std::to_string(headerLine[static_cast<std::size_t>(*code)]) +
+                                 ") has " + std::to_string(rowsRead) + " rows, expected " +
+                                 std::to_string(height));
         }
         code.reset();
     };
@@ -135,7 +135,6 @@ Font parseFont(const std::string& path, int height) {
         headerLine[static_cast<std::size_t>(value)] = lineNumber;
         code = value;
         rowsRead = 0;
-        glyphLine = lineNumber;
     }
     finishGlyph(lineNumber);
     return font;
