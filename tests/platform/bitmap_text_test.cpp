@@ -7,10 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/headless/headless_host.h"
+#include "display_fixture.h"
 #include "platform/font.h"
-#include "platform/machine.h"
-#include "support/temp_folder.h"
 
 namespace dovrin {
 namespace {
@@ -30,15 +28,13 @@ std::size_t glyphPixels(const std::string& text) {
     return count;
 }
 
-class BitmapText : public ::testing::Test {
+class BitmapText : public testing::DisplayFixture {
 protected:
-    BitmapText() { machine_.display.setDisplayMode(12); }
-
     void draw(TextOrigin origin, int16_t x, int16_t y, const std::string& text, int colour) {
-        drawBitmapText(machine_.display, machine_.mouse, origin, x, y, text, colour);
+        drawBitmapText(display, machine.mouse, origin, x, y, text, colour);
     }
 
-    int pixel(int x, int y) const { return machine_.display.getPixel(x, y); }
+    int pixel(int x, int y) const { return display.getPixel(x, y); }
 
     // Positions of every pixel that is not colour 0.
     std::vector<std::pair<int, int>> paintedPixels() const {
@@ -63,10 +59,6 @@ protected:
             }
         }
     }
-
-    testing::TempFolder folder_;
-    HeadlessHost host_;
-    Machine machine_{host_, folder_.path()};
 };
 
 TEST_F(BitmapText, FirstGlyphStartsSevenColumnsRightOfTheReferencePoint) {
@@ -92,7 +84,7 @@ TEST_F(BitmapText, NegativeReferencePointsWork) {
 }
 
 TEST_F(BitmapText, ClearBitsLeaveThePixelsUnderTheText) {
-    machine_.display.fillBox(0, 0, 639, 479, 4);
+    display.fillBox(0, 0, 639, 479, 4);
     draw({}, 0, 0, "A", 15);
     for (int row = 0; row < 8; ++row) {
         for (int column = 0; column < 8; ++column) {
@@ -137,7 +129,7 @@ TEST_F(BitmapText, ControlAndHighCharactersDrawTheirGlyphs) {
 }
 
 TEST_F(BitmapText, LeavesTheMouseCounterAsItWas) {
-    MouseDriver& mouse = machine_.mouse;
+    MouseDriver& mouse = machine.mouse;
     mouse.mouseReset();
     mouse.mouseShow();
     ASSERT_EQ(mouse.counter(), 0);
