@@ -157,19 +157,22 @@ bool DosServices::runDirectory(std::string_view arguments) {
         arguments = arguments.substr(0, redirect);
     }
     // Switches such as "/W" change nothing here; the first other word is the path.
-    std::string_view pathSpec;
-    for (const std::string& word : splitWords(arguments)) {
+    std::string pathSpec;
+    for (std::string& word : splitWords(arguments)) {
         if (word.front() != '/') {
-            pathSpec = arguments.substr(arguments.find(word), word.size());
+            pathSpec = std::move(word);
             break;
         }
     }
 
     std::optional<fs::path> folder;
     std::string mask = "*.*";
-    if (!pathSpec.empty() && !hasWildcards(pathSpec) && folderExists(pathSpec)) {
-        folder = resolve(pathSpec);
-    } else if (!pathSpec.empty()) {
+    if (pathSpec.empty()) {
+        folder = root_;
+    } else if (!hasWildcards(pathSpec)) {
+        folder = resolveFolder(pathSpec);  // A folder named on its own is listed whole.
+    }
+    if (!folder && !pathSpec.empty()) {
         std::string_view folderPart;
         std::string_view name;
         splitFolderAndName(pathSpec, folderPart, name);
@@ -179,15 +182,13 @@ bool DosServices::runDirectory(std::string_view arguments) {
         if (mask.find('.') == std::string::npos) {
             mask += ".*";
         }
-    } else {
-        folder = root_;
     }
 
     std::string listing;
     listing += kLineEnd;
     listing += " Volume in drive C is " + std::string(kVolumeLabel) + std::string(kLineEnd);
     listing += " Volume Serial Number is " + std::string(kVolumeSerial) + std::string(kLineEnd);
-    listing += " Directory of " + (folder ? dosPathOf(*folder) : std::string(pathSpec));
+    listing += " Directory of " + (folder ? dosPathOf(*folder) : pathSpec);
     listing += kLineEnd;
     listing += kLineEnd;
 
@@ -252,18 +253,16 @@ bool DosServices::runDirectory(std::string_view arguments) {
 
 bool DosServices::runProgram(const std::vector<std::string>& words) {
     const std::string& program = words.front();
-    std::optional<fs::path> hostPath;
-    if (fileExists(program)) {
-        hostPath = resolve(program);
-    } else {
+    std::optional<fs::path> hostPath = resolveFile(program);
+    if (!hostPath) {
         // Like DOS, a program name without an extension finds NAME.COM or NAME.EXE.
         std::string_view folderPart;
         std::string_view name;
         splitFolderAndName(program, folderPart, name);
         if (name.find('.') == std::string_view::npos) {
             for (const char* extension : {".COM", ".EXE"}) {
-                if (fileExists(program + extension)) {
-                    hostPath = resolve(program + extension);
+                hostPath = resolveFile(program + extension);
+                if (hostPath) {
                     break;
                 }
             }

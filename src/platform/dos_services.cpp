@@ -269,6 +269,14 @@ std::optional<fs::path> DosServices::resolveFolder(std::string_view dosFolder) c
     return folder;
 }
 
+std::optional<fs::path> DosServices::resolveFile(std::string_view dosPath) const {
+    std::optional<fs::path> file = resolve(dosPath);
+    if (!file || !isRegularFile(*file)) {
+        return std::nullopt;
+    }
+    return file;
+}
+
 std::string DosServices::dosPathOf(const fs::path& hostFolder) const {
     std::string dosPath = currentPath();
     fs::path folder = root_;
@@ -308,8 +316,7 @@ bool DosServices::folderExists(std::string_view path) const {
 }
 
 bool DosServices::fileExists(std::string_view path) const {
-    const std::optional<fs::path> host = resolve(path);
-    return host && isRegularFile(*host);
+    return resolveFile(path).has_value();
 }
 
 int DosServices::deleteFiles(std::string_view pattern) {
@@ -363,8 +370,8 @@ int DosServices::freeHandle() const {
 
 int DosServices::openInputFile(std::string_view path) {
     const int handle = freeHandle();
-    const std::optional<fs::path> host = resolve(path);
-    if (handle == 0 || !host || !isRegularFile(*host)) {
+    const std::optional<fs::path> host = resolveFile(path);
+    if (handle == 0 || !host) {
         return 0;
     }
     auto file = std::make_unique<OpenFile>();
@@ -565,8 +572,8 @@ void DosServices::closeAllFiles() {
 }
 
 std::optional<std::vector<uint8_t>> DosServices::readWholeFile(std::string_view path) {
-    const std::optional<fs::path> host = resolve(path);
-    if (!host || !isRegularFile(*host)) {
+    const std::optional<fs::path> host = resolveFile(path);
+    if (!host) {
         return std::nullopt;
     }
     std::error_code error;

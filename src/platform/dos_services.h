@@ -115,6 +115,8 @@ private:
     std::string dosPathOf(const std::filesystem::path& hostFolder) const;
     // The host folder a path names, with "" for the current directory.
     std::optional<std::filesystem::path> resolveFolder(std::string_view dosFolder) const;
+    // The host path of an existing file (not a folder) that a path names.
+    std::optional<std::filesystem::path> resolveFile(std::string_view dosPath) const;
     OpenFile* openFile(int handle);
     int freeHandle() const;
     // DIR: the arguments after the command word, redirection included.
