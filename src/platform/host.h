@@ -27,15 +27,15 @@ enum class MouseButton : uint16_t { Left = 1, Right = 2 };
 // 640x480 desktop.
 struct InputEvent {
     InputKind kind = InputKind::Key;
-    KeyStroke key;                         // for Key
-    int16_t x = 0;                         // for MouseMove
-    int16_t y = 0;                         // for MouseMove
+    KeyStroke key;                           // for Key
+    int16_t x = 0;                           // for MouseMove
+    int16_t y = 0;                           // for MouseMove
     MouseButton button = MouseButton::Left;  // for the button events
 };
 
 // One speaker sound. A rest is never reported.
 struct ToneEvent {
-    double startSeconds = 0;     // monotonic host time at which the tone starts
+    double startSeconds = 0;  // monotonic host time at which the tone starts
     double frequencyHz = 0;
     double durationSeconds = 0;
 };
@@ -69,6 +69,18 @@ struct QuietClock {
     double nowSeconds = 0;
     double pollCostSeconds = 0;
     double quietUntilSeconds = -std::numeric_limits<double>::infinity();
+
+    // One poll's cost: true, with the cost added, while the clock stays before the quiet
+    // time; false, with the clock untouched, when the host must be asked. The host makes the
+    // same test on its own polls, so a poll costs the same whichever way it is made.
+    bool pollQuietly() {
+        const double target = nowSeconds + pollCostSeconds;
+        if (target >= quietUntilSeconds) {
+            return false;
+        }
+        nowSeconds = target;
+        return true;
+    }
 };
 
 class Host {

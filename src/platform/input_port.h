@@ -40,19 +40,8 @@ public:
     Host& host() { return host_; }
 
 private:
-    // One poll on the quiet clock: true when it stays before the quiet time, with the poll's
-    // cost added; false (and the clock untouched) when the host must be asked.
-    bool pollQuietly() {
-        if (quiet_ == nullptr) {
-            return false;
-        }
-        const double target = quiet_->nowSeconds + quiet_->pollCostSeconds;
-        if (target >= quiet_->quietUntilSeconds) {
-            return false;
-        }
-        quiet_->nowSeconds = target;
-        return true;
-    }
+    // One poll on the quiet clock; false when there is none or the host must be asked.
+    bool pollQuietly() { return quiet_ != nullptr && quiet_->pollQuietly(); }
     void pumpHost();
     void apply(const InputEvent& event);
 

@@ -37,13 +37,10 @@ std::optional<InputEvent> HeadlessHost::pollInput() {
 }
 
 void HeadlessHost::poll() {
-    // The same test the input port makes on the quiet clock, so a poll costs the same
-    // whichever way it is made; a stopped run stops again on every poll.
-    double target = clock_.nowSeconds + clock_.pollCostSeconds;
-    if (target >= clock_.quietUntilSeconds) {
-        advanceTo(target);
-    } else {
-        clock_.nowSeconds = target;
+    // The quiet clock's own test, which the input port makes too; past the quiet time (and
+    // always once the run is stopped, so it stops again) the clock moves through the schedule.
+    if (!clock_.pollQuietly()) {
+        advanceTo(clock_.nowSeconds + clock_.pollCostSeconds);
     }
 }
 

@@ -58,12 +58,12 @@ private:
         std::function<void()> action;
     };
 
-    // Moves the clock to `seconds`, delivering what falls due on the way; with
-    // StopAt::FirstInput it stops early at the first input event. Throws HostStopped when the
-    // clock would pass the end of the timeline or the time limit.
     enum class StopAt { Target, FirstInput };
     // One poll's cost on the clock, delivering what falls due.
     void poll();
+    // Moves the clock to `seconds`, delivering what falls due on the way; with
+    // StopAt::FirstInput it stops early at the first input event. Throws HostStopped when the
+    // clock would pass the end of the timeline or the time limit.
     void advanceTo(double seconds, StopAt stopAt = StopAt::Target);
     void schedule(double atSeconds, Scheduled item);
     // The earlier of the end of the timeline and the time limit.
