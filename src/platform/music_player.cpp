@@ -162,55 +162,47 @@ private:
         }
         switch (c) {
             case 'N': {
-                const std::optional<int> number = reader_.number();
-                if (!inRange(number, 0, kHighestNoteNumber)) {
-                    return false;
-                }
-                return note(*number == 0 ? std::nullopt : std::optional<int>(*number - 1),
-                            state_.length);
+                const std::optional<int> number = numberIn(0, kHighestNoteNumber);
+                return number && note(*number == 0 ? std::nullopt : std::optional<int>(*number - 1),
+                                      state_.length);
             }
-            case 'O': {
-                const std::optional<int> octave = reader_.number();
-                if (!inRange(octave, kLowestOctave, kHighestOctave)) {
-                    return false;
-                }
-                state_.octave = *octave;
-                return true;
-            }
+            case 'O':
+                return setFromNumber(state_.octave, kLowestOctave, kHighestOctave);
             case '<':
                 state_.octave = std::max(state_.octave - 1, kLowestOctave);
                 return true;
             case '>':
                 state_.octave = std::min(state_.octave + 1, kHighestOctave);
                 return true;
-            case 'L': {
-                const std::optional<int> length = reader_.number();
-                if (!inRange(length, 1, kShortestLength)) {
-                    return false;
-                }
-                state_.length = *length;
-                return true;
-            }
+            case 'L':
+                return setFromNumber(state_.length, 1, kShortestLength);
             case 'P': {
-                const std::optional<int> length = reader_.number();
-                if (!inRange(length, 1, kShortestLength)) {
-                    return false;
-                }
-                return note(std::nullopt, *length);
+                const std::optional<int> length = numberIn(1, kShortestLength);
+                return length && note(std::nullopt, *length);
             }
-            case 'T': {
-                const std::optional<int> tempo = reader_.number();
-                if (!inRange(tempo, kLowestTempo, kHighestTempo)) {
-                    return false;
-                }
-                state_.tempo = *tempo;
-                return true;
-            }
+            case 'T':
+                return setFromNumber(state_.tempo, kLowestTempo, kHighestTempo);
             case 'M':
                 return modeCommand(reader_.take());
             default:
                 return false;
         }
+    }
+
+    // The number after a command, when there is one and it lies in the range.
+    std::optional<int> numberIn(int lowest, int highest) {
+        const std::optional<int> value = reader_.number();
+        return inRange(value, lowest, highest) ? value : std::nullopt;
+    }
+
+    // Sets a setting of the player from the number after its command; false, with the
+    // setting unchanged, when the number is missing or out of range.
+    bool setFromNumber(int& setting, int lowest, int highest) {
+        const std::optional<int> value = numberIn(lowest, highest);
+        if (value) {
+            setting = *value;
+        }
+        return value.has_value();
     }
 
     bool letterNote(char letter) {
