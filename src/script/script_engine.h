@@ -85,6 +85,12 @@ private:
     int16_t roundedTokenValue(const Statement& statement, int n) const;
     int intVariableOf(const Statement& statement, int n) const;
     int stringVariableOf(const Statement& statement, int n) const;
+    // The lookup behind both: the members name the kind's entries in the token cache, its
+    // declared count in the slot, and its search by name.
+    template <int8_t TokenCache::*index, int16_t TokenCache::*countAtLookup,
+              int16_t ScriptSlot::*declaredCount,
+              int (ScriptEngine::*find)(int, std::string_view) const>
+    int variableOf(const Statement& statement, int n) const;
 
     // The program run of launchFile, and the script load.
     void runProgram(std::string_view path);
@@ -175,22 +181,35 @@ inline int16_t ScriptEngine::roundedTokenValue(const Statement& statement, int n
     return roundToInt16(numericValue(statement.token(n)));
 }
 
-inline int ScriptEngine::intVariableOf(const Statement& statement, int n) const {
+template <int8_t TokenCache::*index, int16_t TokenCache::*countAtLookup,
+          int16_t ScriptSlot::*declaredCount,
+          int (ScriptEngine::*find)(int, std::string_view) const>
+inline int ScriptEngine::variableOf(const Statement& statement, int n) const {
     TokenCache* cache = statement.tokenCache(n);
-    if (cache != nullptr && cache->intIndex > 0) {
-        return cache->intIndex;  // a declared name keeps its index until the slot is freed
+    if (cache != nullptr && cache->*index > 0) {
+        return cache->*index;  // a declared name keeps its index until the slot is freed
     }
     const int16_t s = values_.currentScript;
     if (cache == nullptr || s < 1 || s > kSlots) {
-        return findIntVariable(s, statement.token(n));
+        return (this->*find)(s, statement.token(n));
     }
-    const int16_t declared = slots[static_cast<std::size_t>(s)].intVarCount;
-    if (cache->intIndex == 0 && cache->intCountAtLookup == declared) {
+    const int16_t declared = slots[static_cast<std::size_t>(s)].*declaredCount;
+    if (cache->*index == 0 && cache->*countAtLookup == declared) {
         return 0;  // nothing was declared since the last lookup
     }
-    cache->intIndex = static_cast<int8_t>(findIntVariable(s, statement.token(n)));
-    cache->intCountAtLookup = declared;
-    return cache->intIndex;
+    cache->*index = static_cast<int8_t>((this->*find)(s, statement.token(n)));
+    cache->*countAtLookup = declared;
+    return cache->*index;
+}
+
+inline int ScriptEngine::intVariableOf(const Statement& statement, int n) const {
+    return variableOf<&TokenCache::intIndex, &TokenCache::intCountAtLookup,
+                      &ScriptSlot::intVarCount, &ScriptEngine::findIntVariable>(statement, n);
+}
+
+inline int ScriptEngine::stringVariableOf(const Statement& statement, int n) const {
+    return variableOf<&TokenCache::strIndex, &TokenCache::strCountAtLookup,
+                      &ScriptSlot::strVarCount, &ScriptEngine::findStringVariable>(statement, n);
 }
 
 inline int16_t ScriptEngine::numericArgument(const Statement& statement, int n) const {
@@ -200,24 +219,6 @@ inline int16_t ScriptEngine::numericArgument(const Statement& statement, int n) 
             .intVarValues[static_cast<std::size_t>(k)];
     }
     return roundedTokenValue(statement, n);
-}
-
-inline int ScriptEngine::stringVariableOf(const Statement& statement, int n) const {
-    TokenCache* cache = statement.tokenCache(n);
-    if (cache != nullptr && cache->strIndex > 0) {
-        return cache->strIndex;  // a declared name keeps its index until the slot is freed
-    }
-    const int16_t s = values_.currentScript;
-    if (cache == nullptr || s < 1 || s > kSlots) {
-        return findStringVariable(s, statement.token(n));
-    }
-    const int16_t declared = slots[static_cast<std::size_t>(s)].strVarCount;
-    if (cache->strIndex == 0 && cache->strCountAtLookup == declared) {
-        return 0;  // nothing was declared since the last lookup
-    }
-    cache->strIndex = static_cast<int8_t>(findStringVariable(s, statement.token(n)));
-    cache->strCountAtLookup = declared;
-    return cache->strIndex;
 }
 
 }  // namespace dovrin

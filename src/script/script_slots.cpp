@@ -1,5 +1,6 @@
 // The five script slots: loading a script file into a free slot, running a program with the
 // screen saved around it, freeing a slot, and the variable lookups by name.
+#include <array>
 #include <string>
 
 #include "platform/machine.h"
@@ -13,6 +14,17 @@ namespace {
 
 constexpr std::string_view kMarker = "Vyro_file";
 constexpr int16_t kLastLine = ScriptSlot::kLines - 1;  // line 60 takes every line after it
+
+// Index 1-count of the name among the declared names of one kind, 0 when it is not there.
+int findDeclared(const std::array<std::string, ScriptSlot::kVariables>& names, int16_t count,
+                 std::string_view name) {
+    for (int k = 1; k <= count; ++k) {
+        if (names[static_cast<std::size_t>(k)] == name) {
+            return k;
+        }
+    }
+    return 0;
+}
 
 }  // namespace
 
@@ -116,12 +128,7 @@ int ScriptEngine::findIntVariable(int slot, std::string_view name) const {
         return 0;
     }
     const ScriptSlot& s = slots[static_cast<std::size_t>(slot)];
-    for (int k = 1; k <= s.intVarCount; ++k) {
-        if (s.intVarNames[static_cast<std::size_t>(k)] == name) {
-            return k;
-        }
-    }
-    return 0;
+    return findDeclared(s.intVarNames, s.intVarCount, name);
 }
 
 int ScriptEngine::findStringVariable(int slot, std::string_view name) const {
@@ -129,12 +136,7 @@ int ScriptEngine::findStringVariable(int slot, std::string_view name) const {
         return 0;
     }
     const ScriptSlot& s = slots[static_cast<std::size_t>(slot)];
-    for (int k = 1; k <= s.strVarCount; ++k) {
-        if (s.strVarNames[static_cast<std::size_t>(k)] == name) {
-            return k;
-        }
-    }
-    return 0;
+    return findDeclared(s.strVarNames, s.strVarCount, name);
 }
 
 }  // namespace dovrin
