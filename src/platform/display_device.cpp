@@ -120,7 +120,7 @@ uint8_t DisplayDevice::colourValue(int colour) const {
 }
 
 void DisplayDevice::plot(int64_t x, int64_t y, uint8_t value) {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) {
+    if (!onScreen(x, y)) {
         return;
     }
     pixels_[static_cast<std::size_t>(y * width_ + x)] = value;
@@ -153,7 +153,7 @@ void DisplayDevice::setPixel(double x, double y, int colour) {
 }
 
 int DisplayDevice::getPixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) {
+    if (!onScreen(x, y)) {
         return 0;
     }
     return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +

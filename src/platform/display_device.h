@@ -142,6 +142,9 @@ private:
     void nextTextLine();
     void scrollText();
     bool isPlanar() const { return mode_ != 13; }
+    bool onScreen(int64_t x, int64_t y) const {
+        return x >= 0 && y >= 0 && x < width_ && y < height_;
+    }
 
     Clock& clock_;
     DosServices& dos_;

@@ -58,8 +58,7 @@ bool DisplayDevice::captureImage(int x1, int y1, int x2, int y2, ImageBuffer& bu
         const int64_t y = top + static_cast<int64_t>(line);
         for (std::size_t column = 0; column < width; ++column) {
             const int64_t x = left + static_cast<int64_t>(column);
-            const bool onScreen = x >= 0 && y >= 0 && x < width_ && y < height_;
-            row[column] = onScreen ? pixels_[static_cast<std::size_t>(y * width_ + x)] : 0;
+            row[column] = onScreen(x, y) ? pixels_[static_cast<std::size_t>(y * width_ + x)] : 0;
         }
         if (!isPlanar()) {
             for (uint8_t value : row) {

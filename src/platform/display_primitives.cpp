@@ -157,7 +157,7 @@ void DisplayDevice::drawCircle(int centreX, int centreY, int radius, int colour)
 }
 
 void DisplayDevice::floodFill(int x, int y, int colour, int borderColour) {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) {
+    if (!onScreen(x, y)) {
         return;
     }
     const uint8_t value = colourValue(colour);
