@@ -53,23 +53,17 @@ bool DisplayDevice::setDisplayMode(int mode) {
         case 0:
             width_ = 640;
             height_ = 400;
-            textColumns_ = 80;
-            textRows_ = 25;
             cellHeight_ = 16;
             break;
         case 7:
         case 13:
             width_ = 320;
             height_ = 200;
-            textColumns_ = 40;
-            textRows_ = 25;
             cellHeight_ = 8;
             break;
         case 12:
             width_ = 640;
             height_ = 480;
-            textColumns_ = 80;
-            textRows_ = 30;
             cellHeight_ = 16;
             break;
         default:
@@ -88,8 +82,8 @@ void DisplayDevice::clearScreen() {
 }
 
 void DisplayDevice::resetText() {
-    textCells_.assign(static_cast<std::size_t>(textRows_),
-                      std::string(static_cast<std::size_t>(textColumns_), ' '));
+    textCells_.assign(static_cast<std::size_t>(textRows()),
+                      std::string(static_cast<std::size_t>(textColumns()), ' '));
     cursorRow_ = 1;
     cursorColumn_ = 1;
 }
@@ -161,8 +155,8 @@ int DisplayDevice::getPixel(int x, int y) const {
 }
 
 void DisplayDevice::setTextCursor(int row, int column) {
-    cursorRow_ = std::clamp(row, 1, textRows_);
-    cursorColumn_ = std::clamp(column, 1, textColumns_);
+    cursorRow_ = std::clamp(row, 1, textRows());
+    cursorColumn_ = std::clamp(column, 1, textColumns());
 }
 
 void DisplayDevice::setTextCursor(int row, int column, TextCursorShape shape) {
@@ -172,7 +166,7 @@ void DisplayDevice::setTextCursor(int row, int column, TextCursorShape shape) {
 
 void DisplayDevice::printText(std::string_view text, LineEnd lineEnd) {
     for (char character : text) {
-        if (cursorColumn_ > textColumns_) {
+        if (cursorColumn_ > textColumns()) {
             nextTextLine();
         }
         writeCell(cursorRow_, cursorColumn_, static_cast<uint8_t>(character));
@@ -185,7 +179,7 @@ void DisplayDevice::printText(std::string_view text, LineEnd lineEnd) {
 
 void DisplayDevice::nextTextLine() {
     cursorColumn_ = 1;
-    if (cursorRow_ == textRows_) {
+    if (cursorRow_ == textRows()) {
         scrollText();
     } else {
         ++cursorRow_;
@@ -207,14 +201,12 @@ void DisplayDevice::writeCell(int row, int column, uint8_t code) {
 }
 
 void DisplayDevice::scrollText() {
-    const auto rowBytes = static_cast<std::size_t>(width_) * static_cast<std::size_t>(cellHeight_);
-    const auto areaBytes = rowBytes * static_cast<std::size_t>(textRows_);
-    std::copy(pixels_.begin() + static_cast<std::ptrdiff_t>(rowBytes),
-              pixels_.begin() + static_cast<std::ptrdiff_t>(areaBytes), pixels_.begin());
-    std::fill(pixels_.begin() + static_cast<std::ptrdiff_t>(areaBytes - rowBytes),
-              pixels_.begin() + static_cast<std::ptrdiff_t>(areaBytes), 0);
+    // The text grid covers the screen, so the whole picture moves up one cell height.
+    const auto rowBytes = static_cast<std::ptrdiff_t>(width_) * cellHeight_;
+    std::copy(pixels_.begin() + rowBytes, pixels_.end(), pixels_.begin());
+    std::fill(pixels_.end() - rowBytes, pixels_.end(), 0);
     textCells_.erase(textCells_.begin());
-    textCells_.emplace_back(static_cast<std::size_t>(textColumns_), ' ');
+    textCells_.emplace_back(static_cast<std::size_t>(textColumns()), ' ');
 }
 
 uint8_t DisplayDevice::readStatusPort() {

@@ -40,8 +40,9 @@ public:
     int displayMode() const { return mode_; }
     int width() const { return width_; }    // pixels (mode 0: 640, its cells drawn 8x16)
     int height() const { return height_; }  // pixels (mode 0: 400)
-    int textRows() const { return textRows_; }
-    int textColumns() const { return textColumns_; }
+    // The text grid covers the whole screen.
+    int textRows() const { return height_ / cellHeight_; }
+    int textColumns() const { return width_ / cellWidth(); }
 
     // Whole screen colour 0, text cursor to row 1, column 1.
     void clearScreen();
@@ -151,8 +152,6 @@ private:
     int mode_ = 0;
     int width_ = 640;
     int height_ = 400;
-    int textRows_ = 25;
-    int textColumns_ = 80;
     int cellHeight_ = 16;  // pixels; cells are always 8 pixels wide
     int cursorRow_ = 1;
     int cursorColumn_ = 1;
