@@ -267,6 +267,21 @@ TEST(HeadlessProgram, UnwritableDumpIsReported) {
     EXPECT_NE(run.errors.find("no-such-folder/state.json"), std::string::npos) << run.errors;
 }
 
+// A short dump is only written when its file is closed, so a full disk shows only then.
+TEST(HeadlessProgram, DumpThatFailsWhenClosedIsReported) {
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    TestDrive drive;
+    TempFolder out;
+    drive.writeBootScript({"' Vyro_file", "beep", "sleep 100"});
+    ProgramRun run = runProgram(
+        out, {"--drive", drive.root().string(), "--max-time", "10", "--tones", "/dev/full"});
+    EXPECT_EQ(run.exitStatus, 3);
+    EXPECT_NE(run.errors.find("cannot write the tones to /dev/full"), std::string::npos)
+        << run.errors;
+}
+
 TEST(HeadlessProgram, SameRunTwiceGivesTheSameDumps) {
     TestDrive drive;
     TempFolder out;

@@ -4,13 +4,12 @@
 #include <png.h>
 
 #include <cmath>
-#include <cstdio>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
-#include <memory>
 #include <vector>
 
-#include "platform/dos_names.h"
+#include "platform/clock.h"
 
 namespace dovrin {
 
@@ -105,6 +104,22 @@ void reportUnwritable(const std::string& path, const char* what) {
     std::cerr << "dovrin-headless: cannot write the " << what << " to " << path << "\n";
 }
 
+// Lets `write` fill the file and reports it when the file cannot be opened, written or
+// closed; closing is checked too, as the last of the text only reaches the file then.
+template <typename Write>
+bool writeDumpFile(const std::string& path, const char* what, Write write) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (out) {
+        write(out);
+        out.close();
+    }
+    if (!out) {
+        reportUnwritable(path, what);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 const char* exitReasonName(ExitReason reason) {
@@ -135,7 +150,7 @@ nlohmann::json stateJson(const Shell& shell, const HeadlessHost& host, ExitReaso
     }
     // The time of day from the virtual clock itself: asking the host through the clock
     // would cost a poll and move the run on.
-    double timeOfDay = std::fmod(host.startTimeOfDaySeconds() + host.now(), 86400.0);
+    double timeOfDay = std::fmod(host.startTimeOfDaySeconds() + host.now(), Clock::kSecondsPerDay);
     return {
         {"exitReason", exitReasonName(reason)},
         {"time", timeOfDay},
@@ -164,31 +179,19 @@ nlohmann::json stateJson(const Shell& shell, const HeadlessHost& host, ExitReaso
 
 bool writeStateFile(const std::string& path, const Shell& shell, const HeadlessHost& host,
                     ExitReason reason) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out) {
+    return writeDumpFile(path, "state", [&](std::ostream& out) {
         out << stateJson(shell, host, reason).dump(2) << "\n";
-    }
-    if (!out) {
-        reportUnwritable(path, "state");
-        return false;
-    }
-    return true;
+    });
 }
 
 bool writeFrameFile(const std::string& path, const Shell& shell) {
     const DisplayDevice& display = shell.machine.display;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out) {
+    return writeDumpFile(path, "frame", [&](std::ostream& out) {
         out << "P5\n" << display.width() << " " << display.height() << "\n255\n";
         const std::vector<uint8_t>& pixels = display.pixels();
         out.write(reinterpret_cast<const char*>(pixels.data()),
                   static_cast<std::streamsize>(pixels.size()));
-    }
-    if (!out) {
-        reportUnwritable(path, "frame");
-        return false;
-    }
-    return true;
+    });
 }
 
 bool writePngFile(const std::string& path, const Shell& shell) {
@@ -216,23 +219,13 @@ bool writePngFile(const std::string& path, const Shell& shell) {
 }
 
 bool writeTonesFile(const std::string& path, const HeadlessHost& host) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        reportUnwritable(path, "tones");
-        return false;
-    }
-    bool written = true;
-    for (const ToneEvent& tone : host.tones()) {
-        if (std::fprintf(file, "%.6f %.6f %.6f\n", tone.startSeconds, tone.frequencyHz,
-                         tone.durationSeconds) < 0) {
-            written = false;
+    return writeDumpFile(path, "tones", [&](std::ostream& out) {
+        out << std::fixed << std::setprecision(6);
+        for (const ToneEvent& tone : host.tones()) {
+            out << tone.startSeconds << " " << tone.frequencyHz << " " << tone.durationSeconds
+                << "\n";
         }
-    }
-    if (std::fclose(file) != 0 || !written) {
-        reportUnwritable(path, "tones");
-        return false;
-    }
-    return true;
+    });
 }
 
 }  // namespace dovrin
