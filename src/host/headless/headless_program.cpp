@@ -1,8 +1,6 @@
 // The command line and the run of the dovrin-headless program.
 #include "host/headless/headless_program.h"
 
-#include <cmath>
-#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -25,15 +23,6 @@ namespace {
 
 void complain(const std::string& message) {
     std::cerr << "dovrin-headless: " << message << "\n" << kHeadlessUsage;
-}
-
-std::optional<double> parseSeconds(const std::string& text) {
-    char* end = nullptr;
-    double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value) || value < 0) {
-        return std::nullopt;
-    }
-    return value;
 }
 
 int exitStatusOf(ExitReason reason) {

@@ -168,13 +168,11 @@ private:
     }
 
     double seconds(std::string_view word) const {
-        std::string text(word);
-        char* end = nullptr;
-        double value = std::strtod(text.c_str(), &end);
-        if (end != text.c_str() + text.size() || !std::isfinite(value) || value < 0) {
-            fail("bad number of seconds \"" + text + "\"");
+        std::optional<double> value = parseSeconds(word);
+        if (!value) {
+            fail("bad number of seconds \"" + std::string(word) + "\"");
         }
-        return value;
+        return *value;
     }
 
     int16_t coordinate(std::string_view word) const {
@@ -204,6 +202,16 @@ private:
 };
 
 }  // namespace
+
+std::optional<double> parseSeconds(std::string_view text) {
+    const std::string copy(text);  // strtod needs the terminating NUL
+    char* end = nullptr;
+    double value = std::strtod(copy.c_str(), &end);
+    if (copy.empty() || end != copy.c_str() + copy.size() || !std::isfinite(value) || value < 0) {
+        return std::nullopt;
+    }
+    return value;
+}
 
 std::optional<KeyStroke> timelineKey(std::string_view name) {
     if (name.size() == 1) {
@@ -269,22 +277,17 @@ double scheduleTimeline(const std::vector<TimelineCommand>& commands, HeadlessHo
                 }
                 break;
             case TimelineAction::State:
-                if (dumps.state) {
-                    host.scheduleAction(
-                        at, [state = dumps.state, path = command.path] { state(path); });
-                }
-                break;
             case TimelineAction::Frame:
-                if (dumps.frame) {
-                    host.scheduleAction(
-                        at, [frame = dumps.frame, path = command.path] { frame(path); });
+            case TimelineAction::Png: {
+                const std::function<void(const std::string&)>& dump =
+                    command.action == TimelineAction::State   ? dumps.state
+                    : command.action == TimelineAction::Frame ? dumps.frame
+                                                              : dumps.png;
+                if (dump) {
+                    host.scheduleAction(at, [dump, path = command.path] { dump(path); });
                 }
                 break;
-            case TimelineAction::Png:
-                if (dumps.png) {
-                    host.scheduleAction(at, [png = dumps.png, path = command.path] { png(path); });
-                }
-                break;
+            }
         }
     }
     return at;

@@ -51,6 +51,10 @@ public:
 // The seconds between a click's press and release, and between the keys of "type".
 constexpr double kTimelineStepSeconds = 0.05;
 
+// A number of seconds as timelines and the command line write them: a finite decimal number,
+// 0 or more, and nothing after it; nullopt for anything else, the empty text included.
+std::optional<double> parseSeconds(std::string_view text);
+
 // The key a "key" argument names, if any.
 std::optional<KeyStroke> timelineKey(std::string_view name);
 
