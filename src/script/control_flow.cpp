@@ -11,10 +11,6 @@ namespace dovrin {
 
 namespace {
 
-bool endsWith(std::string_view text, char c) {
-    return !text.empty() && text.back() == c;
-}
-
 enum class Comparison { Equal, Greater, Less, None };
 
 Comparison comparisonOf(Word sign) {
@@ -52,7 +48,7 @@ Outcome ScriptEngine::runIf(const Statement& statement) {
     // variable, is the condition of most loops; while its block runs it needs no call here.
     // The results are those of ifGeneral.
     const TokenCache* leftCache = statement.tokenCache(2);
-    if (leftCache == nullptr || leftCache->intIndex <= 0 || !endsWith(statement.token(2), '%')) {
+    if (leftCache == nullptr || leftCache->intIndex <= 0 || !statement.token(2).ends_with('%')) {
         return ifGeneral(statement);
     }
     const Comparison comparison = comparisonOf(statement.quickCache(3).word);
@@ -63,7 +59,7 @@ Outcome ScriptEngine::runIf(const Statement& statement) {
     const int16_t a = slot.intVarValues[static_cast<std::size_t>(leftCache->intIndex)];
     const TokenCache& rightCache = statement.quickCache(4);
     bool holdsNow = true;
-    if (!endsWith(statement.token(4), '%')) {
+    if (!statement.token(4).ends_with('%')) {
         holdsNow = holds(comparison, static_cast<double>(a), rightCache.value);
     } else if (rightCache.intIndex > 0) {
         const int16_t b = slot.intVarValues[static_cast<std::size_t>(rightCache.intIndex)];
@@ -80,12 +76,12 @@ Outcome ScriptEngine::ifGeneral(const Statement& statement) {
     const std::string_view right = statement.token(4);
     const Comparison comparison = comparisonOf(statement.word(3));
     bool holdsNow = true;
-    if (endsWith(left, '%')) {
+    if (left.ends_with('%')) {
         if (comparison == Comparison::None) {
             return Outcome::Advance;  // no comparison: the block runs
         }
         const int16_t a = slot.intVarValues[static_cast<std::size_t>(intVariableOf(statement, 2))];
-        if (endsWith(right, '%')) {
+        if (right.ends_with('%')) {
             const int16_t b =
                 slot.intVarValues[static_cast<std::size_t>(intVariableOf(statement, 4))];
             holdsNow = holds(comparison, a, b);
@@ -93,7 +89,7 @@ Outcome ScriptEngine::ifGeneral(const Statement& statement) {
             // Compared as numbers, not rounded: a = 2.5 never holds.
             holdsNow = holds(comparison, static_cast<double>(a), tokenValue(statement, 4));
         }
-    } else if (endsWith(left, '$')) {
+    } else if (left.ends_with('$')) {
         if (comparison != Comparison::Equal) {
             return Outcome::Advance;
         }
@@ -115,7 +111,7 @@ bool ScriptEngine::stringComparisonHolds(const Statement& statement) {
     const std::string& a =
         slot.strVarValues[static_cast<std::size_t>(stringVariableOf(statement, 2))];
     const std::string_view right = statement.token(4);
-    if (endsWith(right, '$')) {
+    if (right.ends_with('$')) {
         return a == slot.strVarValues[static_cast<std::size_t>(stringVariableOf(statement, 4))];
     }
     // The token without its first and last character (its quotes); a token of one character

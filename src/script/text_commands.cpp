@@ -16,7 +16,6 @@ namespace dovrin {
 
 namespace {
 
-constexpr float kSecondsPerDay = 86400;
 constexpr double kCaretBlinkSeconds = 0.5;
 constexpr double kKeyPauseSeconds = 0.4;
 constexpr int kLastColour = 15;
@@ -49,7 +48,7 @@ std::string decimalText(int16_t value) {
 double secondsBetween(float start, float now) {
     float difference = now - start;
     if (difference < 0) {
-        difference += kSecondsPerDay;
+        difference += static_cast<float>(Clock::kSecondsPerDay);
     }
     return difference;
 }
@@ -89,7 +88,7 @@ Outcome ScriptEngine::runPrint(const Statement& statement) {
     const std::string text = printedText(statement);
     const WindowSlot& window = focusedSlot();
     if (window.kind == 0) {
-        const bool keepsLine = !statement.text().empty() && statement.text().back() == ';';
+        const bool keepsLine = statement.text().ends_with(';');
         printAtCursor(text, keepsLine ? CursorLineEnd::No : CursorLineEnd::Yes);
         return Outcome::Advance;
     }

@@ -13,10 +13,6 @@ namespace {
 
 constexpr int16_t kMostVariables = ScriptSlot::kVariables - 1;  // entries 1-15
 
-bool endsWith(std::string_view text, char c) {
-    return !text.empty() && text.back() == c;
-}
-
 }  // namespace
 
 Outcome ScriptEngine::runDim(const Statement& statement) {
@@ -24,7 +20,7 @@ Outcome ScriptEngine::runDim(const Statement& statement) {
     const std::string_view name = statement.token(2);
     // The kind is read from the end of the whole line, not from the name.
     const std::string_view text = statement.text();
-    if (endsWith(text, '%')) {
+    if (text.ends_with('%')) {
         if (const int k = intVariableOf(statement, 2); k != 0) {
             slot.intVarValues[static_cast<std::size_t>(k)] = 0;
         } else if (slot.intVarCount < kMostVariables) {
@@ -33,7 +29,7 @@ Outcome ScriptEngine::runDim(const Statement& statement) {
             slot.intVarNames[static_cast<std::size_t>(slot.intVarCount)] = std::string(name);
             slot.intVarValues[static_cast<std::size_t>(slot.intVarCount)] = 0;
         }
-    } else if (endsWith(text, '$')) {
+    } else if (text.ends_with('$')) {
         if (stringVariableOf(statement, 2) == 0 && slot.strVarCount < kMostVariables) {
             ++slot.strVarCount;
             slot.strVarNames[static_cast<std::size_t>(slot.strVarCount)] = std::string(name);
@@ -76,8 +72,8 @@ inline void ScriptEngine::assignInteger(const Statement& statement, int16_t& x) 
 
 Outcome ScriptEngine::runLet(const Statement& statement) {
     const std::string_view target = statement.token(2);
-    if (!endsWith(target, '%')) {
-        return endsWith(target, '$') ? assignString(statement) : Outcome::Advance;
+    if (!target.ends_with('%')) {
+        return target.ends_with('$') ? assignString(statement) : Outcome::Advance;
     }
     // The counting forms "let x% inc n" and "let x% dec n" of a target whose index is known
     // are the statements of most loops; they run here without a call, with the same
@@ -114,7 +110,7 @@ int16_t ScriptEngine::functionValue(const Statement& statement, Word function, i
     if (function == Word::Rnd) {
         return roundToInt16(machine_.clock.randomUnit() * tokenValue(statement, 5));
     }
-    if (!endsWith(statement.token(5), '$')) {
+    if (!statement.token(5).ends_with('$')) {
         return x;  // "len" of something that is no string variable changes nothing
     }
     const std::size_t length =
@@ -144,7 +140,7 @@ std::string ScriptEngine::stringValue(const Statement& statement) const {
         }
         return std::string(1, static_cast<char>(static_cast<uint8_t>(code)));
     }
-    if (endsWith(first, '$')) {
+    if (first.ends_with('$')) {
         return slot.strVarValues[static_cast<std::size_t>(stringVariableOf(statement, 4))];
     }
     const std::string_view text = statement.text();
