@@ -2,11 +2,12 @@
 #include "host/headless/timeline.h"
 
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+
+#include "platform/dos_names.h"
 
 namespace dovrin {
 
@@ -26,19 +27,6 @@ constexpr std::array<NamedKey, 25> kNamedKeys = {{
     {"F6", {0, 64}},    {"F7", {0, 65}},   {"F8", {0, 66}},    {"F9", {0, 67}},
     {"F10", {0, 68}},
 }};
-
-bool sameWordIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r';
@@ -217,8 +205,10 @@ std::optional<KeyStroke> timelineKey(std::string_view name) {
     if (name.size() == 1) {
         return KeyStroke{static_cast<uint8_t>(name[0]), 0};
     }
+    // The names are in capitals and match in either case.
+    const std::string capitals = upperCase(name);
     for (const NamedKey& named : kNamedKeys) {
-        if (sameWordIgnoringCase(named.name, name)) {
+        if (named.name == capitals) {
             return named.key;
         }
     }
