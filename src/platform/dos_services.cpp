@@ -90,6 +90,28 @@ bool isUnder(const fs::path& path, const fs::path& prefix) {
     return true;
 }
 
+enum class TextSeparators { LineEnd, LineEndOrComma };
+
+// Reads text up to the next separator, which is consumed and not returned; the end of the file
+// or a Ctrl-Z ends it too and stays unread. Only the first `DosServices::kMaxLineLength`
+// characters are kept, so the rest of an overlong line is skipped and the next read starts
+// after it. Returns the character that ended the text, or end-of-file for the end of the text.
+int readText(std::streambuf& buffer, TextSeparators separators, std::string& text) {
+    for (;;) {
+        const int c = buffer.sgetc();
+        if (c == std::char_traits<char>::eof() || c == kTextEndMarker) {
+            return std::char_traits<char>::eof();
+        }
+        buffer.sbumpc();
+        if (c == '\n' || (c == ',' && separators == TextSeparators::LineEndOrComma)) {
+            return c;
+        }
+        if (text.size() < DosServices::kMaxLineLength) {
+            text += static_cast<char>(c);
+        }
+    }
+}
+
 }  // namespace
 
 struct DosServices::OpenFile {
@@ -390,22 +412,8 @@ std::string DosServices::readLine(int handle) {
     if (!file || file->kind != OpenFile::Kind::Text) {
         return {};
     }
-    std::streambuf* buffer = file->stream.rdbuf();
     std::string line;
-    for (;;) {
-        const int c = buffer->sgetc();
-        if (c == std::char_traits<char>::eof() || c == kTextEndMarker) {
-            break;
-        }
-        buffer->sbumpc();
-        if (c == '\n') {
-            break;
-        }
-        // The rest of an overlong line is skipped, so the next read starts on the next line.
-        if (line.size() < kMaxLineLength) {
-            line += static_cast<char>(c);
-        }
-    }
+    readText(*file->stream.rdbuf(), TextSeparators::LineEnd, line);
     if (!line.empty() && line.back() == '\r') {
         line.pop_back();
     }
@@ -434,24 +442,9 @@ std::string DosServices::readItem(int handle) {
         buffer->sbumpc();
     }
     std::string item;
-    for (;;) {
-        const int c = buffer->sgetc();
-        if (c == std::char_traits<char>::eof() || c == kTextEndMarker) {
-            break;
-        }
-        buffer->sbumpc();
-        if (c == ',') {
-            break;
-        }
-        if (c == '\n') {
-            if (!item.empty() && item.back() == '\r') {
-                item.pop_back();
-            }
-            break;
-        }
-        if (item.size() < kMaxLineLength) {
-            item += static_cast<char>(c);
-        }
+    if (readText(*buffer, TextSeparators::LineEndOrComma, item) == '\n' && !item.empty() &&
+        item.back() == '\r') {
+        item.pop_back();
     }
     return item;
 }
