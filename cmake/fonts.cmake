@@ -2,6 +2,8 @@
 # small generator that is built and run on the build machine. The library holds only data,
 # so it depends on no other target.
 add_executable(dovrin_fontgen ${CMAKE_CURRENT_SOURCE_DIR}/tools/fontgen.cpp)
+# The generator takes the tables' sizes from the header the tables are declared in.
+target_include_directories(dovrin_fontgen PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
 
 set(dovrin_font_sources
     ${CMAKE_CURRENT_SOURCE_DIR}/fonts/font8x8.txt

@@ -17,12 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/font_tables.h"
+
 namespace {
 
-constexpr int glyphCount = 256;
+using dovrin::fonttables::glyphCount;
+using dovrin::fonttables::smallHeight;
+using dovrin::fonttables::tallHeight;
 constexpr int glyphWidth = 8;
-constexpr int smallHeight = 8;
-constexpr int tallHeight = 16;
 
 struct Font {
     int height = 0;
