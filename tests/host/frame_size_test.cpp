@@ -1,12 +1,11 @@
 // The screen dump of dovrin-headless follows the display mode the run ends in: the text screen
 // drawn with the tall font, the 320 x 200 modes and the 640 x 480 desktop.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "host/program_run.h"
 #include "support/test_drive.h"
 
 namespace dovrin::testing {
@@ -17,16 +16,11 @@ namespace {
 int runWithFrame(const TestDrive& drive, const TempFolder& out, const std::string& timeline,
                  const std::vector<std::string>& options) {
     drive.writeFile("events.txt", timeline);
-    std::string command = std::string("'") + DOVRIN_HEADLESS_PROGRAM + "' --drive '" +
-                          drive.root().string() + "' --events '" +
-                          (drive.root() / "events.txt").string() + "' --frame '" +
-                          (out.path() / "frame.pgm").string() + "'";
-    for (const std::string& option : options) {
-        command += " " + option;
-    }
-    command += " >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::vector<std::string> arguments = {"--drive",  drive.root().string(),
+                                          "--events", (drive.root() / "events.txt").string(),
+                                          "--frame",  (out.path() / "frame.pgm").string()};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    return runProgram(out, arguments).exitStatus;
 }
 
 TEST(FrameSize, FrameHasTheSizeOfTheModeTheRunEndsIn) {

@@ -2,38 +2,16 @@
 // dumps it writes.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "host/program_run.h"
 #include "support/test_drive.h"
 
 namespace dovrin::testing {
 namespace {
-
-struct ProgramRun {
-    int exitStatus = -1;
-    std::string errors;  // what it wrote on standard error
-};
-
-// Runs the program with the arguments (each quoted for the shell), its standard error kept
-// in a file of `scratch`.
-ProgramRun runProgram(const TempFolder& scratch, const std::vector<std::string>& arguments) {
-    std::string command = std::string("'") + DOVRIN_HEADLESS_PROGRAM + "'";
-    for (const std::string& argument : arguments) {
-        command += " '" + argument + "'";
-    }
-    std::filesystem::path errors = scratch.path() / "stderr.txt";
-    command += " 2>'" + errors.string() + "' >/dev/null";
-    int status = std::system(command.c_str());
-    ProgramRun run;
-    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.errors = scratch.readFile("stderr.txt");
-    return run;
-}
 
 // A JSON dump the program wrote into the folder.
 nlohmann::json readJson(const TempFolder& folder, const char* name) {
