@@ -40,10 +40,7 @@ LineCache& ScriptEngine::lineCache(int slot, int line) {
         cache.tokenCaches[i].roundedValue = roundToInt16(cache.tokenCaches[i].value);
         cache.tokenCaches[i].word = wordOf(cache.tokens[i]);
     }
-    cache.keyword = cache.tokens.empty() ? LineCache::kNoKeyword : keywordIndex(cache.tokens[0]);
-    cache.run = cache.keyword == LineCache::kNoKeyword
-                    ? nullptr
-                    : keywords()[static_cast<std::size_t>(cache.keyword)].run;
+    cache.run = cache.tokens.empty() ? nullptr : handlerOf(cache.tokens[0]);
     cache.jumpTarget = LineCache::kTargetUnknown;
     cache.statement = Statement(text, cache);
     return cache;

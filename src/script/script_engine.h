@@ -60,11 +60,12 @@ public:
     void forgetLineCaches(int slot);
 
 private:
+    using Handler = Outcome (*)(ScriptEngine&, const Statement&);
     // One entry of the keyword table: the word and its handler (nullptr for the words that
     // are accepted and do nothing).
     struct Keyword {
         std::string_view word;
-        Outcome (*run)(ScriptEngine&, const Statement&);
+        Handler run;
     };
     // A handler as a plain function for the table: calling through a pointer to a member
     // function costs the stepper a test for virtual functions and an adjustment of `this`
@@ -75,7 +76,8 @@ private:
     }
     // The one table of statement keywords, in stepper.cpp.
     static std::span<const Keyword> keywords();
-    static int16_t keywordIndex(std::string_view word);
+    // The handler of the keyword; nullptr for a word that does nothing or is no keyword.
+    static Handler handlerOf(std::string_view word);
 
     // The cache of line `line` of slot `slot`, built again when the stored text changed.
     LineCache& lineCache(int slot, int line);

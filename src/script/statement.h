@@ -140,7 +140,6 @@ private:
 // it stays valid while the line's text stays the same (launchFile and freeScriptSlot
 // discard it).
 struct LineCache {
-    static constexpr int16_t kNoKeyword = -1;
     static constexpr int16_t kTargetUnknown = -2;
     static constexpr int16_t kTargetNone = -1;
 
@@ -150,8 +149,8 @@ struct LineCache {
     std::size_t size = 0;
     std::vector<std::string_view> tokens;  // views into the stored line
     std::vector<TokenCache> tokenCaches;   // one per token
-    int16_t keyword = kNoKeyword;          // index into the keyword table
-    // The keyword's handler from the table; nullptr for words that do nothing.
+    // The keyword's handler from the table; nullptr for words that do nothing and for lines
+    // that begin with no keyword.
     Outcome (*run)(ScriptEngine&, const Statement&) = nullptr;
     // The line a "goto" on this line jumps to, or the "end_if" that ends the block of an
     // "if" on this line: kTargetNone when there is none. It depends on the lines alone.

@@ -53,14 +53,13 @@ std::span<const ScriptEngine::Keyword> ScriptEngine::keywords() {
     return kTable;
 }
 
-int16_t ScriptEngine::keywordIndex(std::string_view word) {
-    const std::span<const Keyword> table = keywords();
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        if (table[i].word == word) {
-            return static_cast<int16_t>(i);
+ScriptEngine::Handler ScriptEngine::handlerOf(std::string_view word) {
+    for (const Keyword& keyword : keywords()) {
+        if (keyword.word == word) {
+            return keyword.run;
         }
     }
-    return LineCache::kNoKeyword;
+    return nullptr;
 }
 
 void ScriptEngine::stepScript() {

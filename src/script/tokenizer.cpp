@@ -3,7 +3,6 @@
 #include "script/tokenizer.h"
 
 #include <charconv>
-#include <cmath>
 #include <limits>
 #include <string>
 
@@ -49,10 +48,6 @@ double radixValue(std::string_view digits, int base) {
     }
     return value;
 }
-
-}  // namespace
-
-namespace {
 
 // The token that starts at or after `position`, which is moved past it; empty at the end of
 // the line.
