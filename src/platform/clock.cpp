@@ -24,10 +24,6 @@ double Clock::wrapToDay(double timeOfDay) {
     return std::fmod(timeOfDay, kSecondsPerDay);
 }
 
-double Clock::monotonicSeconds() {
-    return port_.monotonicSeconds();
-}
-
 void Clock::sleepSeconds(double seconds) {
     Host& host = port_.host();
     double deadline =

@@ -28,7 +28,7 @@ public:
     }
 
     // Host time that never goes back, for measuring waits across midnight.
-    double monotonicSeconds();
+    double monotonicSeconds() { return port_.monotonicSeconds(); }
 
     // Returns after the given seconds or at the first key, whichever comes first; 0 or less
     // waits for a key. The key stays pending.
