@@ -3,8 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <fstream>
-#include <iterator>
+#include <string>
 #include <vector>
 
 #include "display_fixture.h"
@@ -30,14 +29,12 @@ protected:
     }
 
     void writeHostFile(const char* name, const std::vector<uint8_t>& bytes) const {
-        std::ofstream out(drive.path() / "tmp" / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
+        drive.writeFile(std::string("tmp/") + name, std::string(bytes.begin(), bytes.end()));
     }
 
     std::vector<uint8_t> readHostFile(const char* name) const {
-        std::ifstream in(drive.path() / "tmp" / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string text = drive.readFile(std::string("tmp/") + name);
+        return {text.begin(), text.end()};
     }
 };
 
