@@ -100,12 +100,10 @@ Outcome ScriptEngine::runPset(const Statement& statement) {
     // A coordinate is the window's corner plus a variable's value, or plus the number the
     // token spells, the sum rounded (so 0.5 and 1.5 land on the even pixel of the window).
     const auto coordinate = [&](int token, int16_t origin) {
-        const std::string_view text = statement.token(token);
-        const int variable = findIntVariable(values_.currentScript, text);
-        if (variable != 0) {
-            return origin + slots[values_.currentScript].intVarValues[variable];
+        if (const int variable = intVariableOf(statement, token); variable != 0) {
+            return origin + currentSlot().intVarValues[static_cast<std::size_t>(variable)];
         }
-        return static_cast<int>(roundToInt16(origin + numericValue(text)));
+        return static_cast<int>(roundToInt16(origin + tokenValue(statement, token)));
     };
     const int x = limit(coordinate(2, window.left), window.left, window.left + window.width);
     const int y = limit(coordinate(3, window.top), window.top, window.top + window.height);

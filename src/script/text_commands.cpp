@@ -97,16 +97,14 @@ Outcome ScriptEngine::runPrint(const Statement& statement) {
     const int position = windows_.focusedWindow;
     const int16_t x = roundToInt16(numericValue(statement.token(2)));
     const int16_t y = roundToInt16(numericValue(statement.token(3)));
-    const std::string_view name = statement.token(4);
-    const int script = values_.currentScript;
-    const ScriptSlot& slot = slots[script];
+    const ScriptSlot& slot = currentSlot();
     bool drewVariable = false;
-    if (const int intVariable = findIntVariable(script, name); intVariable != 0) {
+    if (const int intVariable = intVariableOf(statement, 4); intVariable != 0) {
         windows_.drawText(x, y, decimalText(slot.intVarValues[intVariable]),
                           positionedColour(statement.token(5)), position);
         drewVariable = true;
     }
-    if (const int stringVariable = findStringVariable(script, name); stringVariable != 0) {
+    if (const int stringVariable = stringVariableOf(statement, 4); stringVariable != 0) {
         windows_.drawText(x, y, slot.strVarValues[stringVariable],
                           positionedColour(statement.token(5)), position);
         drewVariable = true;
@@ -119,12 +117,10 @@ Outcome ScriptEngine::runPrint(const Statement& statement) {
 }
 
 Outcome ScriptEngine::runInput(const Statement& statement) {
-    const int script = values_.currentScript;
-    ScriptSlot& slot = slots[script];
+    ScriptSlot& slot = currentSlot();
     // The variable is token 9, which on shorter lines is the last token.
-    const std::string_view name = statement.token(9);
-    const int intVariable = findIntVariable(script, name);
-    const int stringVariable = findStringVariable(script, name);
+    const int intVariable = intVariableOf(statement, 9);
+    const int stringVariable = stringVariableOf(statement, 9);
     WindowSlot& window = focusedSlot();
     const int position = windows_.focusedWindow;
 
@@ -190,13 +186,11 @@ Outcome ScriptEngine::runInput(const Statement& statement) {
 }
 
 Outcome ScriptEngine::runInkey(const Statement& statement) {
-    const int script = values_.currentScript;
-    ScriptSlot& slot = slots[script];
-    const std::string_view name = statement.token(2);
-    if (const int stringVariable = findStringVariable(script, name); stringVariable != 0) {
+    ScriptSlot& slot = currentSlot();
+    if (const int stringVariable = stringVariableOf(statement, 2); stringVariable != 0) {
         slot.strVarValues[stringVariable] = values_.lastKey;
     }
-    if (const int intVariable = findIntVariable(script, name); intVariable != 0) {
+    if (const int intVariable = intVariableOf(statement, 2); intVariable != 0) {
         slot.intVarValues[intVariable] = roundToInt16(numericValue(values_.lastKey));
     }
     values_.lastKey.clear();
