@@ -203,7 +203,8 @@ bool DosServices::runDirectory(std::string_view arguments) {
             listing += entryLine("..", "", true, 0, modified);
             folderCount += 2;
         }
-        for (const DosDirectoryEntry& entry : listHostFolder(*folder)) {
+        for (const DosDirectoryEntry& entry :
+             listHostFolder(*folder, EntryDetails::SizesAndTimes)) {
             if (!matchesDosMask(entry.dosName(), mask)) {
                 continue;
             }

@@ -168,7 +168,8 @@ bool DosServices::staysInside(const fs::path& hostPath) const {
     return false;
 }
 
-std::vector<DosDirectoryEntry> DosServices::listHostFolder(const fs::path& folder) const {
+std::vector<DosDirectoryEntry> DosServices::listHostFolder(const fs::path& folder,
+                                                           EntryDetails details) const {
     std::vector<DosDirectoryEntry> entries;
     std::vector<std::string> hostNames;
     std::error_code error;
@@ -185,11 +186,13 @@ std::vector<DosDirectoryEntry> DosServices::listHostFolder(const fs::path& folde
         }
         DosDirectoryEntry entry;
         entry.isFolder = fs::is_directory(status);
-        entry.sizeBytes = entry.isFolder ? 0 : fs::file_size(hostPath, statusError);
-        if (statusError) {
-            entry.sizeBytes = 0;
+        if (details == EntryDetails::SizesAndTimes) {
+            entry.sizeBytes = entry.isFolder ? 0 : fs::file_size(hostPath, statusError);
+            if (statusError) {
+                entry.sizeBytes = 0;
+            }
+            entry.modified = fs::last_write_time(hostPath, statusError);
         }
-        entry.modified = fs::last_write_time(hostPath, statusError);
         entry.hostPath = hostPath;
         hostNames.push_back(hostPath.filename().string());
         entries.push_back(std::move(entry));
@@ -206,7 +209,7 @@ std::vector<DosDirectoryEntry> DosServices::listHostFolder(const fs::path& folde
 
 std::optional<std::string> DosServices::findHostName(const fs::path& folder,
                                                      std::string_view component) const {
-    const std::vector<DosDirectoryEntry> entries = listHostFolder(folder);
+    const std::vector<DosDirectoryEntry> entries = listHostFolder(folder, EntryDetails::NamesOnly);
     std::string wanted = upperCase(component);
     if (wanted.size() > 1 && wanted.back() == '.') {
         wanted.pop_back();  // "BOOT." is DOS's way of writing BOOT without an extension.
@@ -308,7 +311,7 @@ std::string DosServices::dosPathOf(const fs::path& hostFolder) const {
             continue;
         }
         std::string name = upperCase(part.string());
-        for (const DosDirectoryEntry& entry : listHostFolder(folder)) {
+        for (const DosDirectoryEntry& entry : listHostFolder(folder, EntryDetails::NamesOnly)) {
             if (entry.hostPath.filename() == part) {
                 name = entry.dosName();
                 break;
@@ -329,7 +332,7 @@ std::vector<DosDirectoryEntry> DosServices::listFolder(std::string_view dosFolde
     if (!folder) {
         return {};
     }
-    return listHostFolder(*folder);
+    return listHostFolder(*folder, EntryDetails::SizesAndTimes);
 }
 
 bool DosServices::folderExists(std::string_view path) const {
@@ -354,7 +357,7 @@ int DosServices::deleteFiles(std::string_view pattern) {
     }
     std::vector<fs::path> doomed;
     if (hasWildcards(mask)) {
-        for (const DosDirectoryEntry& entry : listHostFolder(*folder)) {
+        for (const DosDirectoryEntry& entry : listHostFolder(*folder, EntryDetails::NamesOnly)) {
             if (!entry.isFolder && matchesDosMask(entry.dosName(), mask)) {
                 doomed.push_back(entry.hostPath);
             }

@@ -107,8 +107,13 @@ private:
     // name, else the host name spelt that way, else one that differs only in letter case.
     std::optional<std::string> findHostName(const std::filesystem::path& folder,
                                             std::string_view component) const;
-    // The entries of a host folder that DOS sees, sorted by DOS name.
-    std::vector<DosDirectoryEntry> listHostFolder(const std::filesystem::path& folder) const;
+    // Looking a name up needs no sizes or times, and leaving them out saves two host calls for
+    // every entry of every folder on a path.
+    enum class EntryDetails { NamesOnly, SizesAndTimes };
+    // The entries of a host folder that DOS sees, sorted by DOS name; with NamesOnly their
+    // sizes are 0 and their times unset.
+    std::vector<DosDirectoryEntry> listHostFolder(const std::filesystem::path& folder,
+                                                  EntryDetails details) const;
     // Whether a host path, with every symbolic link on it followed, stays under the root.
     bool staysInside(const std::filesystem::path& hostPath) const;
     // "C:\" for the root, "C:\DESK\SUB" below it.
