@@ -46,7 +46,7 @@ std::optional<HeadlessArguments> parseHeadlessArguments(const std::vector<std::s
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& option = words[i];
         if (option == "--no-mouse") {
-            arguments.mousePresent = false;
+            arguments.hostOptions.mousePresent = false;
             continue;
         }
         std::optional<std::string>* file = option == "--events"  ? &arguments.eventsFile
@@ -73,12 +73,13 @@ std::optional<HeadlessArguments> parseHeadlessArguments(const std::vector<std::s
         } else {
             std::optional<double> seconds = parseSeconds(value);
             bool isStart = option == "--start-time";
-            if (!seconds || (isStart && *seconds >= 86400)) {
+            if (!seconds || (isStart && *seconds >= Clock::kSecondsPerDay)) {
                 complain("bad number of seconds \"" + value + "\" for " + option +
                          (isStart ? " (0 to below 86400)" : ""));
                 return std::nullopt;
             }
-            (isStart ? arguments.startTimeOfDaySeconds : arguments.maxSeconds) = *seconds;
+            (isStart ? arguments.hostOptions.startTimeOfDaySeconds
+                     : arguments.hostOptions.maxSeconds) = *seconds;
         }
     }
     std::error_code error;
@@ -106,11 +107,7 @@ int runHeadless(const HeadlessArguments& arguments) {
         }
     }
 
-    HeadlessOptions options;
-    options.startTimeOfDaySeconds = arguments.startTimeOfDaySeconds;
-    options.maxSeconds = arguments.maxSeconds;
-    options.mousePresent = arguments.mousePresent;
-    HeadlessHost host(options);
+    HeadlessHost host(arguments.hostOptions);
     Shell shell(host, arguments.driveFolder);
 
     if (arguments.eventsFile) {

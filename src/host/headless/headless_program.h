@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "host/headless/headless_host.h"
+
 namespace dovrin {
 
 struct HeadlessArguments {
     std::string driveFolder = ".";
     std::optional<std::string> eventsFile;
-    double startTimeOfDaySeconds = 43200;
-    double maxSeconds = 3600;
-    bool mousePresent = true;
+    HeadlessOptions hostOptions;  // --start-time, --max-time and --no-mouse
     std::optional<std::string> stateFile;
     std::optional<std::string> frameFile;
     std::optional<std::string> pngFile;
