@@ -78,15 +78,6 @@ nlohmann::json scriptsJson(const Shell& shell) {
     return list;
 }
 
-// The name of a file as DOS shows it, with the dot before a non-empty extension.
-std::string shownName(const DosDirectoryEntry& entry) {
-    std::string name = entry.name;
-    if (!entry.extension.empty()) {
-        name += "." + entry.extension;
-    }
-    return name;
-}
-
 nlohmann::json tmpFilesJson(const Shell& shell) {
     const DosServices& dos = shell.machine.dos;
     nlohmann::json list = nlohmann::json::array();
@@ -94,8 +85,7 @@ nlohmann::json tmpFilesJson(const Shell& shell) {
         if (entry.isFolder) {
             continue;
         }
-        std::string name = shownName(entry);
-        list.push_back({{"name", bytesAsText(name)}, {"size", entry.sizeBytes}});
+        list.push_back({{"name", bytesAsText(entry.dosName())}, {"size", entry.sizeBytes}});
     }
     return list;
 }
