@@ -34,12 +34,6 @@ std::string printableExcerpt(std::string_view text) {
     return shown;
 }
 
-// The host name of a drive path for messages; the DOS path when it cannot be resolved.
-std::string hostName(const DosServices& dos, std::string_view dosPath) {
-    const std::optional<std::filesystem::path> hostPath = dos.resolve(dosPath);
-    return hostPath ? hostPath->string() : std::string(dosPath);
-}
-
 }  // namespace
 
 ExitReason Shell::startup() {
@@ -75,7 +69,7 @@ bool Shell::readConfiguration() {
     DosServices& dos = machine.dos;
     const std::string configPath = dos.currentPath() + "\\dovrin.ini";
     if (!config.readFile(dos, configPath)) {
-        std::cerr << "dovrin: the configuration file " << hostName(dos, configPath)
+        std::cerr << "dovrin: the configuration file " << dos.hostPathForMessage(configPath)
                   << " cannot be read\n";
         return false;
     }
@@ -84,19 +78,21 @@ bool Shell::readConfiguration() {
     // creates the folder; check it before the desktop depends on it.
     const std::string tmpPath = dos.currentPath() + "\\tmp";
     if (!dos.folderExists(tmpPath)) {
-        std::cerr << "dovrin: the folder " << hostName(dos, tmpPath) << " does not exist\n";
+        std::cerr << "dovrin: the folder " << dos.hostPathForMessage(tmpPath)
+                  << " does not exist\n";
         return false;
     }
     const std::optional<std::filesystem::path> tmpHost = dos.resolve(tmpPath);
     if (!tmpHost || ::access(tmpHost->c_str(), W_OK | X_OK) != 0) {
-        std::cerr << "dovrin: the folder " << hostName(dos, tmpPath) << " is not writable\n";
+        std::cerr << "dovrin: the folder " << dos.hostPathForMessage(tmpPath)
+                  << " is not writable\n";
         return false;
     }
 
     // The desktop, its windows and their backing files need a graphics mode.
     const int16_t mode = roundToInt16(config.number(1));
     if (mode != 7 && mode != 12 && mode != 13) {
-        std::cerr << "dovrin: " << hostName(dos, configPath) << ": display mode \""
+        std::cerr << "dovrin: " << dos.hostPathForMessage(configPath) << ": display mode \""
                   << printableExcerpt(config.entries[1]) << "\" is not 7, 12 or 13\n";
         return false;
     }

@@ -286,6 +286,11 @@ std::optional<fs::path> DosServices::resolve(std::string_view dosPath) const {
     return result;
 }
 
+std::string DosServices::hostPathForMessage(std::string_view dosPath) const {
+    const std::optional<fs::path> hostPath = resolve(dosPath);
+    return hostPath ? hostPath->string() : std::string(dosPath);
+}
+
 std::optional<fs::path> DosServices::resolveFolder(std::string_view dosFolder) const {
     const std::optional<fs::path> folder = resolve(dosFolder.empty() ? "." : dosFolder);
     if (!folder || !isFolder(*folder)) {

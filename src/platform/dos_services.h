@@ -45,6 +45,9 @@ public:
     // folder on the way does not exist.
     std::optional<std::filesystem::path> resolve(std::string_view dosPath) const;
 
+    // A path as a message names it: its host path, or the DOS path when it does not resolve.
+    std::string hostPathForMessage(std::string_view dosPath) const;
+
     // The host folder mounted as C:.
     const std::filesystem::path& root() const { return root_; }
 

@@ -177,10 +177,8 @@ void WindowManager::drawWindowFrame(int position, int x1, int y1, int x2, int y2
 
 void WindowManager::reportFileError(std::string_view action, const std::string& dosPath,
                                     std::string_view consequence) const {
-    const std::optional<std::filesystem::path> hostPath = machine_.dos.resolve(dosPath);
-    const std::string shown = hostPath ? hostPath->string() : dosPath;
-    std::cerr << "dovrin: cannot " << action << " the backing file " << shown << "; " << consequence
-              << "\n";
+    std::cerr << "dovrin: cannot " << action << " the backing file "
+              << machine_.dos.hostPathForMessage(dosPath) << "; " << consequence << "\n";
 }
 
 }  // namespace dovrin
