@@ -5,10 +5,13 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace dovrin {
 
@@ -51,6 +54,39 @@ struct FrameView {
     int16_t pointerX = 0;  // pointer position in desktop pixels (640x480)
     int16_t pointerY = 0;
 };
+
+// A program of the drive that the shell asks the host to run (an EXE or COM of the desk):
+// the host decides how (directly, through a runner of the user's, or only recorded) and
+// returns when it has ended.
+struct ProgramRequest {
+    std::string dosName;                 // "GAME.EXE", as the drive names it
+    std::filesystem::path hostPath;      // the file on the host
+    std::vector<std::string> arguments;  // argument vector; the first is the host path
+    std::filesystem::path workingFolder;  // the root of the drive
+};
+
+enum class ProgramOutcome { Ran, CouldNotStart };
+
+// A fault in a script that the shell also shows on the screen ("variable not dimmed",
+// "LABEL NOT FOUND", ...): where it happened and the name at fault.
+struct ScriptMessage {
+    int slot = 0;           // script slot 1-5
+    std::string file;       // the script file's DOS name, "BOOT.BAS"
+    int line = 0;           // 1-based line number of the statement
+    std::string statement;  // the statement's text as stored
+    std::string text;       // the message as the screen shows it
+    std::string name;       // the variable, label or file at fault; may be empty
+};
+
+// "BOOT.BAS:3: variable not dimmed (a$)", as the hosts write a script message; without a
+// name the parenthesis is left out.
+inline std::string scriptMessageLine(const ScriptMessage& message) {
+    std::string line = message.file + ":" + std::to_string(message.line) + ": " + message.text;
+    if (!message.name.empty()) {
+        line += " (" + message.name + ")";
+    }
+    return line;
+}
 
 // Thrown by a host out of any of its calls when the run must end from outside the shell
 // (the headless timeline is used up, the virtual time limit is reached, the window closed).
@@ -113,6 +149,17 @@ public:
 
     // A speaker tone to sound.
     virtual void playTone(const ToneEvent& tone) = 0;
+
+    // Runs a program of the drive and returns when it has ended. The shell has saved the
+    // screen and hidden the pointer around the call.
+    virtual ProgramOutcome runProgram(const ProgramRequest& request) = 0;
+
+    // A line for the person at the machine, such as a configuration the shell cannot use or a
+    // backing file that cannot be written; no line end.
+    virtual void showMessage(std::string_view line) = 0;
+
+    // A script fault, already shown on the screen.
+    virtual void reportScriptMessage(const ScriptMessage& message) = 0;
 };
 
 }  // namespace dovrin

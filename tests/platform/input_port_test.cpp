@@ -31,6 +31,13 @@ public:
     bool mousePresent() const override { return inner_.mousePresent(); }
     void presentFrame(const FrameView& frame) override { inner_.presentFrame(frame); }
     void playTone(const ToneEvent& tone) override { inner_.playTone(tone); }
+    ProgramOutcome runProgram(const ProgramRequest& request) override {
+        return inner_.runProgram(request);
+    }
+    void showMessage(std::string_view line) override { inner_.showMessage(line); }
+    void reportScriptMessage(const ScriptMessage& message) override {
+        inner_.reportScriptMessage(message);
+    }
 
 private:
     HeadlessHost& inner_;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <limits>
 
 namespace dovrin {
@@ -62,6 +63,25 @@ void HeadlessHost::presentFrame(const FrameView&) {}
 
 void HeadlessHost::playTone(const ToneEvent& tone) {
     tones_.push_back(tone);
+}
+
+ProgramOutcome HeadlessHost::runProgram(const ProgramRequest& request) {
+    programsRun_.push_back(request);
+    return ProgramOutcome::Ran;
+}
+
+void HeadlessHost::showMessage(std::string_view line) {
+    messages_.emplace_back(line);
+    if (echoMessages_) {
+        std::cerr << line << '\n';
+    }
+}
+
+void HeadlessHost::reportScriptMessage(const ScriptMessage& message) {
+    scriptMessages_.push_back(message);
+    if (echoMessages_) {
+        std::cerr << scriptMessageLine(message) << '\n';
+    }
 }
 
 void HeadlessHost::scheduleKey(double atSeconds, KeyStroke key) {

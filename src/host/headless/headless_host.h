@@ -34,6 +34,11 @@ public:
     QuietClock* quietClock() override { return &clock_; }
     void presentFrame(const FrameView& frame) override;
     void playTone(const ToneEvent& tone) override;
+    // Programs are recorded and not run, so a run stays the same on every machine.
+    ProgramOutcome runProgram(const ProgramRequest& request) override;
+    // Both kinds of message go to standard error (unless told not to) and are kept.
+    void showMessage(std::string_view line) override;
+    void reportScriptMessage(const ScriptMessage& message) override;
 
     // Input and actions at virtual seconds; events at the same time keep their order.
     // Times already passed are delivered at the next call.
@@ -49,6 +54,11 @@ public:
     // The virtual clock without the poll cost.
     double now() const { return clock_.nowSeconds; }
     const std::vector<ToneEvent>& tones() const { return tones_; }
+    const std::vector<ProgramRequest>& programsRun() const { return programsRun_; }
+    const std::vector<ScriptMessage>& scriptMessages() const { return scriptMessages_; }
+    const std::vector<std::string>& messages() const { return messages_; }
+    // Whether messages are also written to standard error (they are by default).
+    void setEchoMessages(bool echo) { echoMessages_ = echo; }
     // Why the run was stopped; empty while it goes on.
     const std::string& stopReason() const { return stopReason_; }
 
@@ -82,6 +92,10 @@ private:
     std::multimap<double, Scheduled> schedule_;
     std::deque<InputEvent> pending_;  // due events not yet taken by pollInput
     std::vector<ToneEvent> tones_;
+    std::vector<ProgramRequest> programsRun_;
+    std::vector<ScriptMessage> scriptMessages_;
+    std::vector<std::string> messages_;
+    bool echoMessages_ = true;
     // The earliest time at which anything happens: the first scheduled item or the stop.
     // Polls that stay before it only add their cost.
     double nextDue_ = 0;
