@@ -30,4 +30,9 @@ ExitReason Shell::run() {
     return exitReason_;
 }
 
+void Shell::finishStoppedRun() {
+    machine.dos.closeAllFiles();
+    machine.dos.deleteFiles(machine.dos.currentPath() + "\\tmp\\*.*");
+}
+
 }  // namespace dovrin

@@ -34,6 +34,11 @@ public:
 
     ExitReason exitReason() const { return exitReason_; }
 
+    // The end of a run that the host stopped (the timeline used up, the time limit, the
+    // window closed): empties tmp as the shutdown does, so no backing files stay behind.
+    // Call it after any final dumps.
+    void finishStoppedRun();
+
     Machine machine;
     SharedValues values;
     WindowManager windows;
