@@ -23,7 +23,7 @@ public:
           clock(input),
           keyboard(input),
           mouse(input),
-          dos(std::move(driveRoot)),
+          dos(host, std::move(driveRoot)),
           display(clock, dos),
           sound(host, clock) {}
 

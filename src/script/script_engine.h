@@ -105,7 +105,13 @@ private:
     // The parts of "let". Everything but the counting forms is kept out of line, so that
     // runLet needs no registers saved for them.
     [[gnu::noinline]] Outcome letInteger(const Statement& statement);
-    [[gnu::noinline]] Outcome reportUndeclaredTarget();
+    [[gnu::noinline]] Outcome reportUndeclaredTarget(const Statement& statement);
+    // A fault of the current script's statement: the message at the display's text cursor,
+    // and a record of it for the host. A fault repeated by the same line with nothing else
+    // reported in between (a statement that stays and says so in every pass) reaches the host
+    // once.
+    [[gnu::noinline]] void reportFault(const Statement& statement, std::string_view text,
+                                       std::string_view name);
     [[gnu::always_inline]] inline void assignInteger(const Statement& statement, int16_t& x);
     [[gnu::noinline]] int16_t functionValue(const Statement& statement, Word function, int16_t x);
     [[gnu::noinline]] Outcome assignString(const Statement& statement);
@@ -164,6 +170,12 @@ private:
     Machine& machine_;
     WindowManager& windows_;
     SharedValues& values_;
+    // The last fault that reached the host: slot, 0-based line and text.
+    struct LastFault {
+        int slot = 0;
+        int line = -1;
+        std::string text;
+    } lastFault_;
 };
 
 // The argument helpers run for nearly every statement; they are defined here so that every
