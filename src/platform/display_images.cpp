@@ -101,6 +101,7 @@ bool DisplayDevice::putImage(int x, int y, const ImageBuffer& buffer, PutMode mo
     const auto rowBytes = static_cast<std::size_t>(packedRowBytes(planar, widthPixels));
     const std::size_t rowPlaneBytes = rowBytes / 4;  // read in the planar modes only
 
+    ++frameSerial_;
     for (int64_t line = firstLine; line <= lastLine; ++line) {
         const std::size_t rowStart = kHeaderBytes + static_cast<std::size_t>(line) * rowBytes;
         uint8_t* screenRow = &pixels_[static_cast<std::size_t>((y + line) * width_)];

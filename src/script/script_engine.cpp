@@ -45,7 +45,9 @@ LineCache& ScriptEngine::lineCache(int slot, int line) {
         cache.tokenCaches[i].roundedValue = roundToInt16(cache.tokenCaches[i].value);
         cache.tokenCaches[i].word = wordOf(cache.tokens[i]);
     }
-    cache.run = cache.tokens.empty() ? nullptr : handlerOf(cache.tokens[0]);
+    const Keyword* keyword = cache.tokens.empty() ? nullptr : keywordOf(cache.tokens[0]);
+    cache.run = keyword != nullptr ? keyword->run : nullptr;
+    cache.effect = keyword != nullptr ? keyword->effect : StepEffect::MayBeQuiet;
     cache.jumpTarget = LineCache::kTargetUnknown;
     cache.statement = Statement(text, cache);
     return cache;
