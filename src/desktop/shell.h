@@ -2,8 +2,10 @@
 // and runs startup, the boot sequence and the desktop's main loop.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "desktop/config_table.h"
 #include "platform/machine.h"
@@ -42,10 +44,12 @@ public:
     uint64_t passes() const { return passes_; }
     uint64_t idleWaits() const { return idleWaits_; }
 
-    // Passes in a row that changed nothing before a polling script counts as idle, and the
-    // longest such idle wait, short enough that a script reading the clock misses nothing.
+    // Passes in a row that changed nothing before a polling script counts as idle; the idle
+    // time it is given for each pass of its loop, short enough that nothing that reads the
+    // clock is missed; and the longest single wait of a loop that polls the keyboard.
     static constexpr int kQuietPassesBeforeIdle = 32;
     static constexpr double kPollingIdleSeconds = 0.010;
+    static constexpr double kLongestPollingWaitSeconds = 0.050;
 
     ExitReason exitReason() const { return exitReason_; }
 
@@ -85,6 +89,14 @@ private:
     uint64_t lastFrameSerial_ = 0;
     int16_t lastScript_ = 0;
     int quietPasses_ = 0;  // passes in a row that changed nothing
+    // The lines that ran next after the latest quiet passes, oldest first, for the phase of
+    // a polling loop's waits (see waitIfIdle).
+    static constexpr int kRecentLines = 64;
+    std::array<int16_t, kRecentLines> recentLines_{};
+    int recentCount_ = 0;
+    // How long a script that only polls may wait after this pass: nothing when a key that
+    // arrived meanwhile would miss the loop's "inkey$".
+    std::optional<double> pollingWaitSeconds() const;
 };
 
 }  // namespace dovrin

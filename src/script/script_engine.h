@@ -69,6 +69,8 @@ public:
     // What the current script will do in the next passes if no input arrives, for the main
     // loop's decision to let the host wait (see ScriptWait).
     ScriptWait nextWait();
+    // Whether line `line` of the current script is an "inkey$" that has run before.
+    bool isKeyPoll(int16_t line) const;
 
     // Token n as a number, or the value of the current script's integer variable of that name.
     int16_t numericArgument(const Statement& statement, int n) const;

@@ -210,6 +210,17 @@ Outcome ScriptEngine::runSleep(const Statement& statement) {
     return Outcome::Advance;
 }
 
+bool ScriptEngine::isKeyPoll(int16_t line) const {
+    const int16_t s = values_.currentScript;
+    if (s < 1 || s > kSlots || line < 0 || line >= ScriptSlot::kLines) {
+        return false;
+    }
+    const LineCache& cache = lineCaches_[static_cast<std::size_t>(s)][static_cast<std::size_t>(line)];
+    const std::string& text = slots[static_cast<std::size_t>(s)].lines[static_cast<std::size_t>(line)];
+    return cache.data == text.data() && cache.size == text.size() &&
+           cache.run == &call<&ScriptEngine::runInkey>;
+}
+
 ScriptWait ScriptEngine::nextWait() {
     constexpr ScriptWait kNothing{ScriptWait::Kind::Nothing, 0};
     constexpr ScriptWait kBusy{ScriptWait::Kind::Busy, 0};
