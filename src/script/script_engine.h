@@ -26,6 +26,10 @@ enum class CursorLineEnd { Yes, No };
 // left it.
 enum class Outcome { Advance, Stay };
 
+// Whether a fault is printed at the display's text cursor as well as reported to the host;
+// the faults that the screen never showed (a window refused) reach the host alone.
+enum class FaultDisplay { OnScreen, HostOnly };
+
 // Whether a statement of a keyword always changes something (StepEffect::Changes), or may
 // only move the program counter and counts its own changes (StepEffect::MayBeQuiet).
 enum class StepEffect : uint8_t { Changes, MayBeQuiet };
@@ -137,7 +141,8 @@ private:
     // reported in between (a statement that stays and says so in every pass) reaches the host
     // once.
     [[gnu::noinline]] void reportFault(const Statement& statement, std::string_view text,
-                                       std::string_view name);
+                                       std::string_view name,
+                                       FaultDisplay display = FaultDisplay::OnScreen);
     [[gnu::always_inline]] inline void assignInteger(const Statement& statement, int16_t& x);
     [[gnu::noinline]] int16_t functionValue(const Statement& statement, Word function, int16_t x);
     [[gnu::noinline]] Outcome assignString(const Statement& statement);

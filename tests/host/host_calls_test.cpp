@@ -62,6 +62,11 @@ TEST(HostCalls, ScriptFaultsReachStandardErrorAndTheDumpOnceEach) {
          "BOOT.BAS:5: LABEL NOT FOUND (nowhere)",
          5,
          "nowhere"},
+        {{"' Vyro_file boot", "newwin 0 0 0 One", "newwin 0 0 0 Two", "newwin 0 0 0 Three",
+          "newwin 0 0 0 Four", "newwin 0 0 0 Five", "newwin 0 0 0 Six"},
+         "BOOT.BAS:7: no room for another window (Six)",
+         7,
+         "Six"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
