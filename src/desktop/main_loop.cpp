@@ -21,8 +21,9 @@ void Shell::waitIfIdle() {
     if (values.programEnded) {
         return;
     }
-    // A key or a button is work for the next pass, and so is any change: a script that
-    // polls counts as idle only after a run of passes that changed nothing.
+    // A pass that changed something is followed by another at once (a "sleep" or an "input"
+    // waits from its next quiet pass on), and so is a key or a button; a script that polls
+    // counts as idle only after a run of passes that changed nothing.
     const uint64_t effects = scripts.effectCount();
     const uint64_t serial = machine.display.frameSerial();
     const bool quiet = effects == lastEffectCount_ && serial == lastFrameSerial_ &&
@@ -30,10 +31,13 @@ void Shell::waitIfIdle() {
     lastEffectCount_ = effects;
     lastFrameSerial_ = serial;
     lastScript_ = values.currentScript;
-    quietPasses_ = quiet ? std::min(quietPasses_ + 1, kQuietPassesBeforeIdle) : 0;
     if (!quiet) {
+        quietPasses_ = 0;
         recentCount_ = 0;
-    } else if (values.currentScript >= 1 && values.currentScript <= ScriptEngine::kSlots) {
+        return;
+    }
+    quietPasses_ = std::min(quietPasses_ + 1, kQuietPassesBeforeIdle);
+    if (values.currentScript >= 1 && values.currentScript <= ScriptEngine::kSlots) {
         if (recentCount_ == kRecentLines) {
             std::copy(recentLines_.begin() + 1, recentLines_.end(), recentLines_.begin());
             --recentCount_;

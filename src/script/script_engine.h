@@ -66,8 +66,9 @@ public:
     // Counts the statements that changed something a script can observe (a variable, the
     // screen, a file, a tone, the window or slot tables). Statements that only move the
     // program counter (labels, "if", "goto", a "sleep" not yet due, an "inkey$" that stores
-    // what its variable already held) leave it alone, so that the desktop can tell a script
-    // that only polls. Drawing is counted by the display's frame serial instead.
+    // what its variable already held, an "input" still waiting for its key) leave it alone, so that
+    // the desktop can tell a script that only polls. Drawing is counted by the display's frame
+    // serial instead.
     uint64_t effectCount() const { return effects_; }
 
     // What the current script will do in the next passes if no input arrives, for the main

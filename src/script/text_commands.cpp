@@ -130,6 +130,7 @@ Outcome ScriptEngine::runInput(const Statement& statement) {
             slot.strVarValues[stringVariable].clear();
         }
         slot.inputActive = 1;
+        ++effects_;
     }
 
     const std::string key = values_.lastKey;
@@ -147,6 +148,9 @@ Outcome ScriptEngine::runInput(const Statement& statement) {
         return Outcome::Stay;
     }
 
+    // A key always changes something; waiting for one only blinks the caret, which the
+    // display counts itself.
+    ++effects_;
     if (key == kEnter) {
         slot.inputActive = 0;
         windows_.drawText(caretX, caretY, kCaret, 0, position);
