@@ -87,7 +87,7 @@ std::string ScriptEngine::printedText(const Statement& statement) const {
 Outcome ScriptEngine::runPrint(const Statement& statement) {
     const std::string text = printedText(statement);
     const WindowSlot& window = focusedSlot();
-    if (window.kind == 0) {
+    if (window.kind == WindowKind::Text) {
         const bool keepsLine = statement.text().ends_with(';');
         printAtCursor(text, keepsLine ? CursorLineEnd::No : CursorLineEnd::Yes);
         return Outcome::Advance;
@@ -124,7 +124,7 @@ Outcome ScriptEngine::runInput(const Statement& statement) {
     WindowSlot& window = focusedSlot();
     const int position = windows_.focusedWindow;
 
-    if (slot.inputActive == 0 && window.kind == 0) {
+    if (slot.inputActive == 0 && window.kind == WindowKind::Text) {
         std::string prompt(statement.token(2));
         if (const std::optional<std::string_view> quoted = quotedText(statement.text())) {
             prompt = *quoted;

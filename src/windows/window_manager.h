@@ -14,6 +14,7 @@
 
 #include "platform/image_buffer.h"
 #include "windows/shared_values.h"
+#include "windows/window_geometry.h"
 
 namespace dovrin {
 
@@ -25,7 +26,7 @@ struct WindowSlot {
     int16_t width = 0;   // covers columns left .. left + width
     int16_t height = 0;  // covers rows top .. top + height
     std::string title;
-    int16_t kind = 0;         // 0 framed, black client area; 1 framed, grey; 2 plain black
+    WindowKind kind = WindowKind::Text;
     int16_t textX = 0;        // text cursor, pixels from the left edge
     int16_t textY = 0;        // text cursor, pixels from the top edge
     int16_t owner = 0;        // script slot 1-5 that opened it; 0 = position free
@@ -37,8 +38,8 @@ struct WindowSlot {
 class WindowManager {
 public:
     static constexpr int kPositions = 6;  // 0 the desktop, 1-5 windows, 1 at the bottom
-    static constexpr int16_t kWindowWidth = 320;
-    static constexpr int16_t kWindowHeight = 200;
+    static constexpr int16_t kWindowWidth = window_geometry::kWidth;
+    static constexpr int16_t kWindowHeight = window_geometry::kHeight;
 
     WindowManager(Machine& machine, SharedValues& values);
 
@@ -60,15 +61,28 @@ public:
     // its owner the current script.
     void selectTopWindow();
 
-    // "open", "close" or "lclick"; any other word does nothing. An open belongs to owner;
-    // with five windows on the screen it only beeps.
+    // The request words of scripts and of the desktop: "open" (openWindow), "close"
+    // (closeFocusedWindow) or "lclick" (a beep); any other word does nothing.
     void windowRequest(std::string_view request, int16_t kind, int16_t left, int16_t top,
                        int16_t width, int16_t height, std::string_view title, int16_t owner);
+
+    // Opens a window that belongs to owner as the top and focused window; kinds Text and
+    // Canvas cascade by the number of windows on the screen. With five windows on the screen
+    // it only beeps. Ends the full-screen view first.
+    void openWindow(WindowKind kind, int16_t left, int16_t top, int16_t width, int16_t height,
+                    std::string_view title, int16_t owner);
+    // Puts the screen under the focused window back and frees its position; the focus goes
+    // one position down. Nothing happens while the desktop has the focus. Ends the
+    // full-screen view first. The caller decides which script becomes current.
+    void closeFocusedWindow();
+
+    // The full-screen view; switched on by Tab and "screen 13" (built later).
+    void toggleFullScreen();
 
     // Records the rectangle and title of position p (window positions 1-5 only) and draws the
     // frame.
     void drawWindowFrame(int position, int x1, int y1, int x2, int y2, int colour,
-                         std::string_view title, int16_t kind);
+                         std::string_view title, WindowKind kind);
 
     // The six chunk files \tmp\scr1.tmp .. \tmp\scr6.tmp. False when a file cannot be
     // written or read (reported on standard error); the other chunks are still done. The
@@ -79,13 +93,7 @@ public:
     // drawBitmapText relative to the window at a z-order position (0 = screen coordinates).
     void drawText(int16_t x, int16_t y, std::string_view text, int colour, int position);
 
-    // The full-screen view; switched on by Tab and "screen 13" (built later).
-    void toggleFullScreen();
-
 private:
-    void openWindow(int16_t kind, int16_t left, int16_t top, int16_t width, int16_t height,
-                    std::string_view title, int16_t owner);
-    void closeWindow();
     // The entry at a position; the desktop entry for a number outside 0-5.
     WindowSlot& slotAt(int position);
     // Elements a buffer needs for an image of the given size in the current mode, at least
