@@ -1,9 +1,10 @@
 // The window table with the desktop at position 0 and up to five windows above it, the two
 // image buffers, the backing files under \tmp, and the operations on them: open and close,
-// the whole-screen save and restore, and window-relative text.
+// raise and drag, the full-screen view, the whole-screen save and restore, and
+// window-relative text.
 //
-// A backing file that cannot be written or read abandons the operation with a message on
-// standard error, and the table keeps describing what is on the screen.
+// A backing file that cannot be written or read abandons the operation with a message, and
+// the table keeps describing what is on the screen.
 #pragma once
 
 #include <array>
@@ -13,6 +14,7 @@
 #include <string_view>
 
 #include "platform/image_buffer.h"
+#include "platform/mouse_driver.h"
 #include "windows/shared_values.h"
 #include "windows/window_geometry.h"
 
@@ -47,6 +49,8 @@ public:
     int16_t windowCount = 0;       // windows on the screen; also the top position
     int16_t focusedWindow = 0;     // 0 = the desktop has the focus
     int16_t fullScreenActive = 0;  // the full-screen view is showing
+    int16_t savedLeft = 0;         // the focused window's corner before the view moved it
+    int16_t savedTop = 0;
     ImageBuffer frontBuffer;
     ImageBuffer backBuffer;
 
@@ -76,7 +80,22 @@ public:
     // full-screen view first. The caller decides which script becomes current.
     void closeFocusedWindow();
 
-    // The full-screen view; switched on by Tab and "screen 13" (built later).
+    // Brings the focused window to the top by exchanging it with the top window (A, B, C
+    // with A focused gives C, B, A), through the backing files; every window keeps its
+    // look. focusedWindow is left as it was: the caller focuses windowCount.
+    void raiseFocusedWindow();
+
+    // Carries the top window with the mouse: a one-second pause to let go of the button that
+    // picked it up, then every 0.3 s the window shows in exclusive-or at its place and
+    // follows the pointer's movement, until a button is down after a step. In mode 12 the
+    // window stays on the screen. Saves the screen under its new place, restarts the idle
+    // clock and ends with selectTopWindow. Returns the last mouse state read (also left in
+    // the shared mouse values), so the caller sees the click that dropped the window.
+    MouseStatus dragWindow();
+
+    // The full-screen view of the focused window in mode 13: on when it is off and a window
+    // has the focus, off when it is on; otherwise nothing. The view keeps the desktop in the
+    // chunk files and carries the window's pixels across through \tmp\scr.tmp.
     void toggleFullScreen();
 
     // Records the rectangle and title of position p (window positions 1-5 only) and draws the
@@ -94,6 +113,23 @@ public:
     void drawText(int16_t x, int16_t y, std::string_view text, int colour, int position);
 
 private:
+    // The halves of toggleFullScreen.
+    void enterFullScreen();
+    void leaveFullScreen();
+    // Takes the windows from `top` down to `bottom` off the screen, saving each one's front
+    // file first. False when a file fails; the windows above the failed one are back.
+    bool takeWindowsOff(int top, int bottom);
+    // Puts the windows from `bottom` up to `top` back from their front files, saving the
+    // screen under each into its back file first. A front file that cannot be read gets its
+    // frame drawn anew, so the screen still shows every window of the table.
+    void putWindowsBack(int bottom, int top);
+    // Exchanges the contents of the front files of two positions. False, with both files as
+    // they were where that can be done, when a file fails.
+    bool exchangeFrontFiles(int first, int second);
+    // Exchanges the window fields of two positions; the per-position command states stay.
+    void exchangeWindows(int first, int second);
+    // Both buffers sized for a window image of the slot's size.
+    void sizeBuffersFor(const WindowSlot& slot);
     // The entry at a position; the desktop entry for a number outside 0-5.
     WindowSlot& slotAt(int position);
     // Elements a buffer needs for an image of the given size in the current mode, at least
@@ -105,9 +141,13 @@ private:
     // One line on standard error naming the file in host terms.
     void reportFileError(std::string_view action, const std::string& dosPath,
                          std::string_view consequence) const;
+    // The same line through the host's messages, for the raise, the drag and the view.
+    void showFileError(std::string_view action, const std::string& dosPath,
+                       std::string_view consequence) const;
 
     Machine& machine_;
     SharedValues& values_;
+    int fullScreenPosition_ = 0;  // the position whose window the full-screen view shows
 };
 
 }  // namespace dovrin
