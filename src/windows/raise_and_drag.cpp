@@ -193,12 +193,20 @@ MouseStatus WindowManager::dragWindow() {
     int16_t lastX = state.x;
     int16_t lastY = state.y;
     machine_.clock.sleepSeconds(kPickUpSeconds);
+    // A button still held after the pause drops the window at the first step; one pressed
+    // and let go during the pause does not.
+    mouse.takeButtonPresses();
 
     // Click, move, click: the window follows the pointer while no button is held, and the
-    // first step that finds a button down drops it.
+    // first step that finds a button down, or pressed since the step before, drops it. The
+    // button is read only once a step, and a click is shorter than a step: without the
+    // driver's press count most clicks would go unseen.
     for (;;) {
         display.putImage(slot.left, slot.top, frontBuffer, PutMode::ExclusiveOr);
         state = mouse.mouseState();
+        if (state.buttons == 0) {
+            state.buttons = mouse.takeButtonPresses();
+        }
         if (state.x != lastX || state.y != lastY) {
             display.putImage(slot.left, slot.top, backBuffer, PutMode::Replace);
             slot.left = saturatedCorner(slot.left, state.x - lastX);

@@ -227,11 +227,11 @@ TEST(Drag, CarriesTheWindowInStepsAndStopsAtTheScreenEdgesInMode12) {
                         [&] { firstStep = drag.run.shell.machine.display.getPixel(200, 250); });
     host.scheduleAction(start + 1.45,
                         [&] { secondStep = drag.run.shell.machine.display.getPixel(200, 250); });
-    // Far right and above the screen, then a click drops it. The button is read once a step,
-    // so it is held for longer than one.
+    // Far right and above the screen, then a click of any button drops it, even one that
+    // falls between two steps' reads of the button (at 2.5 and 2.8 s).
     host.scheduleMouseMove(start + 1.5, 639, 0);
-    host.scheduleButton(start + 2.5, MouseButton::Right, true);
-    host.scheduleButton(start + 2.9, MouseButton::Right, false);
+    host.scheduleButton(start + 2.6, MouseButton::Right, true);
+    host.scheduleButton(start + 2.65, MouseButton::Right, false);
 
     const MouseStatus dropped = windows.dragWindow();
 
@@ -242,8 +242,7 @@ TEST(Drag, CarriesTheWindowInStepsAndStopsAtTheScreenEdgesInMode12) {
     EXPECT_EQ(drag.window(), drag.look);
     EXPECT_EQ(dropped.buttons, 2);
     EXPECT_EQ(drag.run.shell.values.mouseButtons, 2);
-    EXPECT_GT(host.now(), start + 2.5);
-    EXPECT_LT(host.now(), start + 2.5 + 0.7);
+    EXPECT_NEAR(host.now(), start + 3.1, 0.01);  // the step that saw the click, and its wait
     EXPECT_NEAR(drag.run.shell.values.idleClock, 43200 + host.now(), 0.01);
     EXPECT_EQ(windows.focusedWindow, 1);
     EXPECT_EQ(drag.run.shell.values.currentScript, 1);
@@ -265,6 +264,17 @@ TEST(Drag, AButtonStillHeldAfterThePickUpDropsTheWindowWhereItWas) {
     EXPECT_EQ(drag.slot().left, 100);
     EXPECT_EQ(drag.slot().top, 100);
     EXPECT_EQ(drag.window(), drag.look);
+}
+
+TEST(Drag, AClickDuringThePickUpPauseDoesNotDropTheWindow) {
+    DragRun drag;
+    HeadlessHost& host = drag.run.host;
+    const double start = host.now();
+    host.scheduleButton(start + 0.2, MouseButton::Left, true);
+    host.scheduleButton(start + 0.25, MouseButton::Left, false);
+    host.scheduleButton(start + 2.0, MouseButton::Left, true);
+    drag.run.shell.windows.dragWindow();
+    EXPECT_NEAR(host.now(), start + 2.5, 0.01);  // the step at 2.2 s saw the second press
 }
 
 TEST(Drag, OutsideMode12AWindowMayLeaveTheScreenAndComeBack) {

@@ -127,9 +127,9 @@ TEST_F(WindowRequests, KindsCascadeByTheNumberOfWindows) {
         WindowKind kind;
     };
     const Expected expected[] = {{10, 10, WindowKind::Text},
-                                  {10, 10, WindowKind::Panel},
-                                  {110, 110, WindowKind::Text},
-                                  {160, 160, WindowKind::Canvas}};
+                                 {10, 10, WindowKind::Panel},
+                                 {110, 110, WindowKind::Text},
+                                 {160, 160, WindowKind::Canvas}};
     for (int position = 1; position <= 4; ++position) {
         const WindowSlot& slot = windows.windows[static_cast<std::size_t>(position)];
         const Expected& e = expected[position - 1];
