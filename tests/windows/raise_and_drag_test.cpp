@@ -52,7 +52,7 @@ protected:
             const char* title;
             int colour;
         } kWindows[] = {
-            {WindowKind::Text, "A", 4}, {WindowKind::Canvas, "B", 5}, {WindowKind::Text, "C", 6}};
+            {WindowKind::Text, "A", 4}, {WindowKind::Canvas, "B", 5}, {WindowKind::Canvas, "C", 6}};
         for (int n = 0; n < 3; ++n) {
             windows.openWindow(kWindows[n].kind, 10, 10, 320, 200, kWindows[n].title,
                                static_cast<int16_t>(n + 1));
@@ -116,7 +116,7 @@ TEST_F(Raise, ExchangesTheFocusedAndTheTopWindowAndKeepsEveryLook) {
         int16_t owner, corner;
         WindowKind kind;
     };
-    const Expected expected[] = {{"C", 3, 110, WindowKind::Text},
+    const Expected expected[] = {{"C", 3, 110, WindowKind::Canvas},
                                  {"B", 2, 60, WindowKind::Canvas},
                                  {"A", 1, 10, WindowKind::Text}};
     for (int position = 1; position <= 3; ++position) {
