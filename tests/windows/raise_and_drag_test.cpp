@@ -312,6 +312,27 @@ TEST(Drag, AnUnreadableBackFileKeepsTheWindowInPlace) {
     EXPECT_EQ(drag.run.shell.machine.mouse.counter(), 0);
 }
 
+TEST(Drag, ABackFileThatCannotBeWrittenAtTheDropSetsTheWindowDownWhereItWas) {
+    DragRun drag;
+    HeadlessHost& host = drag.run.host;
+    host.setEchoMessages(false);
+    const std::vector<uint8_t> before = drag.run.shell.machine.display.pixels();
+    const std::filesystem::path backFile = drag.drive.root() / "tmp" / "back 1";
+    const double start = host.now();
+    host.scheduleMouseMove(start + 1.1, 150, 20);
+    host.scheduleAction(start + 1.5, [&] {
+        std::filesystem::remove(backFile);
+        std::filesystem::create_directory(backFile);
+    });
+    host.scheduleButton(start + 2.0, MouseButton::Left, true);
+    drag.run.shell.windows.dragWindow();
+    ASSERT_EQ(host.messages().size(), 1u);
+    EXPECT_NE(host.messages()[0].find("back 1"), std::string::npos);
+    EXPECT_EQ(drag.slot().left, 100);
+    EXPECT_EQ(drag.slot().top, 100);
+    EXPECT_EQ(drag.run.shell.machine.display.pixels(), before);
+}
+
 TEST(Drag, TheSameMovesGiveTheSameRun) {
     const auto carry = [] {
         DragRun drag;
