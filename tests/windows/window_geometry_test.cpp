@@ -1,7 +1,7 @@
 // The title and client bands that clicks test, with their strict edges.
-#include <gtest/gtest.h>
-
 #include "windows/window_geometry.h"
+
+#include <gtest/gtest.h>
 
 namespace dovrin {
 namespace {
