@@ -189,7 +189,7 @@ void Shell::handleKey() {
             shutdown();
             return;
         }
-        windows.windowRequest("close", 0, 0, 0, 0, 0, "", 0);
+        windows.closeFocusedWindow();
         // With no current script (an earlier Escape lowered it to 0) there is no slot to
         // free and nothing to lower.
         if (values.currentScript >= 1 && values.currentScript <= ScriptEngine::kSlots) {

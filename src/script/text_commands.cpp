@@ -76,7 +76,7 @@ std::string ScriptEngine::printedText(const Statement& statement) const {
 Outcome ScriptEngine::runPrint(const Statement& statement) {
     const std::string text = printedText(statement);
     const WindowSlot& window = focusedSlot();
-    if (window.kind == 0) {
+    if (window.kind == WindowKind::Text) {
         const bool keepsLine = statement.text().ends_with(';');
         printAtCursor(text, keepsLine ? CursorLineEnd::No : CursorLineEnd::Yes);
         return Outcome::Advance;
@@ -113,7 +113,7 @@ Outcome ScriptEngine::runInput(const Statement& statement) {
     WindowSlot& window = focusedSlot();
     const int position = windows_.focusedWindow;
 
-    if (slot.inputActive == 0 && window.kind == 0) {
+    if (slot.inputActive == 0 && window.kind == WindowKind::Text) {
         std::string prompt(statement.token(2));
         if (const std::optional<std::string_view> quoted = quotedText(statement.text())) {
             prompt = *quoted;
@@ -265,7 +265,7 @@ ScriptWait ScriptEngine::nextWait() {
     if (cache.run == &call<&ScriptEngine::runInput>) {
         const WindowSlot& window = focusedSlot();
         // A key to take, or the prompt still to print, is work for the next pass.
-        if (!values_.lastKey.empty() || (slot.inputActive == 0 && window.kind == 0)) {
+        if (!values_.lastKey.empty() || (slot.inputActive == 0 && window.kind == WindowKind::Text)) {
             return kBusy;
         }
         const float toggled = window.caretClock;

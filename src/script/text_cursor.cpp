@@ -20,6 +20,7 @@ using text_cursor::kGlyphOffsetX;
 using text_cursor::kLineHeight;
 using text_cursor::kLineStartX;
 using text_cursor::saturatedSum;
+namespace geometry = window_geometry;
 
 constexpr int kTextColour = 15;
 // The scroll goes through a temporary buffer of words 0 to 32000.
@@ -34,11 +35,11 @@ void ScriptEngine::printAtCursor(std::string_view text, CursorLineEnd lineEnd) {
         windows_.drawText(saturatedSum(window.textX, kGlyphOffsetX), window.textY,
                           std::string_view(&character, 1), kTextColour, position);
         window.textX = saturatedSum(window.textX, kCellWidth);
-        if (window.textX > window.width - 12) {
+        if (window.textX > window.width - geometry::kTextMargin) {
             window.textX = kLineStartX;
             window.textY = saturatedSum(window.textY, kLineHeight);
         }
-        if (window.textY > window.height - 12) {
+        if (window.textY > window.height - geometry::kTextMargin) {
             scrollTextArea();
         }
     }
@@ -46,7 +47,7 @@ void ScriptEngine::printAtCursor(std::string_view text, CursorLineEnd lineEnd) {
         WindowSlot& window = focusedSlot();
         window.textX = kLineStartX;
         window.textY = saturatedSum(window.textY, kLineHeight);
-        if (window.textY > window.height - 12) {
+        if (window.textY > window.height - geometry::kTextMargin) {
             scrollTextArea();
         }
     }
@@ -58,11 +59,11 @@ void ScriptEngine::scrollTextArea() {
     const int left = window.left;
     const int top = window.top;
     // The text area below the title bar, without its first line, moves up by one line.
-    const int sourceLeft = left + 3;
-    const int sourceRight = left + window.width - 4;
-    const int sourceTop = top + 34;
-    const int sourceBottom = top + window.height - 4;
-    const int destinationTop = top + 25;
+    const int sourceLeft = left + geometry::kClearInset;
+    const int sourceRight = left + window.width - geometry::kClientInset;
+    const int sourceTop = top + geometry::kScrollSourceTop;
+    const int sourceBottom = top + window.height - geometry::kClientInset;
+    const int destinationTop = top + geometry::kTextOriginY;
 
     ImageBuffer buffer;
     buffer.resize(kScrollBufferElements);
@@ -85,8 +86,8 @@ void ScriptEngine::scrollTextArea() {
             }
         }
     }
-    display.fillBox(left + 3, top + window.height - 13, left + window.width - 4,
-                    top + window.height - 4, 0);
+    display.fillBox(sourceLeft, top + window.height - geometry::kScrollClearTop, sourceRight,
+                    sourceBottom, 0);
     machine_.mouse.mouseShow();
     window.textX = kLineStartX;
     window.textY = saturatedSum(window.textY, -kLineHeight);

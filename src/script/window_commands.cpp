@@ -21,8 +21,8 @@ Outcome ScriptEngine::runNewwin(const Statement& statement) {
     if (windows_.windowCount >= WindowManager::kPositions - 1) {
         reportFault(statement, "no room for another window", title, FaultDisplay::HostOnly);
     }
-    windows_.windowRequest("open", kind, left, top, WindowManager::kWindowWidth,
-                           WindowManager::kWindowHeight, title, values_.currentScript);
+    windows_.windowRequest("open", kind, left, top, window_geometry::kWidth,
+                           window_geometry::kHeight, title, values_.currentScript);
     return Outcome::Advance;
 }
 
