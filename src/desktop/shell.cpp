@@ -6,7 +6,9 @@ namespace dovrin {
 Shell::Shell(Host& host, std::filesystem::path driveRoot)
     : machine(host, std::move(driveRoot)),
       windows(machine, values),
-      scripts(machine, windows, values) {}
+      scripts(machine, windows, values),
+      lister(machine),
+      images(machine) {}
 
 ExitReason Shell::run() {
     try {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "accessories/directory_lister.h"
+#include "accessories/image_file_renderer.h"
 #include "desktop/config_table.h"
 #include "platform/machine.h"
 #include "script/script_engine.h"
@@ -29,6 +31,7 @@ public:
     // The phases of run(), for tests that drive them one at a time.
     ExitReason startup();  // Running when the display is in its graphics mode
     void boot();
+    // The wallpaper, the icons of \desk and the pointer.
     void showDesktop();
     void mainLoopPass();
 
@@ -44,6 +47,9 @@ public:
     WindowManager windows;
     ScriptEngine scripts;
     ConfigTable config;
+    ListingTable listing;  // the files of \desk, one icon each
+    DirectoryLister lister;
+    ImageFileRenderer images;
 
 private:
     // Reads \dovrin.ini and checks that the desktop can run on it: the file, a writable tmp
