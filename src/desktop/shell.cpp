@@ -8,7 +8,8 @@ Shell::Shell(Host& host, std::filesystem::path driveRoot)
       windows(machine, values),
       scripts(machine, windows, values),
       lister(machine),
-      images(machine) {}
+      images(machine),
+      viewer(machine, windows, values) {}
 
 ExitReason Shell::run() {
     try {

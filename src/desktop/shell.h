@@ -7,6 +7,7 @@
 
 #include "accessories/directory_lister.h"
 #include "accessories/image_file_renderer.h"
+#include "accessories/text_viewer.h"
 #include "desktop/config_table.h"
 #include "platform/machine.h"
 #include "script/script_engine.h"
@@ -50,6 +51,7 @@ public:
     ListingTable listing;  // the files of \desk, one icon each
     DirectoryLister lister;
     ImageFileRenderer images;
+    TextViewer viewer;
 
 private:
     // Reads \dovrin.ini and checks that the desktop can run on it: the file, a writable tmp

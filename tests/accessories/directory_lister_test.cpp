@@ -137,8 +137,10 @@ TEST(ListingSort, LongListsEndOrderedWithEveryEntry) {
         std::vector<std::string> result = sorted(lines, code);
         ASSERT_EQ(result.size(), lines.size());
         for (std::size_t i = 1; i < result.size(); ++i) {
-            const std::string_view a = listingKey(sortableEntry(result[i - 1], code), code);
-            const std::string_view b = listingKey(sortableEntry(result[i], code), code);
+            const std::string first = sortableEntry(result[i - 1], code);
+            const std::string second = sortableEntry(result[i], code);
+            const std::string_view a = listingKey(first, code);
+            const std::string_view b = listingKey(second, code);
             EXPECT_TRUE(code % 2 == 1 ? a <= b : a >= b) << code << " at " << i;
         }
         std::vector<std::string> before = lines;
