@@ -20,13 +20,13 @@ struct KeyColumns {
     std::size_t length;
 };
 
-constexpr KeyColumns kNameKey{0, 8};        // columns 1-8
-constexpr KeyColumns kExtensionKey{9, 3};   // columns 10-12
-constexpr KeyColumns kSizeKey{12, 14};      // columns 13-26
-constexpr KeyColumns kDateKey{28, 6};       // columns 29-34, yymmdd after the rewrite
-constexpr KeyColumns kTimeKey{37, 6};       // columns 38-43, a/p then hh:mm after it
-constexpr std::size_t kDateEnd = 36;        // the date fills columns 29-36
-constexpr std::size_t kFolderColumn = 15;   // "<DIR>" in columns 16-20
+constexpr KeyColumns kNameKey{0, 8};       // columns 1-8
+constexpr KeyColumns kExtensionKey{9, 3};  // columns 10-12
+constexpr KeyColumns kSizeKey{12, 14};     // columns 13-26
+constexpr KeyColumns kDateKey{28, 6};      // columns 29-34, yymmdd after the rewrite
+constexpr KeyColumns kTimeKey{37, 6};      // columns 38-43, a/p then hh:mm after it
+constexpr std::size_t kDateEnd = 36;       // the date fills columns 29-36
+constexpr std::size_t kFolderColumn = 15;  // "<DIR>" in columns 16-20
 
 bool isDateOrder(int orderCode) {
     return orderCode == 7 || orderCode == 8;

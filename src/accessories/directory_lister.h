@@ -52,10 +52,11 @@ enum class ListingOrder : int16_t {
 // are meant for entries already rewritten by sortableEntry. "" for codes outside 1-10.
 std::string_view listingKey(std::string_view entry, int orderCode);
 
-// An entry rewritten so that its key sorts as text: for the dates (codes 7, 8) columns 29-34
-// become yymmdd ("06-15-99" gives "99061599", the year kept in 35-36), for the times (codes 9, 10) columns 38-43
-// become the a/p letter, then hh:mm (" 9:05p" gives "p 9:05"). Other codes, and entries too
-// short to hold the field, are left as they are. restoredEntry undoes the rewrite.
+// An entry rewritten so that its key sorts as text. For the dates (codes 7, 8) columns 29-34
+// become yymmdd and 35-36 keep the year, so "06-15-99" gives "99061599"; for the times (codes
+// 9, 10) columns 38-43 become the a/p letter, then hh:mm, so " 9:05p" gives "p 9:05". Other
+// codes, and entries too short to hold the field, are left as they are. restoredEntry undoes
+// the rewrite.
 std::string sortableEntry(std::string entry, int orderCode);
 std::string restoredEntry(std::string entry, int orderCode);
 

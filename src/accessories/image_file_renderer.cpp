@@ -45,9 +45,7 @@ public:
     bool holds(int64_t count) const {
         return position_ >= 0 && count >= 0 && position_ + count <= size();
     }
-    int16_t word(int64_t at) const {
-        return static_cast<int16_t>(byte(at) | (byte(at + 1) << 8));
-    }
+    int16_t word(int64_t at) const { return static_cast<int16_t>(byte(at) | (byte(at + 1) << 8)); }
     int32_t doubleWord(int64_t at) const {
         const uint32_t value = static_cast<uint32_t>(byte(at)) |
                                (static_cast<uint32_t>(byte(at + 1)) << 8) |
@@ -202,8 +200,8 @@ private:
                 columnsHeld(width, image.bitsPerPixel, static_cast<int64_t>(bytes.size()));
             if (columns > 0) {
                 ImageRow decoded{row, {}};
-                const auto count = std::min<std::size_t>(static_cast<std::size_t>(columns),
-                                                         budget_);
+                const auto count =
+                    std::min<std::size_t>(static_cast<std::size_t>(columns), budget_);
                 decoded.values.resize(count);
                 for (std::size_t column = 0; column < count; ++column) {
                     decoded.values[column] =
@@ -257,9 +255,8 @@ void ImageFileRenderer::drawImageFile(int16_t x, int16_t y, std::string_view pat
         mouse.mouseShow();
         return;
     }
-    const auto readLength =
-        static_cast<std::size_t>(std::min<uint64_t>(static_cast<uint64_t>(length),
-                                                    DosServices::kMaxWholeFileBytes));
+    const auto readLength = static_cast<std::size_t>(
+        std::min<uint64_t>(static_cast<uint64_t>(length), DosServices::kMaxWholeFileBytes));
     std::vector<uint8_t> bytes(readLength);
     const std::size_t read = dos.readBytes(handle, readLength, bytes.data());
     bytes.resize(read);
@@ -287,8 +284,7 @@ void ImageFileRenderer::drawImageFile(int16_t x, int16_t y, std::string_view pat
             }
             // Only the columns on the screen; setPixel would ignore the others.
             const int first = std::max(0, -static_cast<int>(x));
-            const int end = std::min<int>(static_cast<int>(row.values.size()),
-                                          display.width() - x);
+            const int end = std::min<int>(static_cast<int>(row.values.size()), display.width() - x);
             for (int column = first; column < end; ++column) {
                 display.setPixel(x + column, screenY, row.values[static_cast<std::size_t>(column)]);
             }

@@ -58,9 +58,9 @@ void TextViewer::redrawLines(int previousShift) {
     for (int k = 0; k < layout_.lineRows; ++k) {
         const int row = layout_.firstLineRow + k;
         const int previous = viewOffset_ + k + previousShift;
-        const std::size_t blanks =
-            previous >= 0 && previous < kLines ? lines_[static_cast<std::size_t>(previous)].size() + 1
-                                               : 1;
+        const std::size_t blanks = previous >= 0 && previous < kLines
+                                       ? lines_[static_cast<std::size_t>(previous)].size() + 1
+                                       : 1;
         printRow(row, std::string(blanks, ' '), false);
         printRow(row, lines_[static_cast<std::size_t>(viewOffset_ + k)], true);
     }
@@ -124,12 +124,12 @@ void TextViewer::viewTextFile(std::string_view path) {
             break;
         }
         if (key == kCursorUp) {
-            viewOffset_ = std::clamp<int16_t>(static_cast<int16_t>(viewOffset_ - 1), 0,
-                                              maxViewOffset);
+            viewOffset_ =
+                std::clamp<int16_t>(static_cast<int16_t>(viewOffset_ - 1), 0, maxViewOffset);
             redrawLines(+1);
         } else if (key == kCursorDown) {
-            viewOffset_ = std::clamp<int16_t>(static_cast<int16_t>(viewOffset_ + 1), 0,
-                                              maxViewOffset);
+            viewOffset_ =
+                std::clamp<int16_t>(static_cast<int16_t>(viewOffset_ + 1), 0, maxViewOffset);
             redrawLines(-1);
         }
     }

@@ -56,8 +56,7 @@ void Shell::showDesktop() {
                          static_cast<int>(ListingOrder::NameAscending));
     for (int16_t index = 1; index <= listing.listingCount; ++index) {
         const IconLayout icon = iconLayout(index, listing.entries[static_cast<std::size_t>(index)]);
-        images.drawImageFile(icon.x, icon.y,
-                             gfx + config.entries[icon.isProgram ? 8 : 5]);
+        images.drawImageFile(icon.x, icon.y, gfx + config.entries[icon.isProgram ? 8 : 5]);
         const int length = static_cast<int>(icon.label.size());
         machine.display.fillBox(icon.labelX + 6, icon.labelY, icon.labelX + 6 + 8 * length,
                                 icon.labelY + 7, kBlack);

@@ -72,9 +72,8 @@ std::string equalKeyEntry(int code, const std::string& key, char tag) {
 
 TEST(ListingSort, EqualKeysEndWhereThePartitioningLeavesThem) {
     const std::vector<EqualKeyCase> cases = {
-        {1, "ABE", "ZED"},
-        {3, "BAS", "TXT"},
-        {5, "999", "1000"},          // right-aligned, so by value
+        {1, "ABE", "ZED"},           {3, "BAS", "TXT"},
+        {5, "999", "1000"},           // right-aligned, so by value
         {7, "12-31-00", "01-01-99"},  // two-digit years: 00 before 99
         {9, "11:59a", "12:30a"},      // 12:30a is half past midnight, after 11:59a
     };
@@ -167,8 +166,7 @@ protected:
         local.tm_min = minute;
         local.tm_isdst = -1;
         const auto system = std::chrono::system_clock::from_time_t(std::mktime(&local));
-        std::filesystem::last_write_time(
-            path, std::chrono::file_clock::from_sys(system));
+        std::filesystem::last_write_time(path, std::chrono::file_clock::from_sys(system));
     }
 
     std::vector<std::string> listed(int orderCode) {
@@ -184,8 +182,8 @@ protected:
 };
 
 TEST_F(DirectoryListerTest, ListsFilesWithoutFoldersAndDeletesTheListing) {
-    makeFile("ZETA.TXT", 1999, 6, 15, 0, 30);     // 12:30a
-    makeFile("ALPHA.BAS", 2000, 1, 2, 11, 59);    // 11:59a
+    makeFile("ZETA.TXT", 1999, 6, 15, 0, 30);       // 12:30a
+    makeFile("ALPHA.BAS", 2000, 1, 2, 11, 59);      // 11:59a
     makeFile("MID", 1999, 12, 31, 23, 5, 1234567);  // seven digits reach column 20
     drive.makeFolder("desk/SUB");
 

@@ -104,8 +104,7 @@ std::vector<std::string> picture(const DecodedImage& image) {
     for (const ImageRow& row : image.rows) {
         for (std::size_t c = 0; c < row.values.size(); ++c) {
             const int v = row.values[c];
-            rows[static_cast<std::size_t>(row.row)][c] =
-                v < 16 ? "0123456789ABCDEF"[v] : '#';
+            rows[static_cast<std::size_t>(row.row)][c] = v < 16 ? "0123456789ABCDEF"[v] : '#';
         }
     }
     return rows;
@@ -150,8 +149,8 @@ TEST(ImageDecoder, IconsAtEachDepthDrawTheirColourRowsOnly) {
 }
 
 TEST(ImageDecoder, TwoIconImagesAreBothDrawnInFileOrder) {
-    const DecodedImageFile decoded =
-        decodeImageFile(iconFile({iconImage(2, 1, 8, {1, 1, 0, 0}), iconImage(1, 1, 8, {2, 0, 0, 0})}));
+    const DecodedImageFile decoded = decodeImageFile(
+        iconFile({iconImage(2, 1, 8, {1, 1, 0, 0}), iconImage(1, 1, 8, {2, 0, 0, 0})}));
     ASSERT_EQ(decoded.images.size(), 2U);
     EXPECT_EQ(picture(decoded.images[0]), std::vector<std::string>{"11"});
     EXPECT_EQ(picture(decoded.images[1]), std::vector<std::string>{"2"});
@@ -191,8 +190,7 @@ TEST(ImageDecoder, HostileFilesDrawWhatTheyHoldAndStop) {
     const std::vector<Case> cases = {
         // 100 bytes hold 34 pixels of the first row of 32767.
         {"huge width and height", bitmapFile(32767, 32767, 24, 0, Bytes(100, 1)), 1, true},
-        {"count 65535 reads as -1", iconFile({iconImage(2, 1, 8, {1, 1, 0, 0})}, 65535), 0,
-         false},
+        {"count 65535 reads as -1", iconFile({iconImage(2, 1, 8, {1, 1, 0, 0})}, 65535), 0, false},
         {"count 32767, one image", iconFile({iconImage(2, 1, 8, {1, 1, 0, 0})}, 32767), 1, true},
         {"image offset past the end", farImage, 0, true},
         {"pixel offset negative", negativeOffset, 0, true},
@@ -277,14 +275,13 @@ TEST_F(ImageRendererTest, MissingAndEmptyFilesDrawNothingAndLeaveNoFile) {
     drive.writeFile("gfx/KEEP.BMP", "x");
     renderer.drawImageFile(0, 0, "C:\\gfx\\MISSING.BMP");
     renderer.drawImageFile(0, 0, "C:\\gfx\\EMPTY.BMP");
-    renderer.drawImageFile(0, 0, "C:\\gfx\\*.*");   // would delete every file of gfx
-    renderer.drawImageFile(0, 0, "C:\\gfx\\");      // the folder itself
+    renderer.drawImageFile(0, 0, "C:\\gfx\\*.*");  // would delete every file of gfx
+    renderer.drawImageFile(0, 0, "C:\\gfx\\");     // the folder itself
     renderer.drawImageFile(0, 0, "C:\\nowhere\\A.BMP");
     EXPECT_FALSE(drive.exists("gfx/MISSING.BMP"));
     EXPECT_FALSE(drive.exists("gfx/EMPTY.BMP"));
     EXPECT_TRUE(drive.exists("gfx/KEEP.BMP"));
-    EXPECT_EQ(std::count(display.pixels().begin(), display.pixels().end(), 0),
-              640 * 480);
+    EXPECT_EQ(std::count(display.pixels().begin(), display.pixels().end(), 0), 640 * 480);
     EXPECT_EQ(machine.mouse.counter(), -1);  // each call hid and showed it once
 }
 
@@ -332,8 +329,7 @@ TEST_F(ImageRendererTest, RealFilesDrawInsideTheirRectangle) {
         display.fillBox(0, 0, 639, 479, 5);
         const auto start = std::chrono::steady_clock::now();
         renderer.drawImageFile(40, 30, "C:\\gfx\\" + name);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2))
-            << item.path();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << item.path();
         bool inside = true;
         bool changed = false;
         for (int y = 0; y < 480; ++y) {

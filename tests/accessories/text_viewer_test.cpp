@@ -67,7 +67,8 @@ struct ViewerRun {
 std::vector<std::string> numberedLines(int count) {
     std::vector<std::string> lines;
     for (int i = 1; i <= count; ++i) {
-        lines.push_back("line " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 7), '*'));
+        lines.push_back("line " + std::to_string(i) +
+                        std::string(static_cast<std::size_t>(i % 7), '*'));
     }
     return lines;
 }
@@ -120,7 +121,7 @@ TEST(TextViewer, ScrollsTwentyLinesAtMostAndErasesWhatWasThere) {
         }
     };
     shows(pages[0], 0);
-    shows(pages[1], 1);   // a shorter line replaces a longer one without a trace
+    shows(pages[1], 1);  // a shorter line replaces a longer one without a trace
     shows(pages[20], 20);
     shows(pages[25], 20);  // the file's lines 21 to 41, and no further
     shows(pages[26], 19);
@@ -128,8 +129,8 @@ TEST(TextViewer, ScrollsTwentyLinesAtMostAndErasesWhatWasThere) {
 }
 
 TEST(TextViewer, FilesItCannotReadShowAnEmptyPage) {
-    for (const char* path : {"C:\\desk\\EMPTY.TXT", "C:\\desk\\MISSING.TXT", "C:\\desk\\SUB",
-                             "C:\\desk\\WIDE.TXT"}) {
+    for (const char* path :
+         {"C:\\desk\\EMPTY.TXT", "C:\\desk\\MISSING.TXT", "C:\\desk\\SUB", "C:\\desk\\WIDE.TXT"}) {
         ViewerRun viewer;
         viewer.drive.writeFile("desk/EMPTY.TXT", "");
         viewer.drive.makeFolder("desk/SUB");

@@ -33,8 +33,7 @@ TEST(IconLayout, GridLabelsAndPrograms) {
         {2, "LONGNAME TXT           12  06-15-99  9:05p", 30, 60, "LONGNAME.TXT", 8, false},
         {3, "GAME     exe            12  06-15-99  9:05p", 30, 120, "GAME.exe", 10, false},
         // Seven digits of size reach column 20 and join the extension.
-        {4, "BIG      EXE       1234567  06-15-99  9:05p", 30, 180, "BIG.EXE       1", 7,
-         false},
+        {4, "BIG      EXE       1234567  06-15-99  9:05p", 30, 180, "BIG.EXE       1", 7, false},
         {36, "X", 630, 0, "X.", 613, false},
     };
     for (const Case& c : cases) {
@@ -82,8 +81,8 @@ TEST(DesktopIcons, OneIconPerFileWithItsLabelThenThePointer) {
     TestDrive drive;
     drive.writeFile("gfx/ICON.ICO", squareBitmap(9));
     drive.writeFile("gfx/PROG.ICO", squareBitmap(12));
-    for (const char* name : {"A.TXT", "B.TXT", "C.TXT", "D.TXT", "E.TXT", "F.TXT", "GAME.EXE",
-                             "TOOL.COM"}) {
+    for (const char* name :
+         {"A.TXT", "B.TXT", "C.TXT", "D.TXT", "E.TXT", "F.TXT", "GAME.EXE", "TOOL.COM"}) {
         drive.writeFile(std::string("desk/") + name, "x");
     }
     drive.makeFolder("desk/SUB");
@@ -93,8 +92,8 @@ TEST(DesktopIcons, OneIconPerFileWithItsLabelThenThePointer) {
     const DisplayDevice& display = run.shell.machine.display;
 
     ASSERT_EQ(run.shell.listing.listingCount, 8);
-    EXPECT_EQ(countColour(display, 30, 0, 33, 3, 9), 16);      // A.TXT
-    EXPECT_EQ(countColour(display, 30, 300, 33, 303, 9), 16);  // F.TXT, the big one
+    EXPECT_EQ(countColour(display, 30, 0, 33, 3, 9), 16);       // A.TXT
+    EXPECT_EQ(countColour(display, 30, 300, 33, 303, 9), 16);   // F.TXT, the big one
     EXPECT_EQ(countColour(display, 30, 360, 33, 363, 12), 16);  // GAME.EXE
     EXPECT_EQ(countColour(display, 150, 0, 153, 3, 12), 16);    // TOOL.COM, second column
     // A.TXT's label: x 30 - 16 - 2 = 12, the strip from 18 to 58 in rows 33-40, one black
