@@ -167,6 +167,22 @@ TEST(TextViewer, TheSmallGridKeepsTheHelpLineInSight) {
     EXPECT_EQ(viewer.run.shell.machine.display.pixels(), viewer.desktop);
 }
 
+// The viewer waits for keys through the clock: the same keys give the same run, to the same
+// virtual time.
+TEST(TextViewer, WaitsForKeysTheSameWayEveryRun) {
+    std::vector<double> endTimes;
+    std::vector<std::vector<std::vector<std::string>>> pages;
+    for (int run = 0; run < 2; ++run) {
+        ViewerRun viewer;
+        viewer.drive.writeFile("desk/LONG.TXT", testing::crlfLines(numberedLines(30)));
+        pages.push_back(viewer.view("C:\\desk\\LONG.TXT",
+                                    {extendedKey(kDown), asciiKey('a'), extendedKey(kDown)}));
+        endTimes.push_back(viewer.run.host.now());
+    }
+    EXPECT_EQ(endTimes[0], endTimes[1]);
+    EXPECT_EQ(pages[0], pages[1]);
+}
+
 TEST(ViewerLayout, FitsTheGrid) {
     const ViewerLayout full = viewerLayout(30, 80);
     EXPECT_EQ(full.firstLineRow, 5);

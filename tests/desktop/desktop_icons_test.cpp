@@ -82,18 +82,19 @@ TEST(DesktopIcons, OneIconPerFileWithItsLabelThenThePointer) {
     drive.writeFile("gfx/ICON.ICO", squareBitmap(9));
     drive.writeFile("gfx/PROG.ICO", squareBitmap(12));
     for (const char* name :
-         {"A.TXT", "B.TXT", "C.TXT", "D.TXT", "E.TXT", "F.TXT", "GAME.EXE", "TOOL.COM"}) {
+         {"A.TXT", "B.TXT", "C.TXT", "D.TXT", "E.TXT", "F.EXE", "GAME.EXE", "TOOL.COM"}) {
         drive.writeFile(std::string("desk/") + name, "x");
     }
     drive.makeFolder("desk/SUB");
-    std::filesystem::resize_file(drive.root() / "desk" / "F.TXT", 1234567);
+    std::filesystem::resize_file(drive.root() / "desk" / "F.EXE", 1234567);
     ShellRun run(drive);
     run.startDesktop();
     const DisplayDevice& display = run.shell.machine.display;
 
     ASSERT_EQ(run.shell.listing.listingCount, 8);
-    EXPECT_EQ(countColour(display, 30, 0, 33, 3, 9), 16);       // A.TXT
-    EXPECT_EQ(countColour(display, 30, 300, 33, 303, 9), 16);   // F.TXT, the big one
+    EXPECT_EQ(countColour(display, 30, 0, 33, 3, 9), 16);  // A.TXT
+    EXPECT_EQ(countColour(display, 30, 300, 33, 303, 9),
+              16);  // F.EXE: its size spoils the extension
     EXPECT_EQ(countColour(display, 30, 360, 33, 363, 12), 16);  // GAME.EXE
     EXPECT_EQ(countColour(display, 150, 0, 153, 3, 12), 16);    // TOOL.COM, second column
     // A.TXT's label: x 30 - 16 - 2 = 12, the strip from 18 to 58 in rows 33-40, one black
@@ -102,8 +103,8 @@ TEST(DesktopIcons, OneIconPerFileWithItsLabelThenThePointer) {
     EXPECT_GT(countColour(display, 19, 33, 58, 40, 15), 20);
     EXPECT_EQ(countColour(display, 19, 33, 58, 40, 0) + countColour(display, 19, 33, 58, 40, 15),
               40 * 8);
-    // The big file's label shows its size digit: "F.TXT       1", 13 characters wide.
-    EXPECT_EQ(iconLayout(6, run.shell.listing.entries[6]).label, "F.TXT       1");
+    // The big file's label shows its size digit: "F.EXE       1", 13 characters wide.
+    EXPECT_EQ(iconLayout(6, run.shell.listing.entries[6]).label, "F.EXE       1");
     EXPECT_GT(countColour(display, 8 + 7, 333, 8 + 6 + 8 * 13, 340, 15), 20);
     EXPECT_TRUE(run.shell.machine.mouse.visible());
     EXPECT_FALSE(drive.exists("DIRLIST.TXT"));
