@@ -47,11 +47,10 @@ ViewerLayout viewerLayout(int textRows, int textColumns) {
 TextViewer::TextViewer(Machine& machine, WindowManager& windows, SharedValues& values)
     : machine_(machine), windows_(windows), values_(values) {}
 
-void TextViewer::printRow(int row, std::string_view text, bool lineEnd) {
+void TextViewer::printRow(int row, std::string_view text, LineEnd lineEnd) {
     DisplayDevice& display = machine_.display;
     display.setTextCursor(row, 1);
-    display.printText(text.substr(0, static_cast<std::size_t>(layout_.columns)),
-                      lineEnd ? LineEnd::Yes : LineEnd::No);
+    display.printText(text.substr(0, static_cast<std::size_t>(layout_.columns)), lineEnd);
 }
 
 void TextViewer::redrawLines(int previousShift) {
@@ -61,8 +60,8 @@ void TextViewer::redrawLines(int previousShift) {
         const std::size_t blanks = previous >= 0 && previous < kLines
                                        ? lines_[static_cast<std::size_t>(previous)].size() + 1
                                        : 1;
-        printRow(row, std::string(blanks, ' '), false);
-        printRow(row, lines_[static_cast<std::size_t>(viewOffset_ + k)], true);
+        printRow(row, std::string(blanks, ' '), LineEnd::No);
+        printRow(row, lines_[static_cast<std::size_t>(viewOffset_ + k)], LineEnd::Yes);
     }
 }
 
@@ -112,8 +111,8 @@ void TextViewer::viewTextFile(std::string_view path) {
     const auto maxViewOffset =
         static_cast<int16_t>(std::clamp(lineCount - layout_.lineRows, 0, int{kMaxViewOffset}));
     for (int k = 0; k < layout_.lineRows; ++k) {
-        printRow(layout_.firstLineRow + k, std::string(kFirstBlanks, ' '), true);
-        printRow(layout_.firstLineRow + k, lines_[static_cast<std::size_t>(k)], true);
+        printRow(layout_.firstLineRow + k, std::string(kFirstBlanks, ' '), LineEnd::Yes);
+        printRow(layout_.firstLineRow + k, lines_[static_cast<std::size_t>(k)], LineEnd::Yes);
     }
 
     for (;;) {

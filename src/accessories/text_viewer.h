@@ -20,6 +20,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/display_device.h"
+
 namespace dovrin {
 
 class Machine;
@@ -54,7 +56,7 @@ public:
 
 private:
     // Prints a text at column 1 of a row, cut to the grid's width.
-    void printRow(int row, std::string_view text, bool lineEnd);
+    void printRow(int row, std::string_view text, LineEnd lineEnd);
     // Every shown row after a scroll. Row k first gets as many blanks as line
     // viewOffset + k + previousShift has characters, plus one: the line it showed before the
     // scroll (+1 after up, -1 after down).

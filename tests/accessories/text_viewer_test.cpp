@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/test_drive.h"
 
 namespace dovrin {
@@ -145,6 +147,21 @@ TEST(TextViewer, FilesItCannotReadShowAnEmptyPage) {
         EXPECT_EQ(viewer.run.shell.machine.display.pixels(), viewer.desktop) << path;
         EXPECT_FALSE(viewer.drive.exists("desk/MISSING.TXT"));
     }
+}
+
+// Without tmp the screen cannot be kept, so the viewer says so and leaves the desktop.
+TEST(TextViewer, DoesNotOpenWhenTheScreenCannotBeSaved) {
+    ViewerRun viewer;
+    viewer.run.host.setEchoMessages(false);
+    std::filesystem::remove_all(viewer.drive.root() / "tmp");
+    viewer.drive.writeFile("tmp", "a file where the folder was");
+    const double before = viewer.run.host.now();
+    viewer.run.shell.viewer.viewTextFile("C:\\desk\\NOTE.TXT");
+    EXPECT_LT(viewer.run.host.now() - before, 0.1);  // no wait for Escape
+    EXPECT_EQ(viewer.run.shell.machine.display.pixels(), viewer.desktop);
+    EXPECT_TRUE(viewer.run.shell.machine.mouse.visible());
+    ASSERT_FALSE(viewer.run.host.messages().empty());
+    EXPECT_NE(viewer.run.host.messages().back().find("is not shown"), std::string::npos);
 }
 
 TEST(TextViewer, TheSmallGridKeepsTheHelpLineInSight) {
