@@ -180,8 +180,8 @@ void DirectoryLister::listDirectory(ListingTable& table, std::string_view folder
     table.listingCount = 0;
     const int handle = dos.openInputFile(listingFile);
     if (handle == 0) {
-        machine_.host.showMessage("dovrin: the listing of " + std::string(folder) +
-                                  " could not be read; the desktop shows no icons");
+        machine_.host.showMessage("dovrin: the DIR listing of " + std::string(folder) +
+                                  " could not be read, so no files are listed");
         return;
     }
     for (int line = 0; line < kHeaderLines; ++line) {
