@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <optional>
 
+#include "accessories/directory_lister.h"
+#include "accessories/image_file_renderer.h"
+#include "accessories/text_viewer.h"
 #include "desktop/config_table.h"
 #include "platform/machine.h"
 #include "script/script_engine.h"
@@ -31,6 +34,7 @@ public:
     // The phases of run(), for tests that drive them one at a time.
     ExitReason startup();  // Running when the display is in its graphics mode
     void boot();
+    // The wallpaper, the icons of \desk and the pointer.
     void showDesktop();
     // One pass of the main loop, and the frame it leaves offered to the host.
     void mainLoopPass();
@@ -63,6 +67,10 @@ public:
     WindowManager windows;
     ScriptEngine scripts;
     ConfigTable config;
+    ListingTable listing;  // the files of \desk, one icon each
+    DirectoryLister lister;
+    ImageFileRenderer images;
+    TextViewer viewer;
 
 private:
     // Reads \dovrin.ini and checks that the desktop can run on it: the file, a writable tmp
