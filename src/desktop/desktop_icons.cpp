@@ -39,12 +39,31 @@ IconLayout iconLayout(int16_t index, std::string_view entry) {
     icon.x = static_cast<int16_t>(kFirstColumnX + kColumnWidth * (position / kIconsPerColumn));
     icon.y = static_cast<int16_t>(kRowHeight * (position % kIconsPerColumn));
     const std::string_view extension = withoutBlanks(columns(entry, 9, 20));
-    icon.label = std::string(withoutBlanks(columns(entry, 1, 8))) + "." + std::string(extension);
+    icon.extension = std::string(extension);
+    icon.label = std::string(withoutBlanks(columns(entry, 1, 8))) + "." + icon.extension;
     icon.isProgram = extension == "EXE" || extension == "COM";
     const auto length = static_cast<int>(icon.label.size());
     icon.labelX = static_cast<int16_t>(icon.x - 16 - length / 2);
     icon.labelY = static_cast<int16_t>(icon.y + kLabelBelowIcon);
     return icon;
+}
+
+int16_t iconAt(int x, int y, int columns, int16_t listingCount) {
+    constexpr int kHitBoxSize = 30;
+    for (int column = 0; column < columns; ++column) {
+        const int left = kFirstColumnX + kColumnWidth * column;
+        if (!(left < x && x < left + kHitBoxSize)) {
+            continue;
+        }
+        for (int row = 1; row <= kIconsPerColumn; ++row) {
+            const int top = kRowHeight * (row - 1);
+            const int entry = kIconsPerColumn * column + row;
+            if (top < y && y < top + kHitBoxSize && entry <= listingCount) {
+                return static_cast<int16_t>(entry);
+            }
+        }
+    }
+    return 0;
 }
 
 void Shell::showDesktop() {

@@ -210,8 +210,4 @@ void Shell::handleKey() {
     values.idleClock = machine.clock.secondsSinceMidnight();
 }
 
-void Shell::dispatchClick(int16_t, int16_t, int16_t) {
-    // Clicks on icons and windows are not handled yet.
-}
-
 }  // namespace dovrin
