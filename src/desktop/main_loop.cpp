@@ -21,9 +21,8 @@ void Shell::waitIfIdle() {
     if (values.programEnded) {
         return;
     }
-    // A pass that changed something is followed by another at once (a "sleep" or an "input"
-    // waits from its next quiet pass on), and so is a key or a button; a script that polls
-    // counts as idle only after a run of passes that changed nothing.
+    // A pass that changed something is followed by another at once, and so is a key or a
+    // button: the shell waits only after a run of passes that changed nothing.
     const uint64_t effects = scripts.effectCount();
     const uint64_t serial = machine.display.frameSerial();
     const bool quiet = effects == lastEffectCount_ && serial == lastFrameSerial_ &&
@@ -36,7 +35,12 @@ void Shell::waitIfIdle() {
         recentCount_ = 0;
         return;
     }
-    quietPasses_ = std::min(quietPasses_ + 1, kQuietPassesBeforeIdle);
+    // Even a "sleep" or an "input" waits only after this run of quiet passes, a fraction of a
+    // millisecond, so that a computing script pays for no more than these tests.
+    if (quietPasses_ < kQuietPassesBeforeIdle) {
+        ++quietPasses_;
+        return;
+    }
     if (values.currentScript >= 1 && values.currentScript <= ScriptEngine::kSlots) {
         if (recentCount_ == kRecentLines) {
             std::copy(recentLines_.begin() + 1, recentLines_.end(), recentLines_.begin());
@@ -52,9 +56,6 @@ void Shell::waitIfIdle() {
     const ScriptWait wait = scripts.nextWait();
     std::optional<double> pollingWait;
     if (wait.kind == ScriptWait::Kind::Busy) {
-        if (quietPasses_ < kQuietPassesBeforeIdle) {
-            return;
-        }
         pollingWait = pollingWaitSeconds();
         if (!pollingWait) {
             return;

@@ -178,7 +178,7 @@ TEST(IdleWaits, TheScreensaverStartsAtItsDeadline) {
         HostStopped);
     // No script: the shell waited for the deadline, and the screensaver drew right after it.
     EXPECT_EQ(serialBefore, serialAtStart);
-    EXPECT_LT(passesBefore, 10u);
+    EXPECT_LT(passesBefore, 100u);
     EXPECT_GT(serialAfter, serialAtStart);
     // The key ended it and the desktop came back.
     EXPECT_EQ(run.shell.values.lastKey, "");
