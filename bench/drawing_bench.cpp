@@ -97,29 +97,34 @@ void BM_PutWindowRectangle(benchmark::State& state) {
 }
 BENCHMARK(BM_PutWindowRectangle)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// One "print" a round (with its label and goto) in a full kind-0 window, so that every line
-// end scrolls the text area.
+// One "print" a round (with its label and goto) in a full kind-0 area, so that every line end
+// scrolls it: argument 0 a 320x200 window, 1 the desktop (a script printing while the desktop
+// has the focus).
 void BM_PrintThatScrolls(benchmark::State& state) {
     DrawingDesk desk;
     desk.drive.writeScript("PRINT.BAS",
                            {"' Vyro_file print", "again", "print scrolled", "goto again"});
     desk.engine.launchFile("C:\\desk\\PRINT.BAS");
-    desk.windows.openWindow(WindowKind::Text, 10, 10, 320, 200, "print", 1);
+    const int position = state.range(0) == 0 ? 1 : 0;
+    if (position == 1) {
+        desk.windows.openWindow(WindowKind::Text, 10, 10, 320, 200, "print", 1);
+    }
     desk.engine.stepScript();  // the marker line
-    // Fill the window's 19 lines first.
-    for (int i = 0; i < 19 * 3; ++i) {
+    // Fill the area's lines first (19 in the window, 52 on the desktop).
+    for (int i = 0; i < 60 * 3; ++i) {
         desk.engine.stepScript();
     }
+    const int16_t fullY = desk.windows.windows[static_cast<std::size_t>(position)].textY;
     for (auto _ : state) {
         desk.engine.stepScript();
         desk.engine.stepScript();
         desk.engine.stepScript();
     }
-    if (desk.windows.windows[1].textY != 187) {
-        state.SkipWithError("the window did not scroll");
+    if (desk.windows.windows[static_cast<std::size_t>(position)].textY != fullY) {
+        state.SkipWithError("the text area did not scroll on every print");
     }
 }
-BENCHMARK(BM_PrintThatScrolls)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PrintThatScrolls)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // A circle outline and its fill, as "circle" with a fill flag draws it.
 void BM_FilledCircle(benchmark::State& state) {
@@ -163,20 +168,40 @@ void BM_RaiseWithFiveWindows(benchmark::State& state) {
 }
 BENCHMARK(BM_RaiseWithFiveWindows)->Unit(benchmark::kMicrosecond);
 
-// Only the files of that raise: 12 memory-image files of 32975 bytes written and 12 read,
-// through the same DOS services.
+// Only the files of that raise: 12 memory-image files of 32975 bytes written and 12 read.
+// Argument 0 goes through the DOS services as the raise does (names resolved on the drive);
+// 1 reads and writes the host files directly, written over in place as those services write
+// them: the memory-and-syscall limit.
 void BM_RaiseFileTrafficOnly(benchmark::State& state) {
     DrawingDesk desk;
     const std::vector<uint8_t> bytes(32975, 0x5A);
+    std::vector<uint8_t> readBack(bytes.size());
+    const bool direct = state.range(0) == 1;
+    for (int n = 0; n < 6; ++n) {
+        desk.machine.dos.writeWholeFile("C:\\tmp\\file " + std::to_string(n), bytes);
+    }
     for (auto _ : state) {
         for (int n = 0; n < 12; ++n) {
-            const std::string name = "C:\\tmp\\file " + std::to_string(n % 6);
-            desk.machine.dos.writeWholeFile(name, bytes);
-            benchmark::DoNotOptimize(desk.machine.dos.readWholeFile(name));
+            const std::string name = "file " + std::to_string(n % 6);
+            if (!direct) {
+                desk.machine.dos.writeWholeFile("C:\\tmp\\" + name, bytes);
+                benchmark::DoNotOptimize(desk.machine.dos.readWholeFile("C:\\tmp\\" + name));
+                continue;
+            }
+            const std::filesystem::path path = desk.drive.root() / "tmp" / name;
+            {
+                std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+                out.write(reinterpret_cast<const char*>(bytes.data()),
+                          static_cast<std::streamsize>(bytes.size()));
+            }
+            std::ifstream in(path, std::ios::binary);
+            in.read(reinterpret_cast<char*>(readBack.data()),
+                    static_cast<std::streamsize>(readBack.size()));
+            benchmark::DoNotOptimize(readBack.data());
         }
     }
 }
-BENCHMARK(BM_RaiseFileTrafficOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RaiseFileTrafficOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace dovrin
