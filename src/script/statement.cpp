@@ -22,6 +22,7 @@ Statement::Statement(std::string_view text, std::span<const std::string_view> to
     while (operands_.size() < kFilledOperands) {
         operands_.push_back(operands_.back());
     }
+    filledCount_ = static_cast<int>(operands_.size());
 }
 
 Statement::Statement(std::string_view text) {

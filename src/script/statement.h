@@ -74,11 +74,15 @@ public:
     // Token n (1-based) with the rule of scriptToken: the last token when the line has
     // fewer, nullptr when it has none or n < 1.
     const Operand* operand(int n) const {
-        if (n < 1 || tokenCount_ == 0) {
+        // One unsigned comparison takes the tokens that are there (and the filled-in copies
+        // of the last one); n < 1 wraps around to a large number.
+        if (static_cast<unsigned>(n - 1) < static_cast<unsigned>(filledCount_)) {
+            return &operands_[static_cast<std::size_t>(n - 1)];
+        }
+        if (n < 1 || filledCount_ == 0) {
             return nullptr;
         }
-        const auto index = static_cast<std::size_t>(n) - 1;
-        return &operands_[index < operands_.size() ? index : operands_.size() - 1];
+        return &operands_.back();
     }
     std::string_view token(int n) const {
         const Operand* found = operand(n);
@@ -95,7 +99,7 @@ public:
     Handler run = nullptr;
     StepEffect effect{};
     int16_t jumpTarget = kNoTarget;
-    // Set by "inkey$" and "input" when they run, for the main loop's idle decisions.
+    // Set by "inkey$", "input" and "sleep" when they run, for the main loop's idle decisions.
     mutable bool hasRun = false;
 
 private:
@@ -105,6 +109,7 @@ private:
 
     std::string_view text_;
     int tokenCount_ = 0;
+    int filledCount_ = 0;  // operands_.size()
     std::vector<Operand> operands_;
 };
 
