@@ -74,6 +74,10 @@ int editDistance(std::string_view a, std::string_view b) {
 
 // The keyword nearest to the word, when one is near enough to be a slip of the keys.
 std::optional<std::string_view> nearestKeyword(std::string_view word) {
+    constexpr std::size_t kLongestSlip = 16;  // longer than any keyword by a few letters
+    if (word.size() > kLongestSlip) {
+        return std::nullopt;
+    }
     const std::string lower = lowerCase(word);
     std::optional<std::string_view> best;
     int bestDistance = word.size() <= 4 ? 1 : 2;
@@ -99,8 +103,17 @@ const DialectWord* dialectWordOf(std::string_view word) {
     return nullptr;
 }
 
+// A word of the script as a message quotes it: a long one is cut, and characters that a
+// terminal would take as controls are shown as "?".
 std::string inQuotes(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    constexpr std::size_t kLongest = 40;
+    std::string shown(text.substr(0, kLongest));
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 32 || c == 127) {
+            c = '?';
+        }
+    }
+    return "\"" + shown + (text.size() > kLongest ? "...\"" : "\"");
 }
 
 // A variable's kind by its last character: '%' integer, '$' string, 0 for neither.

@@ -171,6 +171,16 @@ TEST(Checker, FileLinesAreReadAsTheShellReadsThem) {
     EXPECT_EQ(diagnostics[1].column, 6);
 }
 
+TEST(Checker, QuotesLongAndControlWordsShortAndPrintable) {
+    const std::vector<Diagnostic> diagnostics =
+        checkScript({"' Vyro_file", std::string(5000, 'x') + " 1", "\x1b[2J 1"});
+    ASSERT_EQ(diagnostics.size(), 2u) << describe(diagnostics);
+    EXPECT_NE(diagnostics[0].message.find("\"" + std::string(40, 'x') + "...\""),
+              std::string::npos);
+    EXPECT_LT(diagnostics[0].message.size(), 200u);
+    EXPECT_NE(diagnostics[1].message.find("\"?[2J\""), std::string::npos) << describe(diagnostics);
+}
+
 TEST(Checker, ChecksAFullScriptQuickly) {
     std::vector<std::string> lines{"' Vyro_file"};
     for (int i = 0; i < 15; ++i) {
