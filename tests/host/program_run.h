@@ -16,21 +16,24 @@ namespace dovrin::testing {
 struct ProgramRun {
     int exitStatus = -1;
     std::string errors;  // what it wrote on standard error
+    std::string output;  // what it wrote on standard output
 };
 
 // Runs the program with the arguments (each quoted for the shell), its standard error kept
-// in a file of `scratch`.
+// and output kept in files of `scratch`.
 inline ProgramRun runProgram(const TempFolder& scratch, const std::vector<std::string>& arguments) {
     std::string command = std::string("'") + DOVRIN_HEADLESS_PROGRAM + "'";
     for (const std::string& argument : arguments) {
         command += " '" + argument + "'";
     }
     std::filesystem::path errors = scratch.path() / "stderr.txt";
-    command += " 2>'" + errors.string() + "' >/dev/null";
+    std::filesystem::path output = scratch.path() / "stdout.txt";
+    command += " 2>'" + errors.string() + "' >'" + output.string() + "'";
     int status = std::system(command.c_str());
     ProgramRun run;
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.errors = scratch.readFile("stderr.txt");
+    run.output = scratch.readFile("stdout.txt");
     return run;
 }
 

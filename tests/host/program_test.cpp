@@ -117,7 +117,7 @@ std::vector<uint8_t> pngPixels(const std::string& file) {
     return pixels;
 }
 
-TEST(HeadlessProgram, EndOfTimelineStopsWithThreeAndDumpsTheRunningDesktop) {
+TEST(HeadlessProgram, EndOfTimelineEndsWithZeroAndDumpsTheRunningDesktop) {
     TestDrive drive;
     TempFolder out;
     // At 4 s the boot messages stand on colour 3; at 7 s a colour-3 box has covered them;
@@ -131,7 +131,7 @@ TEST(HeadlessProgram, EndOfTimelineStopsWithThreeAndDumpsTheRunningDesktop) {
                          "--start-time", "3600", "--state", path(out, "state.json"), "--frame",
                          path(out, "final.pgm"), "--png", path(out, "final.png"), "--tones",
                          path(out, "tones.txt")});
-    EXPECT_EQ(run.exitStatus, 3) << run.errors;
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
 
     nlohmann::json mid = readJson(out, "mid.json");
     EXPECT_EQ(mid["exitReason"], "running");
@@ -190,7 +190,7 @@ TEST(HeadlessProgram, StateShowsTheBootScriptItsWindowAndItsTone) {
     ProgramRun run =
         runProgram(out, {"--drive", drive.root().string(), "--events", path(drive, "events.txt"),
                          "--state", path(out, "state.json"), "--tones", path(out, "tones.txt")});
-    EXPECT_EQ(run.exitStatus, 3) << run.errors;
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
     nlohmann::json state = readJson(out, "state.json");
 
     EXPECT_EQ(state["currentScript"], 1);
@@ -230,7 +230,7 @@ TEST(HeadlessProgram, TimeLimitStopsARunWithoutTimeline) {
     TempFolder out;
     ProgramRun run = runProgram(out, {"--drive", drive.root().string(), "--max-time", "7",
                                       "--state", path(out, "state.json")});
-    EXPECT_EQ(run.exitStatus, 3) << run.errors;
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
     nlohmann::json state = readJson(out, "state.json");
     EXPECT_EQ(state["exitReason"], "stopped");
     EXPECT_NEAR(state["time"].get<double>(), 43207, 1e-6);
@@ -241,7 +241,7 @@ TEST(HeadlessProgram, UnwritableDumpIsReported) {
     TempFolder out;
     ProgramRun run = runProgram(out, {"--drive", drive.root().string(), "--max-time", "1",
                                       "--state", path(out, "no-such-folder/state.json")});
-    EXPECT_EQ(run.exitStatus, 3);
+    EXPECT_EQ(run.exitStatus, 4);
     EXPECT_NE(run.errors.find("no-such-folder/state.json"), std::string::npos) << run.errors;
 }
 
@@ -255,7 +255,7 @@ TEST(HeadlessProgram, DumpThatFailsWhenClosedIsReported) {
     drive.writeBootScript({"' Vyro_file", "beep", "sleep 100"});
     ProgramRun run = runProgram(
         out, {"--drive", drive.root().string(), "--max-time", "10", "--tones", "/dev/full"});
-    EXPECT_EQ(run.exitStatus, 3);
+    EXPECT_EQ(run.exitStatus, 4);
     EXPECT_NE(run.errors.find("cannot write the tones to /dev/full"), std::string::npos)
         << run.errors;
 }

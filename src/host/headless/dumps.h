@@ -23,9 +23,16 @@ bool writeStateFile(const std::string& path, const Shell& shell, const HeadlessH
                     ExitReason reason);
 // Binary PGM (P5, maxval 255) at the current mode's size, one palette index a pixel.
 bool writeFrameFile(const std::string& path, const Shell& shell);
-// PNG in the palette's colours, 6-bit components scaled to 8 bits; no pointer.
-bool writePngFile(const std::string& path, const Shell& shell);
-// One line "start frequency duration" a tone, in virtual seconds and hertz.
+enum class PointerDrawing { Leave, Draw };
+// PNG in the palette's colours, 6-bit components scaled to 8 bits; with PointerDrawing::Draw
+// the mouse pointer, when it is shown, is drawn over the picture as a window host shows it.
+bool writePngFile(const std::string& path, const Shell& shell,
+                  PointerDrawing pointer = PointerDrawing::Leave);
+// One line "start frequency duration" a tone, in virtual seconds and hertz, sorted by start
+// (tones of the same start keep the order they sounded in).
 bool writeTonesFile(const std::string& path, const HeadlessHost& host);
+// The speaker's tones from second 0 to `endSeconds` (or the last tone's end, if later) as a
+// mono 16-bit WAV file, each tone a band-limited square wave.
+bool writeWavFile(const std::string& path, const HeadlessHost& host, double endSeconds);
 
 }  // namespace dovrin
