@@ -1,6 +1,6 @@
 ' Vyro_file circles
 ' Concentric circles and a fan of lines in a window of their own.
-newwin 0 200 120 Circles
+newwin 0 260 10 Circles
 dim r%
 dim c%
 let r% = 10
