@@ -241,14 +241,6 @@ bool writeFrameFile(const std::string& path, const Shell& shell) {
 
 namespace {
 
-// The arrow pointer, 12x19: 'X' its black outline, 'o' its white inside, the tip at the hot
-// spot (the pointer position).
-constexpr std::array<std::string_view, 19> kPointerShape = {
-    "X           ", "XX          ", "XoX         ", "XooX        ", "XoooX       ",
-    "XooooX      ", "XoooooX     ", "XooooooX    ", "XoooooooX   ", "XooooooooX  ",
-    "XoooooooooX ", "XooooooXXXXX", "XoooXooX    ", "XooXXooX    ", "XoX  XooX   ",
-    "XX   XooX   ", "X     XooX  ", "      XooX  ", "       XX   ",
-};
 
 void drawPointer(std::vector<uint8_t>& rgb, int width, int height, const Shell& shell) {
     // The pointer position is in desktop pixels (640x480); smaller modes show it scaled.

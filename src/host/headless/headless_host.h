@@ -59,6 +59,7 @@ public:
     void scheduleAction(double atSeconds, std::function<void()> action);
     // The run stops (HostStopped) once the virtual clock passes this time.
     void setEndOfTimeline(double atSeconds);
+    std::optional<double> endOfTimeline() const { return endOfTimeline_; }
 
     // The virtual clock without the poll cost.
     double now() const { return clock_.nowSeconds; }

@@ -9,6 +9,7 @@
 
 #include "desktop/shell.h"
 #include "host/headless/dumps.h"
+#include "host/headless/gif_recorder.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/script_trace.h"
 #include "host/headless/timeline.h"
@@ -23,7 +24,8 @@ const char* const kHeadlessUsage =
     "usage: dovrin-headless [--drive DIR] [--events FILE] [--boot FILE] [--start-time SECONDS]\n"
     "                       [--max-time SECONDS] [--type-interval SECONDS] [--no-mouse]\n"
     "                       [--keep-tmp] [--state FILE] [--frame FILE] [--png FILE] [--pointer]\n"
-    "                       [--tones FILE] [--wav FILE] [--trace FILE] [--trace-limit LINES]\n"
+    "                       [--tones FILE] [--wav FILE] [--gif FILE] [--gif-interval SECONDS]\n"
+    "                       [--trace FILE] [--trace-limit LINES]\n"
     "                       [--help] [--version]\n";
 
 const char* const kHeadlessHelp =
@@ -47,6 +49,8 @@ const char* const kHeadlessHelp =
     "  --pointer              draw the mouse pointer into the PNG screenshots (default: off)\n"
     "  --tones FILE           the speaker's tones, sorted by start (default: none)\n"
     "  --wav FILE             the speaker's sound as a 44100 Hz mono WAV (default: none)\n"
+    "  --gif FILE             an animation of the run, 640x480, pointer drawn (default: none)\n"
+    "  --gif-interval SECONDS  virtual seconds between its pictures (default: 0.5)\n"
     "  --trace FILE           every statement and message as it happens (default: none)\n"
     "  --trace-limit LINES    lines of the trace before it is cut (default: 1000000)\n"
     "  --help                 this text\n"
@@ -158,12 +162,13 @@ std::optional<HeadlessArguments> parseHeadlessArguments(const std::vector<std::s
                                            : option == "--png"   ? &arguments.pngFile
                                            : option == "--tones" ? &arguments.tonesFile
                                            : option == "--wav"   ? &arguments.wavFile
+                                           : option == "--gif"   ? &arguments.gifFile
                                            : option == "--trace" ? &arguments.traceFile
                                            : option == "--boot"  ? &arguments.bootFile
                                                                  : nullptr;
         bool known = file != nullptr || option == "--drive" || option == "--start-time" ||
                      option == "--max-time" || option == "--trace-limit" ||
-                     option == "--type-interval";
+                     option == "--type-interval" || option == "--gif-interval";
         if (!known) {
             complain("unknown option \"" + option + "\"");
             return std::nullopt;
@@ -196,8 +201,14 @@ std::optional<HeadlessArguments> parseHeadlessArguments(const std::vector<std::s
                          (isStart ? " (0 to below 86400)" : ""));
                 return std::nullopt;
             }
+            if (option == "--gif-interval" && !(*seconds >= 0.01)) {
+                complain("--gif-interval is at least 0.01 seconds");
+                return std::nullopt;
+            }
             if (option == "--type-interval") {
                 arguments.typeIntervalSeconds = *seconds;
+            } else if (option == "--gif-interval") {
+                arguments.gifIntervalSeconds = *seconds;
             } else {
                 (isStart ? arguments.hostOptions.startTimeOfDaySeconds
                          : arguments.hostOptions.maxSeconds) = *seconds;
@@ -290,6 +301,20 @@ int runHeadless(const HeadlessArguments& arguments) {
             scheduleTimeline(timeline, host, dumps, arguments.typeIntervalSeconds));
     }
 
+    std::optional<GifRecorder> gif;
+    if (arguments.gifFile) {
+        gif.emplace(arguments.gifIntervalSeconds);
+        // Pictures up to the end of the run; with neither timeline nor a time limit that ends
+        // sooner, at most an hour of them.
+        double end = std::min(arguments.hostOptions.maxSeconds, 3600.0);
+        if (arguments.eventsFile) {
+            end = std::min(end, host.endOfTimeline().value_or(end));
+        }
+        for (double at = 0; at <= end; at += arguments.gifIntervalSeconds) {
+            host.scheduleAction(at, [&gif, &shell] { gif->capture(shell); });
+        }
+    }
+
     ExitReason reason = ExitReason::Stopped;
     try {
         reason = shell.run();
@@ -331,6 +356,10 @@ int runHeadless(const HeadlessArguments& arguments) {
     }
     if (arguments.wavFile) {
         dumpFailed |= !writeWavFile(*arguments.wavFile, host, host.now());
+    }
+    if (gif) {
+        gif->capture(shell);
+        dumpFailed |= !gif->write(*arguments.gifFile);
     }
     // The dumps above still list the backing files; then tmp is emptied as the shutdown
     // would have done.

@@ -19,6 +19,8 @@ struct HeadlessArguments {
     std::optional<std::string> pngFile;
     std::optional<std::string> tonesFile;
     std::optional<std::string> wavFile;
+    std::optional<std::string> gifFile;  // an animation of the whole run
+    double gifIntervalSeconds = 0.5;     // between its pictures
     // A script to boot instead of desk\BOOT.BAS: copied into desk under its own name for the
     // run and removed again afterwards.
     std::optional<std::string> bootFile;
