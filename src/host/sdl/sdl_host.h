@@ -1,0 +1,108 @@
+// The window host: the shell's screen in a window, the mouse and keyboard of the machine,
+// the speaker on its sound device and real time. It sleeps in SDL's event wait whenever the
+// shell waits, so an idle desktop costs next to nothing, and shows frames at most at the
+// display's refresh rate.
+#pragma once
+
+#include <SDL.h>
+
+#include <chrono>
+#include <deque>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/sdl/input_recorder.h"
+#include "host/sdl/picture.h"
+#include "host/sdl/picture_files.h"
+#include "host/sdl/sdl_speaker.h"
+#include "host/sdl/view_geometry.h"
+#include "host/sdl/window_options.h"
+#include "platform/host.h"
+
+namespace dovrin {
+
+// The window or the renderer could not be made.
+class WindowError : public std::runtime_error {
+public:
+    explicit WindowError(const std::string& message) : std::runtime_error(message) {}
+};
+
+class SdlHost : public Host {
+public:
+    explicit SdlHost(const WindowOptions& options);
+    ~SdlHost() override;
+    SdlHost(const SdlHost&) = delete;
+    SdlHost& operator=(const SdlHost&) = delete;
+
+    double monotonicSeconds() override;
+    double startTimeOfDaySeconds() const override { return startTimeOfDaySeconds_; }
+    void waitUntil(double deadlineSeconds) override;
+    std::optional<InputEvent> pollInput() override;
+    bool mousePresent() const override { return true; }
+    void presentFrame(const FrameView& frame) override;
+    void playTone(const ToneEvent& tone) override;
+    ProgramOutcome runProgram(const ProgramRequest& request) override;
+    void showMessage(std::string_view line) override;
+    void reportScriptMessage(const ScriptMessage& message) override;
+
+    // The end of the session: a running GIF recording and the input timeline are finished.
+    void finishSession();
+
+private:
+    enum class InputUse { Deliver, Discard };
+
+    // Takes every waiting SDL event.
+    void pumpEvents(InputUse use);
+    void handleEvent(const SDL_Event& event, InputUse use);
+    void handleKeyDown(const SDL_KeyboardEvent& key, InputUse use);
+    void handleText(const char* text, InputUse use);
+    void handleMotion(int windowX, int windowY, InputUse use);
+    void handleButton(const SDL_MouseButtonEvent& button, InputUse use);
+    // Releases every button held, as when the pointer leaves or the window loses the focus.
+    void releaseButtons(InputUse use);
+    void deliver(const InputEvent& event, InputUse use);
+    void deliverKey(KeyStroke key, InputUse use);
+    // Throws HostStopped once the window has been closed.
+    void checkStopped() const;
+
+    // Shows the picture if one is waiting and the refresh interval has passed.
+    void presentIfDue(double nowSeconds);
+    void showPicture(double nowSeconds);
+    // The picture's rectangle in the window's own coordinates (where mouse events are).
+    ViewRect windowView() const;
+
+    void saveScreenshot();
+    void toggleRecording();
+    void toggleFullscreen();
+
+    WindowOptions options_;
+    std::chrono::steady_clock::time_point start_;
+    double startTimeOfDaySeconds_ = 0;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int textureWidth_ = 0;
+    int textureHeight_ = 0;
+    std::unique_ptr<SdlSpeaker> speaker_;
+
+    FrameCopy frame_;                // the last frame the shell offered
+    std::vector<uint32_t> picture_;  // frame_ in colours with the pointer
+    bool pictureWaiting_ = false;    // frame_ or the pointer changed since the last show
+    double refreshSeconds_ = 1.0 / 60;
+    double nextShowSeconds_ = 0;  // the earliest time of the next show
+    double nextPumpSeconds_ = 0;  // the earliest time pollInput asks SDL again
+
+    std::deque<InputEvent> pending_;
+    ScreenPoint pointer_{};  // in the current frame's pixels
+    uint16_t buttonsHeld_ = 0;
+    bool stopped_ = false;  // the window was closed
+
+    GifRecording recording_;
+    std::ofstream recordStream_;
+    std::optional<InputRecorder> inputRecorder_;
+};
+
+}  // namespace dovrin
