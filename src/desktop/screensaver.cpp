@@ -1,9 +1,18 @@
 // The random-pixel screensaver, which keeps the screen in the chunk files while it runs.
+#include <algorithm>
 #include <cmath>
 
 #include "desktop/shell.h"
 
 namespace dovrin {
+
+namespace {
+
+// About 20,000 points a second.
+constexpr int kPointsPerBatch = 200;
+constexpr double kBatchSeconds = 0.01;
+
+}  // namespace
 
 void Shell::runScreensaver() {
     MouseDriver& mouse = machine.mouse;
@@ -16,15 +25,28 @@ void Shell::runScreensaver() {
             mouse.mouseShow();
             return;
         }
-        for (;;) {
-            const double x = clock.randomUnit() * 640.0;
-            const double y = clock.randomUnit() * 480.0;
-            // Rounding halves to even makes colours 0 and 15 half as frequent as the others.
-            const int colour = static_cast<int>(std::nearbyint(clock.randomUnit() * 15.0));
-            machine.display.setPixel(x, y, colour);
-            // The key that ends the screensaver is consumed here.
-            if (!machine.keyboard.pollKey().empty()) {
+        // The points come at a steady pace, kPointsPerBatch every kBatchSeconds, whatever the
+        // machine's speed, and between batches the host waits (a key cuts the wait short).
+        double batchEnd = clock.monotonicSeconds();
+        for (bool ended = false; !ended;) {
+            for (int point = 0; point < kPointsPerBatch && !ended; ++point) {
+                const double x = clock.randomUnit() * 640.0;
+                const double y = clock.randomUnit() * 480.0;
+                // Rounding halves to even makes colours 0 and 15 half as frequent as the
+                // others.
+                const int colour = static_cast<int>(std::nearbyint(clock.randomUnit() * 15.0));
+                machine.display.setPixel(x, y, colour);
+                // The key that ends the screensaver is consumed here.
+                ended = !machine.keyboard.pollKey().empty();
+            }
+            if (ended) {
                 break;
+            }
+            // A host that fell behind by more than a batch starts the pace afresh.
+            const double now = clock.monotonicSeconds();
+            batchEnd = std::max(batchEnd + kBatchSeconds, now - kBatchSeconds);
+            if (batchEnd > now) {
+                clock.sleepSeconds(batchEnd - now);
             }
         }
         windows.restoreWholeScreen();

@@ -18,6 +18,7 @@ ExitReason Shell::run() {
         showDesktop();
         while (!values.programEnded) {
             mainLoopPass();
+            waitIfIdle();
         }
     } catch (const HostStopped&) {
         exitReason_ = ExitReason::Stopped;

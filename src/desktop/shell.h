@@ -30,7 +30,22 @@ public:
     ExitReason startup();  // Running when the display is in its graphics mode
     void boot();
     void showDesktop();
+    // One pass of the main loop, and the frame it leaves offered to the host.
     void mainLoopPass();
+    // After a pass: when nothing can change before input or a deadline (no script, a
+    // "sleep" or an "input" waiting, a script that only polls, the screensaver's start), lets
+    // the host wait until then. run() calls it after every pass; a test that steps passes
+    // itself may leave it out and keep every pass as short as a poll.
+    void waitIfIdle();
+
+    // Main-loop passes made, and the waits they asked the host for.
+    uint64_t passes() const { return passes_; }
+    uint64_t idleWaits() const { return idleWaits_; }
+
+    // Passes in a row that changed nothing before a polling script counts as idle, and the
+    // longest such idle wait, short enough that a script reading the clock misses nothing.
+    static constexpr int kQuietPassesBeforeIdle = 32;
+    static constexpr double kPollingIdleSeconds = 0.010;
 
     ExitReason exitReason() const { return exitReason_; }
 
@@ -51,6 +66,8 @@ private:
     bool readConfiguration();
     // The key decisions of a pass, for a pass that polled a key.
     void handleKey();
+    // The monotonic time at which the screensaver is due to start, infinity when it cannot.
+    double screensaverDeadline(double nowSeconds);
     // The random-pixel screensaver, until a key (which it consumes).
     void runScreensaver();
     // Escape on the desktop: darkens the screen, empties tmp and ends the program.
@@ -61,6 +78,13 @@ private:
     ExitReason exitReason_ = ExitReason::Running;
     int16_t previousMouseX_ = 0;  // mouseX of the pass before
     int16_t previousMouseY_ = 0;
+    uint64_t passes_ = 0;
+    uint64_t idleWaits_ = 0;
+    // What the last pass left, to tell a pass that changed nothing.
+    uint64_t lastEffectCount_ = 0;
+    uint64_t lastFrameSerial_ = 0;
+    int16_t lastScript_ = 0;
+    int quietPasses_ = 0;  // passes in a row that changed nothing
 };
 
 }  // namespace dovrin

@@ -2,7 +2,6 @@
 // desktop's graphics mode.
 #include <unistd.h>
 
-#include <iostream>
 #include <optional>
 
 #include "desktop/shell.h"
@@ -69,8 +68,8 @@ bool Shell::readConfiguration() {
     DosServices& dos = machine.dos;
     const std::string configPath = dos.currentPath() + "\\dovrin.ini";
     if (!config.readFile(dos, configPath)) {
-        std::cerr << "dovrin: the configuration file " << dos.hostPathForMessage(configPath)
-                  << " cannot be read\n";
+        machine.host.showMessage("dovrin: the configuration file " +
+                                 dos.hostPathForMessage(configPath) + " cannot be read");
         return false;
     }
 
@@ -78,22 +77,23 @@ bool Shell::readConfiguration() {
     // creates the folder; check it before the desktop depends on it.
     const std::string tmpPath = dos.currentPath() + "\\tmp";
     if (!dos.folderExists(tmpPath)) {
-        std::cerr << "dovrin: the folder " << dos.hostPathForMessage(tmpPath)
-                  << " does not exist\n";
+        machine.host.showMessage("dovrin: the folder " + dos.hostPathForMessage(tmpPath) +
+                                 " does not exist");
         return false;
     }
     const std::optional<std::filesystem::path> tmpHost = dos.resolve(tmpPath);
     if (!tmpHost || ::access(tmpHost->c_str(), W_OK | X_OK) != 0) {
-        std::cerr << "dovrin: the folder " << dos.hostPathForMessage(tmpPath)
-                  << " is not writable\n";
+        machine.host.showMessage("dovrin: the folder " + dos.hostPathForMessage(tmpPath) +
+                                 " is not writable");
         return false;
     }
 
     // The desktop, its windows and their backing files need a graphics mode.
     const int16_t mode = roundToInt16(config.number(1));
     if (mode != 7 && mode != 12 && mode != 13) {
-        std::cerr << "dovrin: " << dos.hostPathForMessage(configPath) << ": display mode \""
-                  << printableExcerpt(config.entries[1]) << "\" is not 7, 12 or 13\n";
+        machine.host.showMessage("dovrin: " + dos.hostPathForMessage(configPath) +
+                                 ": display mode \"" + printableExcerpt(config.entries[1]) +
+                                 "\" is not 7, 12 or 13");
         return false;
     }
     return true;

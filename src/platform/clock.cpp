@@ -36,6 +36,7 @@ void Clock::sleepSeconds(double seconds) {
         if (port_.monotonicSeconds() >= deadline) {
             return;
         }
+        beforeWait();
         host.waitUntil(deadline);
     }
 }
@@ -46,6 +47,7 @@ void Clock::waitUntil(double deadlineSeconds) {
         // Keys typed meanwhile go to the type-ahead buffer, so the host has nothing pending
         // and can wait the whole way.
         port_.pump();
+        beforeWait();
         host.waitUntil(deadlineSeconds);
     }
 }

@@ -3,11 +3,22 @@
 // here, so the headless host can jump its virtual clock and the window host can sleep.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "platform/input_port.h"
 
 namespace dovrin {
+
+// Told before the clock lets the host wait, so that what was drawn so far can be shown.
+class WaitObserver {
+public:
+    virtual void beforeWait() = 0;
+
+protected:
+    ~WaitObserver() = default;
+};
 
 class Clock {
 public:
@@ -29,6 +40,55 @@ public:
 
     // Host time that never goes back, for measuring waits across midnight.
     double monotonicSeconds() { return port_.monotonicSeconds(); }
+
+    // The time of day that secondsSinceMidnight() returns at a monotonic time; asks nothing.
+    float timeOfDayAt(double monotonicSeconds) const {
+        const double timeOfDay = startTimeOfDaySeconds_ + monotonicSeconds;
+        if (timeOfDay >= 0 && timeOfDay < kSecondsPerDay) {
+            return toSingleSeconds(timeOfDay);
+        }
+        return toSingleSeconds(wrapToDay(timeOfDay));
+    }
+
+    // Seconds from one seconds-since-midnight reading to a later one, in single precision as
+    // the readings are. A later reading that is smaller means the clock passed midnight in
+    // between, so a day is added: a wait begun just before midnight ends on time after it.
+    static float secondsBetween(float start, float now) {
+        float difference = now - start;
+        if (difference < 0) {
+            difference += static_cast<float>(kSecondsPerDay);
+        }
+        return difference;
+    }
+
+    // The earliest monotonic time from `estimateSeconds` on at which the time of day then read
+    // makes `holds` true, found in steps of the single-precision resolution, so that a pass
+    // woken then sees its deadline passed. When the estimate is far too early the search
+    // gives up and returns a later time that may not hold yet; the caller asks again then.
+    template <typename Predicate>
+    double firstMonotonicWhen(double estimateSeconds, Predicate holds) const {
+        constexpr int kMaxSteps = 64;
+        double at = estimateSeconds;
+        for (int step = 0; step < kMaxSteps; ++step) {
+            const float timeOfDay = timeOfDayAt(at);
+            if (holds(timeOfDay)) {
+                return at;
+            }
+            // One unit in the last place of the reading, at least a microsecond.
+            const float next = std::nextafter(timeOfDay, static_cast<float>(kSecondsPerDay));
+            at += std::max(static_cast<double>(next - timeOfDay), 1e-6);
+        }
+        return at;
+    }
+
+    // Before every wait of the clock the observer is told (the frame presenter).
+    void setWaitObserver(WaitObserver* observer) { observer_ = observer; }
+    // Tells the observer, as the clock's own waits do, for a wait made outside the clock.
+    void beforeWait() {
+        if (observer_ != nullptr) {
+            observer_->beforeWait();
+        }
+    }
 
     // Returns after the given seconds or at the first key, whichever comes first; 0 or less
     // waits for a key. The key stays pending.
@@ -55,6 +115,7 @@ private:
     InputPort& port_;
     double startTimeOfDaySeconds_;    // the host's, which never changes during a run
     uint32_t randomState_ = 0x50000;  // seed of the sequence; never changed by the shell
+    WaitObserver* observer_ = nullptr;
 };
 
 }  // namespace dovrin

@@ -1,20 +1,10 @@
 // The command interpreter: the DIR command with its fixed listing layout, and programs that
-// are started directly with an argument vector, so no file name is ever read by a shell.
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
+// are handed to the host with an argument vector, so no file name is ever read by a shell.
 #include <chrono>
-#include <cstdio>
-#include <cstring>
 #include <ctime>
-#include <iostream>
 
 #include "platform/dos_names.h"
 #include "platform/dos_services.h"
-
-extern char** environ;
 
 namespace dovrin {
 
@@ -218,7 +208,7 @@ bool DosServices::runDirectory(std::string_view arguments) {
             }
         }
     } else {
-        std::cerr << "DIR: path not found: " << pathSpec << '\n';
+        host_.showMessage("DIR: path not found: " + std::string(pathSpec));
     }
     // The summary is written even for a missing folder, so a reader of the listing always
     // finds its end.
@@ -231,14 +221,18 @@ bool DosServices::runDirectory(std::string_view arguments) {
                std::string(kLineEnd);
 
     if (output == Output::Standard) {
-        std::cout << listing << std::flush;
+        // The console of the PC is the host's message line, one listing line at a time.
+        for (std::size_t start = 0, end; (end = listing.find(kLineEnd, start)) != std::string::npos;
+             start = end + kLineEnd.size()) {
+            host_.showMessage(std::string_view(listing).substr(start, end - start));
+        }
         return folder.has_value();
     }
     const std::optional<fs::path> targetPath = target.empty() ? std::nullopt : resolve(target);
     std::error_code statusError;
     if (!targetPath ||
         (fs::exists(*targetPath, statusError) && !fs::is_regular_file(*targetPath, statusError))) {
-        std::cerr << "DIR: cannot write to " << target << '\n';
+        host_.showMessage("DIR: cannot write to " + std::string(target));
         return false;
     }
     std::ofstream out(*targetPath, std::ios::binary | (output == Output::Append ? std::ios::app
@@ -246,7 +240,7 @@ bool DosServices::runDirectory(std::string_view arguments) {
     out << listing;
     out.close();
     if (!out) {
-        std::cerr << "DIR: cannot write to " << target << '\n';
+        host_.showMessage("DIR: cannot write to " + std::string(target));
         return false;
     }
     return folder.has_value();
@@ -270,40 +264,17 @@ bool DosServices::runProgram(const std::vector<std::string>& words) {
         }
     }
     if (!hostPath) {
-        std::cerr << "Bad command or file name: " << program << '\n';
+        host_.showMessage("Bad command or file name: " + program);
         return false;
     }
 
-    const std::string hostProgram = hostPath->string();
-    std::vector<std::string> arguments = words;
-    arguments.front() = hostProgram;
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string workingFolder = root_.string();
-    posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
-    std::cout.flush();
-    std::fflush(nullptr);
-    pid_t child = 0;
-    const int spawnError =
-        posix_spawn(&child, hostProgram.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawnError != 0) {
-        std::cerr << "Cannot run " << program << ": " << std::strerror(spawnError) << '\n';
-        return false;
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) {
-            break;
-        }
-    }
-    return true;
+    ProgramRequest request;
+    request.dosName = dosNameOfHostFile(*hostPath);
+    request.hostPath = *hostPath;
+    request.arguments = words;
+    request.arguments.front() = hostPath->string();
+    request.workingFolder = root_;
+    return host_.runProgram(request) == ProgramOutcome::Ran;
 }
 
 }  // namespace dovrin

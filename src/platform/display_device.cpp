@@ -70,6 +70,7 @@ bool DisplayDevice::setDisplayMode(int mode) {
             return false;
     }
     mode_ = mode;
+    ++frameSerial_;
     pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
     resetText();
     resetPalette();
@@ -77,6 +78,7 @@ bool DisplayDevice::setDisplayMode(int mode) {
 }
 
 void DisplayDevice::clearScreen() {
+    ++frameSerial_;
     std::fill(pixels_.begin(), pixels_.end(), 0);
     resetText();
 }
@@ -118,6 +120,7 @@ void DisplayDevice::plot(int64_t x, int64_t y, uint8_t value) {
         return;
     }
     pixels_[static_cast<std::size_t>(y * width_ + x)] = value;
+    ++frameSerial_;
 }
 
 void DisplayDevice::fillRow(int64_t y, int64_t x1, int64_t x2, uint8_t value) {
@@ -134,6 +137,7 @@ void DisplayDevice::fillRow(int64_t y, int64_t x1, int64_t x2, uint8_t value) {
     }
     const auto row = pixels_.begin() + y * width_;
     std::fill(row + x1, row + x2 + 1, value);
+    ++frameSerial_;
 }
 
 void DisplayDevice::setPixel(double x, double y, int colour) {
@@ -189,6 +193,7 @@ void DisplayDevice::nextTextLine() {
 void DisplayDevice::writeCell(int row, int column, uint8_t code) {
     textCells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)] =
         static_cast<char>(code);
+    ++frameSerial_;
     const int left = (column - 1) * cellWidth();
     const int top = (row - 1) * cellHeight_;
     for (int line = 0; line < cellHeight_; ++line) {
@@ -203,6 +208,7 @@ void DisplayDevice::writeCell(int row, int column, uint8_t code) {
 void DisplayDevice::scrollText() {
     // The text grid covers the screen, so the whole picture moves up one cell height.
     const auto rowBytes = static_cast<std::ptrdiff_t>(width_) * cellHeight_;
+    ++frameSerial_;
     std::copy(pixels_.begin() + rowBytes, pixels_.end(), pixels_.begin());
     std::fill(pixels_.end() - rowBytes, pixels_.end(), 0);
     textCells_.erase(textCells_.begin());
@@ -223,6 +229,7 @@ void DisplayDevice::waitVerticalRetrace() {
 }
 
 void DisplayDevice::setPaletteEntry(int index, int red, int green, int blue) {
+    ++frameSerial_;
     palette_[static_cast<std::size_t>(index & 0xFF)] = {static_cast<uint8_t>(red & 0x3F),
                                                         static_cast<uint8_t>(green & 0x3F),
                                                         static_cast<uint8_t>(blue & 0x3F)};

@@ -129,6 +129,11 @@ public:
     // Palette indices of the whole screen, row by row.
     const std::vector<uint8_t>& pixels() const { return pixels_; }
 
+    // Counts the changes to the picture (pixels, mode, palette), so that a frame is offered to
+    // the host only when it differs from the last one offered. It may count a change that
+    // leaves every pixel as it was, never the other way round.
+    uint64_t frameSerial() const { return frameSerial_; }
+
     // The picture for a host, with the pointer state supplied by the caller.
     FrameView frameView(bool pointerVisible, int16_t pointerX, int16_t pointerY) const;
 
@@ -159,6 +164,7 @@ private:
     std::vector<uint8_t> pixels_;
     std::vector<std::string> textCells_;
     std::array<std::array<uint8_t, 3>, 256> palette_{};
+    uint64_t frameSerial_ = 0;
 };
 
 }  // namespace dovrin

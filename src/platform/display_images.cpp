@@ -1,7 +1,6 @@
 // Rectangle capture and put in the packed image layout, and the memory-image files that
 // carry an ImageBuffer to disk and back.
 #include <algorithm>
-#include <iostream>
 #include <vector>
 
 #include "platform/display_device.h"
@@ -102,6 +101,7 @@ bool DisplayDevice::putImage(int x, int y, const ImageBuffer& buffer, PutMode mo
     const auto rowBytes = static_cast<std::size_t>(packedRowBytes(planar, widthPixels));
     const std::size_t rowPlaneBytes = rowBytes / 4;  // read in the planar modes only
 
+    ++frameSerial_;
     for (int64_t line = firstLine; line <= lastLine; ++line) {
         const std::size_t rowStart = kHeaderBytes + static_cast<std::size_t>(line) * rowBytes;
         uint8_t* screenRow = &pixels_[static_cast<std::size_t>((y + line) * width_)];
@@ -126,8 +126,8 @@ bool DisplayDevice::putImage(int x, int y, const ImageBuffer& buffer, PutMode mo
 bool DisplayDevice::saveImageFile(std::string_view dosPath, const ImageBuffer& buffer) {
     const std::size_t count = buffer.byteCapacity();
     if (count > 0xFFFF) {
-        std::cerr << "dovrin: " << dosPath << ": an image of " << count
-                  << " bytes does not fit a memory-image file\n";
+        dos_.host().showMessage("dovrin: " + std::string(dosPath) + ": an image of " +
+                                std::to_string(count) + " bytes does not fit a memory-image file");
         return false;
     }
     std::vector<uint8_t> bytes;
@@ -152,7 +152,8 @@ bool DisplayDevice::loadImageFile(std::string_view dosPath, ImageBuffer& buffer)
     }
     const std::vector<uint8_t>& bytes = *file;
     const auto refuse = [&](const char* why) {
-        std::cerr << "dovrin: " << dosPath << ": " << why << "; image not loaded\n";
+        dos_.host().showMessage("dovrin: " + std::string(dosPath) + ": " + why +
+                                "; image not loaded");
         return false;
     };
     if (bytes.size() < kFileHeaderBytes) {

@@ -174,6 +174,7 @@ void DisplayDevice::floodFill(int x, int y, int colour, int borderColour) {
     // when the fill colour differs from the border colour. Each seed is the first pixel of a
     // run above or below a filled span, and the spans of a row never overlap, so a pixel is
     // pushed at most twice: the stack never outgrows twice the screen.
+    ++frameSerial_;
     std::vector<uint8_t> visited(pixels_.size(), 0);
     const auto fillable = [&](int px, int py) {
         const std::size_t at = index(px, py);

@@ -128,7 +128,8 @@ struct DosServices::OpenFile {
     Transfer lastTransfer = Transfer::None;
 };
 
-DosServices::DosServices(std::filesystem::path root) : root_(std::move(root)) {
+DosServices::DosServices(Host& host, std::filesystem::path root)
+    : host_(host), root_(std::move(root)) {
     std::error_code error;
     canonicalRoot_ = fs::weakly_canonical(fs::absolute(root_, error), error);
     if (error) {
@@ -297,6 +298,21 @@ std::optional<fs::path> DosServices::resolveFolder(std::string_view dosFolder) c
         return std::nullopt;
     }
     return folder;
+}
+
+std::string DosServices::dosNameOf(std::string_view dosPath) const {
+    const std::optional<fs::path> hostPath = resolveFile(dosPath);
+    return hostPath ? dosNameOfHostFile(*hostPath) : std::string();
+}
+
+std::string DosServices::dosNameOfHostFile(const fs::path& hostPath) const {
+    for (const DosDirectoryEntry& entry :
+         listHostFolder(hostPath.parent_path(), EntryDetails::NamesOnly)) {
+        if (entry.hostPath == hostPath) {
+            return entry.dosName();
+        }
+    }
+    return {};
 }
 
 std::optional<fs::path> DosServices::resolveFile(std::string_view dosPath) const {

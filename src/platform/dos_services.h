@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host.h"
+
 namespace dovrin {
 
 // One entry of a folder as DOS shows it.
@@ -32,8 +34,9 @@ public:
     static constexpr int kMaxOpenFiles = 8;  // handles 1..8; 0 means "no file"
     static constexpr std::size_t kMaxLineLength = 32767;
 
-    // root: the host folder that is the root of drive C:.
-    explicit DosServices(std::filesystem::path root);
+    // root: the host folder that is the root of drive C:. Programs run through the host, and
+    // the command interpreter's messages go to it.
+    DosServices(Host& host, std::filesystem::path root);
     ~DosServices();
 
     std::string currentDrive() const;  // "C:"
@@ -50,11 +53,13 @@ public:
 
     // The host folder mounted as C:.
     const std::filesystem::path& root() const { return root_; }
+    Host& host() const { return host_; }
 
-    // Runs a command line: DIR with an optional ">FILE" redirection, or a program started
-    // directly (never through a shell) with the other words as its arguments and the root of
-    // the drive as its working folder. Returns when it ends, whatever its exit status; false,
-    // with one line on standard error, when it could not run.
+    // Runs a command line: DIR with an optional ">FILE" redirection, or a program of the drive
+    // handed to the host (Host::runProgram) with the other words as its arguments and the
+    // root of the drive as its working folder; it is never read by a shell. Returns when it
+    // ends, whatever its exit status; false, with a message through the host, when it could
+    // not run.
     bool runCommand(std::string_view commandLine);
 
     // Deletes every file that the pattern's wildcards ("*", "?"; DOS names and aliases, any
@@ -99,6 +104,10 @@ public:
     // that lead out of the drive, are not shown.
     std::vector<DosDirectoryEntry> listFolder(std::string_view dosFolder) const;
 
+    // The name the drive shows for an existing file ("BOOT.BAS", "GOTOUC~1"), whatever
+    // spelling the path uses; empty when the path names no file.
+    std::string dosNameOf(std::string_view dosPath) const;
+
     // Whether the DOS path names an existing folder / file.
     bool folderExists(std::string_view path) const;
     bool fileExists(std::string_view path) const;
@@ -121,6 +130,8 @@ private:
     bool staysInside(const std::filesystem::path& hostPath) const;
     // "C:\" for the root, "C:\DESK\SUB" below it.
     std::string dosPathOf(const std::filesystem::path& hostFolder) const;
+    // The DOS name of the entry for an existing host file.
+    std::string dosNameOfHostFile(const std::filesystem::path& hostPath) const;
     // The host folder a path names, with "" for the current directory.
     std::optional<std::filesystem::path> resolveFolder(std::string_view dosFolder) const;
     // The host path of an existing file (not a folder) that a path names.
@@ -132,6 +143,7 @@ private:
     // A program: its DOS path, then the arguments, one word each.
     bool runProgram(const std::vector<std::string>& words);
 
+    Host& host_;
     std::filesystem::path root_;
     std::filesystem::path canonicalRoot_;
     std::array<std::unique_ptr<OpenFile>, kMaxOpenFiles + 1> files_;  // index 0 unused

@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/display_device.h"
 #include "platform/dos_services.h"
+#include "platform/frame_presenter.h"
 #include "platform/host.h"
 #include "platform/input_port.h"
 #include "platform/keyboard.h"
@@ -23,9 +24,12 @@ public:
           clock(input),
           keyboard(input),
           mouse(input),
-          dos(std::move(driveRoot)),
+          dos(host, std::move(driveRoot)),
           display(clock, dos),
-          sound(host, clock) {}
+          sound(host, clock),
+          frames(host, display, mouse, input) {
+        clock.setWaitObserver(&frames);
+    }
 
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
@@ -38,6 +42,7 @@ public:
     DosServices dos;
     DisplayDevice display;
     SoundDevice sound;
+    FramePresenter frames;
 };
 
 }  // namespace dovrin

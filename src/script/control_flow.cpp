@@ -176,7 +176,7 @@ Outcome ScriptEngine::gotoSearching(const Statement& statement) {
         }
     }
     if (target == LineCache::kTargetNone) {
-        machine_.display.printText("LABEL NOT FOUND", LineEnd::Yes);
+        reportFault(statement, "LABEL NOT FOUND", statement.token(2));
         return Outcome::Advance;
     }
     slot.programCounter = target;

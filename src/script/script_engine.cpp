@@ -1,7 +1,8 @@
-// The script engine's construction and its per-line caches. The statements themselves are
+// The script engine's construction, its per-line caches and its fault reports. The statements themselves are
 // in stepper.cpp (the keyword table), variables.cpp, control_flow.cpp and the command files.
 #include "script/script_engine.h"
 
+#include "platform/machine.h"
 #include "script/tokenizer.h"
 
 namespace dovrin {
@@ -15,6 +16,10 @@ void ScriptEngine::forgetLineCaches(int slot) {
     }
     for (LineCache& cache : lineCaches_[static_cast<std::size_t>(slot)]) {
         cache.data = nullptr;
+    }
+    // A script loaded again into the slot reports its faults afresh.
+    if (lastFault_.slot == slot) {
+        lastFault_ = LastFault{};
     }
 }
 
@@ -40,10 +45,35 @@ LineCache& ScriptEngine::lineCache(int slot, int line) {
         cache.tokenCaches[i].roundedValue = roundToInt16(cache.tokenCaches[i].value);
         cache.tokenCaches[i].word = wordOf(cache.tokens[i]);
     }
-    cache.run = cache.tokens.empty() ? nullptr : handlerOf(cache.tokens[0]);
+    const Keyword* keyword = cache.tokens.empty() ? nullptr : keywordOf(cache.tokens[0]);
+    cache.run = keyword != nullptr ? keyword->run : nullptr;
+    cache.effect = keyword != nullptr ? keyword->effect : StepEffect::MayBeQuiet;
     cache.jumpTarget = LineCache::kTargetUnknown;
     cache.statement = Statement(text, cache);
     return cache;
+}
+
+void ScriptEngine::reportFault(const Statement& statement, std::string_view text,
+                               std::string_view name) {
+    machine_.display.printText(text, LineEnd::Yes);
+    const int s = values_.currentScript;
+    if (s < 1 || s > kSlots) {
+        return;
+    }
+    const ScriptSlot& slot = slots[static_cast<std::size_t>(s)];
+    const int line = slot.programCounter;
+    if (lastFault_.slot == s && lastFault_.line == line && lastFault_.text == text) {
+        return;
+    }
+    lastFault_ = LastFault{s, line, std::string(text)};
+    ScriptMessage message;
+    message.slot = s;
+    message.file = slot.fileName;
+    message.line = line + 1;
+    message.statement = std::string(statement.text());
+    message.text = std::string(text);
+    message.name = std::string(name);
+    machine_.host.reportScriptMessage(message);
 }
 
 }  // namespace dovrin

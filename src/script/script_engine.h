@@ -26,6 +26,18 @@ enum class CursorLineEnd { Yes, No };
 // left it.
 enum class Outcome { Advance, Stay };
 
+// Whether a statement of a keyword always changes something (StepEffect::Changes), or may
+// only move the program counter and counts its own changes (StepEffect::MayBeQuiet).
+enum class StepEffect : uint8_t { Changes, MayBeQuiet };
+
+// What the current script does until input arrives: nothing at all (no script, or one
+// resting on an empty line), nothing until a monotonic time (a "sleep", the caret of an
+// "input"), or work that cannot wait.
+struct ScriptWait {
+    enum class Kind { Nothing, Until, Busy } kind = Kind::Busy;
+    double monotonicSeconds = 0;  // for Until
+};
+
 class ScriptEngine {
 public:
     static constexpr int kSlots = 5;  // slots 1-5; index 0 is never used
@@ -47,6 +59,17 @@ public:
     // Executes one statement of slot currentScript (1-5).
     void stepScript();
 
+    // Counts the statements that changed something a script can observe (a variable, the
+    // screen, a file, a tone, the window or slot tables). Statements that only move the
+    // program counter (labels, "if", "goto", a "sleep" not yet due, an "inkey$" that stores
+    // what its variable already held) leave it alone, so that the desktop can tell a script
+    // that only polls. Drawing is counted by the display's frame serial instead.
+    uint64_t effectCount() const { return effects_; }
+
+    // What the current script will do in the next passes if no input arrives, for the main
+    // loop's decision to let the host wait (see ScriptWait).
+    ScriptWait nextWait();
+
     // Token n as a number, or the value of the current script's integer variable of that name.
     int16_t numericArgument(const Statement& statement, int n) const;
     // Token n, or the value of the current script's string variable of that name.
@@ -61,11 +84,12 @@ public:
 
 private:
     using Handler = Outcome (*)(ScriptEngine&, const Statement&);
-    // One entry of the keyword table: the word and its handler (nullptr for the words that
-    // are accepted and do nothing).
+    // One entry of the keyword table: the word, its handler (nullptr for the words that are
+    // accepted and do nothing) and whether the statement always changes something.
     struct Keyword {
         std::string_view word;
         Handler run;
+        StepEffect effect = StepEffect::Changes;
     };
     // A handler as a plain function for the table: calling through a pointer to a member
     // function costs the stepper a test for virtual functions and an adjustment of `this`
@@ -76,8 +100,8 @@ private:
     }
     // The one table of statement keywords, in stepper.cpp.
     static std::span<const Keyword> keywords();
-    // The handler of the keyword; nullptr for a word that does nothing or is no keyword.
-    static Handler handlerOf(std::string_view word);
+    // The table entry of the keyword; nullptr for a word that is no keyword.
+    static const Keyword* keywordOf(std::string_view word);
 
     // The cache of line `line` of slot `slot`, built again when the stored text changed.
     LineCache& lineCache(int slot, int line);
@@ -105,7 +129,13 @@ private:
     // The parts of "let". Everything but the counting forms is kept out of line, so that
     // runLet needs no registers saved for them.
     [[gnu::noinline]] Outcome letInteger(const Statement& statement);
-    [[gnu::noinline]] Outcome reportUndeclaredTarget();
+    [[gnu::noinline]] Outcome reportUndeclaredTarget(const Statement& statement);
+    // A fault of the current script's statement: the message at the display's text cursor,
+    // and a record of it for the host. A fault repeated by the same line with nothing else
+    // reported in between (a statement that stays and says so in every pass) reaches the host
+    // once.
+    [[gnu::noinline]] void reportFault(const Statement& statement, std::string_view text,
+                                       std::string_view name);
     [[gnu::always_inline]] inline void assignInteger(const Statement& statement, int16_t& x);
     [[gnu::noinline]] int16_t functionValue(const Statement& statement, Word function, int16_t x);
     [[gnu::noinline]] Outcome assignString(const Statement& statement);
@@ -118,6 +148,7 @@ private:
     [[gnu::noinline]] Outcome skipBlock(ScriptSlot& slot);
 
     std::array<std::array<LineCache, ScriptSlot::kLines>, kSlots + 1> lineCaches_;
+    uint64_t effects_ = 0;  // see effectCount()
 
     // Language core.
     Outcome runDim(const Statement& statement);
@@ -164,6 +195,12 @@ private:
     Machine& machine_;
     WindowManager& windows_;
     SharedValues& values_;
+    // The last fault that reached the host: slot, 0-based line and text.
+    struct LastFault {
+        int slot = 0;
+        int line = -1;
+        std::string text;
+    } lastFault_;
 };
 
 // The argument helpers run for nearly every statement; they are defined here so that every

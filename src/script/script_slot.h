@@ -20,6 +20,7 @@ struct ScriptSlot {
     int16_t strVarCount = 0;
     std::array<std::string, kVariables> strVarNames;
     std::array<std::string, kVariables> strVarValues;
+    std::string fileName;     // the DOS name of the script's file, for messages ("BOOT.BAS")
     float sleepStart = 0;     // seconds since midnight when the running "sleep" began; 0 = none
     int16_t inputActive = 0;  // an "input" is collecting keys
 };

@@ -108,6 +108,7 @@ void ScriptEngine::loadScript(std::string_view path) {
     }
     dos.closeFile(handle);
     slot.lineCount = index;
+    slot.fileName = dos.dosNameOf(path);
 }
 
 void ScriptEngine::freeScriptSlot(int slot) {

@@ -51,7 +51,8 @@ struct TokenCache {
 
 struct LineCache;
 class ScriptEngine;
-enum class Outcome;  // script_engine.h
+enum class Outcome;            // script_engine.h
+enum class StepEffect : uint8_t;  // script_engine.h
 
 class Statement {
 public:
@@ -152,6 +153,7 @@ struct LineCache {
     // The keyword's handler from the table; nullptr for words that do nothing and for lines
     // that begin with no keyword.
     Outcome (*run)(ScriptEngine&, const Statement&) = nullptr;
+    StepEffect effect{};  // the keyword's, from the table
     // The line a "goto" on this line jumps to, or the "end_if" that ends the block of an
     // "if" on this line: kTargetNone when there is none. It depends on the lines alone.
     int16_t jumpTarget = kTargetUnknown;

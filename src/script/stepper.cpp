@@ -15,8 +15,8 @@ std::span<const ScriptEngine::Keyword> ScriptEngine::keywords() {
         {"rem", nullptr},
         {"dim", &call<&ScriptEngine::runDim>},
         {"let", &call<&ScriptEngine::runLet>},
-        {"if", &call<&ScriptEngine::runIf>},
-        {"goto", &call<&ScriptEngine::runGoto>},
+        {"if", &call<&ScriptEngine::runIf>, StepEffect::MayBeQuiet},
+        {"goto", &call<&ScriptEngine::runGoto>, StepEffect::MayBeQuiet},
         {"end", &call<&ScriptEngine::runEnd>},
         {"do", nullptr},
         {"loop", nullptr},
@@ -33,8 +33,8 @@ std::span<const ScriptEngine::Keyword> ScriptEngine::keywords() {
         {"paint", nullptr},
         {"print", &call<&ScriptEngine::runPrint>},
         {"input", &call<&ScriptEngine::runInput>},
-        {"inkey$", &call<&ScriptEngine::runInkey>},
-        {"sleep", &call<&ScriptEngine::runSleep>},
+        {"inkey$", &call<&ScriptEngine::runInkey>, StepEffect::MayBeQuiet},
+        {"sleep", &call<&ScriptEngine::runSleep>, StepEffect::MayBeQuiet},
         {"locate", nullptr},
         {"beep", &call<&ScriptEngine::runBeep>},
         {"sound", &call<&ScriptEngine::runSound>},
@@ -53,10 +53,10 @@ std::span<const ScriptEngine::Keyword> ScriptEngine::keywords() {
     return kTable;
 }
 
-ScriptEngine::Handler ScriptEngine::handlerOf(std::string_view word) {
+const ScriptEngine::Keyword* ScriptEngine::keywordOf(std::string_view word) {
     for (const Keyword& keyword : keywords()) {
         if (keyword.word == word) {
-            return keyword.run;
+            return &keyword;
         }
     }
     return nullptr;
@@ -84,8 +84,13 @@ void ScriptEngine::stepScript() {
     LineCache& cache =
         cached.data == text.data() && cached.size == text.size() ? cached : lineCache(s, pc);
     // Comments, accepted words and non-keywords have no handler and advance.
-    if (cache.run != nullptr && cache.run(*this, cache.statement) == Outcome::Stay) {
-        return;
+    if (cache.run != nullptr) {
+        if (cache.effect == StepEffect::Changes) {
+            ++effects_;
+        }
+        if (cache.run(*this, cache.statement) == Outcome::Stay) {
+            return;
+        }
     }
     // From the value the handler left; line indices stay far below the 16-bit bound.
     programCounter = static_cast<int16_t>(programCounter + 1);

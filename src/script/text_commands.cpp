@@ -42,17 +42,6 @@ std::string decimalText(int16_t value) {
     return value < 0 ? std::to_string(value) : " " + std::to_string(value);
 }
 
-// Seconds from one seconds-since-midnight reading to a later one. A later reading that is
-// smaller means the clock passed midnight in between, so a day is added: a sleep begun just
-// before midnight ends on time just after it.
-double secondsBetween(float start, float now) {
-    float difference = now - start;
-    if (difference < 0) {
-        difference += static_cast<float>(Clock::kSecondsPerDay);
-    }
-    return difference;
-}
-
 // Colours of positioned text outside the 16-colour palette are brought into it.
 int positionedColour(std::string_view token) {
     const int colour = roundToInt16(numericValue(token));
@@ -149,7 +138,7 @@ Outcome ScriptEngine::runInput(const Statement& statement) {
 
     if (key.empty()) {
         const float now = machine_.clock.secondsSinceMidnight();
-        if (secondsBetween(window.caretClock, now) > kCaretBlinkSeconds) {
+        if (Clock::secondsBetween(window.caretClock, now) > kCaretBlinkSeconds) {
             const bool show = window.caretShown == 0;
             windows_.drawText(caretX, caretY, kCaret, show ? 15 : 0, position);
             window.caretShown = show ? 1 : 0;
@@ -187,13 +176,22 @@ Outcome ScriptEngine::runInput(const Statement& statement) {
 
 Outcome ScriptEngine::runInkey(const Statement& statement) {
     ScriptSlot& slot = currentSlot();
+    // A poll that finds no key and stores what the variable already held changes nothing.
+    bool changed = !values_.lastKey.empty();
     if (const int stringVariable = stringVariableOf(statement, 2); stringVariable != 0) {
-        slot.strVarValues[stringVariable] = values_.lastKey;
+        std::string& value = slot.strVarValues[stringVariable];
+        changed = changed || value != values_.lastKey;
+        value = values_.lastKey;
     }
     if (const int intVariable = intVariableOf(statement, 2); intVariable != 0) {
-        slot.intVarValues[intVariable] = roundToInt16(numericValue(values_.lastKey));
+        const int16_t value = roundToInt16(numericValue(values_.lastKey));
+        changed = changed || slot.intVarValues[intVariable] != value;
+        slot.intVarValues[intVariable] = value;
     }
     values_.lastKey.clear();
+    if (changed) {
+        ++effects_;
+    }
     return Outcome::Advance;
 }
 
@@ -205,11 +203,69 @@ Outcome ScriptEngine::runSleep(const Statement& statement) {
     }
     // Fractions of a second count; the argument is a plain number, never a variable.
     const double durationSeconds = numericValue(statement.token(2));
-    if (secondsBetween(slot.sleepStart, now) < durationSeconds) {
+    if (Clock::secondsBetween(slot.sleepStart, now) < durationSeconds) {
         return Outcome::Stay;
     }
     slot.sleepStart = 0;
     return Outcome::Advance;
+}
+
+ScriptWait ScriptEngine::nextWait() {
+    constexpr ScriptWait kNothing{ScriptWait::Kind::Nothing, 0};
+    constexpr ScriptWait kBusy{ScriptWait::Kind::Busy, 0};
+    const int16_t s = values_.currentScript;
+    if (s < 1 || s > kSlots) {
+        return kNothing;
+    }
+    ScriptSlot& slot = slots[static_cast<std::size_t>(s)];
+    const int16_t pc = slot.programCounter;
+    if (pc < 0 || pc >= ScriptSlot::kLines || slot.lines[static_cast<std::size_t>(pc)].empty()) {
+        return kNothing;  // the script rests
+    }
+    const std::string& text = slot.lines[static_cast<std::size_t>(pc)];
+    const LineCache& cache = lineCaches_[static_cast<std::size_t>(s)][static_cast<std::size_t>(pc)];
+    // A line that has not run yet has no cache, and may do anything.
+    if (cache.data != text.data() || cache.size != text.size()) {
+        return kBusy;
+    }
+
+    Clock& clock = machine_.clock;
+    if (cache.run == &call<&ScriptEngine::runSleep>) {
+        if (slot.sleepStart == 0) {
+            return kBusy;  // the sleep begins in the next pass
+        }
+        const double durationSeconds = numericValue(cache.statement.token(2));
+        const float start = slot.sleepStart;
+        const auto due = [&](float timeOfDay) {
+            return !(Clock::secondsBetween(start, timeOfDay) < durationSeconds);
+        };
+        const double now = clock.monotonicSeconds();
+        const float nowOfDay = clock.timeOfDayAt(now);
+        if (due(nowOfDay)) {
+            return kBusy;
+        }
+        const double remaining = durationSeconds - Clock::secondsBetween(start, nowOfDay);
+        return ScriptWait{ScriptWait::Kind::Until, clock.firstMonotonicWhen(now + remaining, due)};
+    }
+    if (cache.run == &call<&ScriptEngine::runInput>) {
+        const WindowSlot& window = focusedSlot();
+        // A key to take, or the prompt still to print, is work for the next pass.
+        if (!values_.lastKey.empty() || (slot.inputActive == 0 && window.kind == 0)) {
+            return kBusy;
+        }
+        const float toggled = window.caretClock;
+        const auto blinks = [&](float timeOfDay) {
+            return Clock::secondsBetween(toggled, timeOfDay) > kCaretBlinkSeconds;
+        };
+        const double now = clock.monotonicSeconds();
+        const float nowOfDay = clock.timeOfDayAt(now);
+        if (blinks(nowOfDay)) {
+            return kBusy;
+        }
+        const double remaining = kCaretBlinkSeconds - Clock::secondsBetween(toggled, nowOfDay);
+        return ScriptWait{ScriptWait::Kind::Until, clock.firstMonotonicWhen(now + remaining, blinks)};
+    }
+    return kBusy;
 }
 
 }  // namespace dovrin

@@ -94,15 +94,15 @@ Outcome ScriptEngine::runLet(const Statement& statement) {
 Outcome ScriptEngine::letInteger(const Statement& statement) {
     const int k = intVariableOf(statement, 2);
     if (k == 0) {
-        return reportUndeclaredTarget();
+        return reportUndeclaredTarget(statement);
     }
     assignInteger(statement, currentSlot().intVarValues[static_cast<std::size_t>(k)]);
     return Outcome::Advance;
 }
 
-Outcome ScriptEngine::reportUndeclaredTarget() {
+Outcome ScriptEngine::reportUndeclaredTarget(const Statement& statement) {
     // The statement runs again in the next pass and says so again.
-    machine_.display.printText("variable not dimmed", LineEnd::Yes);
+    reportFault(statement, "variable not dimmed", statement.token(2));
     return Outcome::Stay;
 }
 

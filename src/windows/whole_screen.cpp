@@ -1,7 +1,6 @@
 // The whole 640x480 screen in six overlapping chunk files, for the operations that take the
 // screen over for a while and must give it back exactly.
 #include <array>
-#include <iostream>
 
 #include "platform/machine.h"
 #include "windows/window_manager.h"

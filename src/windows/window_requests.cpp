@@ -1,6 +1,5 @@
 // Opening and closing windows: the back file keeps the screen under a window, the front file
 // its own picture, and the frame is drawn between the two captures.
-#include <iostream>
 
 #include "platform/machine.h"
 #include "windows/window_manager.h"
@@ -177,8 +176,9 @@ void WindowManager::drawWindowFrame(int position, int x1, int y1, int x2, int y2
 
 void WindowManager::reportFileError(std::string_view action, const std::string& dosPath,
                                     std::string_view consequence) const {
-    std::cerr << "dovrin: cannot " << action << " the backing file "
-              << machine_.dos.hostPathForMessage(dosPath) << "; " << consequence << "\n";
+    machine_.host.showMessage("dovrin: cannot " + std::string(action) + " the backing file " +
+                              machine_.dos.hostPathForMessage(dosPath) + "; " +
+                              std::string(consequence));
 }
 
 }  // namespace dovrin

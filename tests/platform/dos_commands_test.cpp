@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "dos_temp_folder.h"
+#include "host/headless/headless_host.h"
 #include "platform/dos_services.h"
 
 namespace dovrin::testing {
@@ -51,7 +52,8 @@ TEST(DosDir, ListingHasTheFixedColumns) {
     setLocalTime(folder.drive() / "desk/sub", 2026, 7, 14, 9, 5);
     setLocalTime(folder.drive() / "desk", 2026, 7, 14, 13, 5);
 
-    DosServices dos(folder.drive());
+    HeadlessHost host;
+    DosServices dos(host, folder.drive());
     // The command line exactly as the directory lister builds it.
     ASSERT_TRUE(dos.runCommand("DIR " + dos.currentPath() + "\\desk\\*.*>DIRLIST.TXT"));
     const std::vector<std::string> lines = crLfLines(folder.read("DIRLIST.TXT"));
@@ -82,7 +84,8 @@ TEST(DosDir, MasksRedirectionAndMissingFolders) {
     folder.write("desk/CALC.EXE", "x");
     folder.write("desk/readme", "x");
     folder.write("desk/sub/DEEP.BAS", "x");
-    DosServices dos(folder.drive());
+    HeadlessHost host;
+    DosServices dos(host, folder.drive());
 
     struct Case {
         const char* commandLine;
@@ -140,7 +143,8 @@ TEST(DosDelete, WildcardsStayInTheirFolder) {
         folder.write("TOP.TXT", "x");
         std::ofstream(folder.outside() / "OUT.TXT") << "x";
 
-        DosServices dos(folder.drive());
+        HeadlessHost host;
+    DosServices dos(host, folder.drive());
         EXPECT_EQ(dos.deleteFiles(c.pattern), c.deleted) << c.pattern;
         std::vector<std::string> remaining;
         for (const fs::directory_entry& entry : fs::directory_iterator(folder.drive() / "tmp")) {
@@ -162,33 +166,40 @@ void writeScript(const DosTempFolder& folder, const std::string& relativePath,
     fs::permissions(folder.drive() / relativePath, permissions);
 }
 
-TEST(DosPrograms, RunWithPlainArgumentsAndNoShell) {
+TEST(DosPrograms, HandedToTheHostAsAnArgumentVector) {
     DosTempFolder folder;
     // A shell reading this name or these arguments would create x, y or z.
     writeScript(folder, "desk/go;touch x", "#!/bin/sh\nprintf '%s|' \"$@\" > ran.txt\n");
-    DosServices dos(folder.drive());
+    HeadlessHost host;
+    DosServices dos(host, folder.drive());
     ASSERT_TRUE(dos.runCommand("C:\\\\desk\\GOTOUC~1 one;touch y $(touch z) `touch z`"));
-    EXPECT_EQ(folder.read("ran.txt"), "one;touch|y|$(touch|z)|`touch|z`|");
-    for (const char* name : {"x", "y", "z", "desk/x", "desk/y", "desk/z"}) {
-        EXPECT_FALSE(folder.exists(name)) << name;
-        EXPECT_FALSE(fs::exists(name)) << name;
-    }
+    ASSERT_EQ(host.programsRun().size(), 1u);
+    const ProgramRequest& request = host.programsRun().front();
+    EXPECT_EQ(request.dosName, "GOTOUC~1");
+    EXPECT_EQ(request.hostPath, folder.drive() / "desk/go;touch x");
+    EXPECT_EQ(request.arguments,
+              (std::vector<std::string>{request.hostPath.string(), "one;touch", "y", "$(touch",
+                                        "z)", "`touch", "z`"}));
+    EXPECT_EQ(request.workingFolder, folder.drive());
+    // The headless host only records the request.
+    EXPECT_FALSE(folder.exists("ran.txt"));
 }
 
-TEST(DosPrograms, ProgramsThatCannotStartReportFalse) {
+TEST(DosPrograms, ProgramsThatCannotBeFoundAreReported) {
     DosTempFolder folder;
-    writeScript(folder, "desk/PLAIN.EXE", "#!/bin/sh\ntouch ran\n", fs::perms::owner_read);
-    writeScript(folder, "desk/NOMAGIC.COM", "touch ran\n");
+    fs::create_directory(folder.drive() / "desk");
     fs::create_directory(folder.drive() / "desk/FOLDER.EXE");
-    DosServices dos(folder.drive());
+    HeadlessHost host;
+    host.setEchoMessages(false);
+    DosServices dos(host, folder.drive());
     for (const char* commandLine :
-         {"C:\\\\desk\\MISSING.EXE", "C:\\\\desk\\PLAIN.EXE", "C:\\\\desk\\NOMAGIC.COM",
-          "C:\\\\desk\\FOLDER.EXE", "C:\\\\..\\bin\\sh"}) {
-        ::testing::internal::CaptureStderr();
+         {"C:\\\\desk\\MISSING.EXE", "C:\\\\desk\\FOLDER.EXE", "C:\\\\..\\bin\\sh"}) {
+        const std::size_t before = host.messages().size();
         EXPECT_FALSE(dos.runCommand(commandLine)) << commandLine;
-        EXPECT_NE(::testing::internal::GetCapturedStderr(), "") << commandLine;
+        ASSERT_EQ(host.messages().size(), before + 1) << commandLine;
+        EXPECT_EQ(host.messages().back().rfind("Bad command or file name: ", 0), 0u);
     }
-    EXPECT_FALSE(folder.exists("ran"));
+    EXPECT_TRUE(host.programsRun().empty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "dos_temp_folder.h"
+#include "host/headless/headless_host.h"
 #include "platform/dos_services.h"
 
 namespace dovrin::testing {
@@ -12,7 +13,8 @@ TEST(DosTextFiles, LinesEndAtCrLfOrLoneLf) {
     folder.write("a.txt", "one\r\ntwo\nthree\r\n\r\nlast");
     folder.write("b.txt", "a\r\nb\r\n");
     folder.write("c.txt", "text\r\n\x1a garbage after the end marker\r\n");
-    DosServices dos(folder.drive());
+    HeadlessHost host;
+    DosServices dos(host, folder.drive());
 
     const int a = dos.openInputFile("C:\\\\a.txt");
     ASSERT_NE(a, 0);
@@ -39,7 +41,8 @@ TEST(DosTextFiles, OverlongLinesAreCutAndTheRestSkipped) {
     const std::size_t max = DosServices::kMaxLineLength;
     folder.write("long.txt", std::string(max + 5000, 'x') + "\r\n" + std::string(max, 'y') +
                                  "\r\n" + std::string(max - 1, 'z') + "\r\nnext\r\n");
-    DosServices dos(folder.drive());
+    HeadlessHost host;
+    DosServices dos(host, folder.drive());
     const int handle = dos.openInputFile("long.txt");
     EXPECT_EQ(dos.readLine(handle), std::string(max, 'x'));
     EXPECT_EQ(dos.readLine(handle), std::string(max, 'y'));
@@ -51,7 +54,8 @@ TEST(DosTextFiles, OverlongLinesAreCutAndTheRestSkipped) {
 TEST(DosTextFiles, ItemsEndAtCommasAndLineEnds) {
     DosTempFolder folder;
     folder.write("items.txt", "  alpha, beta ,gamma\r\n\r\n Volume in drive C\r\n,\r\nend");
-    DosServices dos(folder.drive());
+    HeadlessHost host;
+    DosServices dos(host, folder.drive());
     const int handle = dos.openInputFile("items.txt");
     for (const char* expected :
          {"alpha", "beta ", "gamma", "", "Volume in drive C", "", "", "end"}) {
@@ -64,7 +68,8 @@ TEST(DosFileHandles, HandlesRunOutAndBadOnesAreHarmless) {
     DosTempFolder folder;
     folder.write("a.txt", "x\r\n");
     std::filesystem::create_directory(folder.drive() / "sub");
-    DosServices dos(folder.drive());
+    HeadlessHost host;
+    DosServices dos(host, folder.drive());
     EXPECT_EQ(dos.openInputFile("missing.txt"), 0);
     EXPECT_EQ(dos.openInputFile("sub"), 0);
     EXPECT_EQ(dos.openInputFile("..\\a.txt"), 0);
@@ -96,7 +101,8 @@ TEST(DosFileHandles, HandlesRunOutAndBadOnesAreHarmless) {
 TEST(DosBinaryFiles, PositionsAreOneBasedAndTheFileGrows) {
     DosTempFolder folder;
     std::filesystem::create_directory(folder.drive() / "tmp");
-    DosServices dos(folder.drive());
+    HeadlessHost host;
+    DosServices dos(host, folder.drive());
     const int handle = dos.openBinaryFile("C:\\\\tmp\\front 1");
     ASSERT_NE(handle, 0);
     EXPECT_TRUE(folder.exists("tmp/front 1"));

@@ -3,6 +3,7 @@
 
 #include "dos_temp_folder.h"
 #include "platform/dos_names.h"
+#include "host/headless/headless_host.h"
 #include "platform/dos_services.h"
 
 namespace dovrin::testing {
@@ -14,7 +15,8 @@ TEST(DosPaths, ResolvesTheWaysTheShellSpellsPaths) {
     DosTempFolder folder;
     folder.write("desk/BOOT.BAS", "x");
     folder.write("dovrin.ini", "12");
-    DosServices dos(folder.drive());
+    HeadlessHost host;
+    DosServices dos(host, folder.drive());
     EXPECT_EQ(dos.currentPath(), "C:\\");
 
     struct Case {
@@ -53,7 +55,8 @@ TEST(DosPaths, RefusesPathsThatLeaveTheDrive) {
     fs::create_symlink(folder.outside() / "secret.txt", folder.drive() / "secret.txt");
     fs::create_symlink(folder.outside() / "new.txt", folder.drive() / "dangling.txt");
     fs::create_symlink("desk/BOOT.BAS", folder.drive() / "inside.bas");
-    DosServices dos(folder.drive());
+    HeadlessHost host;
+    DosServices dos(host, folder.drive());
 
     for (const char* path :
          {"..\\secret.txt", "C:\\..", "C:\\desk\\..\\..\\drive\\desk", "\\up\\secret.txt", "\\up",
@@ -71,7 +74,8 @@ TEST(DosPaths, RefusesPathsThatLeaveTheDrive) {
 TEST(DosPaths, WholeFilesRoundTripAndMissingOnesFail) {
     DosTempFolder folder;
     fs::create_directory(folder.drive() / "tmp");
-    DosServices dos(folder.drive());
+    HeadlessHost host;
+    DosServices dos(host, folder.drive());
     const std::vector<uint8_t> bytes = {0, 1, 2, 255, 13, 10};
     ASSERT_TRUE(dos.writeWholeFile("C:\\\\tmp\\back 1", bytes));
     EXPECT_EQ(folder.read("tmp/back 1"), std::string("\0\1\2\xff\r\n", 6));
@@ -114,7 +118,8 @@ TEST(DosNames, AliasesResolveToTheirFiles) {
     folder.write("desk/long file name.txt", "long");
     folder.write("desk/readme.txt", "lower");
     folder.write("desk/README.TXT", "upper");
-    DosServices dos(folder.drive());
+    HeadlessHost host;
+    DosServices dos(host, folder.drive());
     EXPECT_EQ(dos.readWholeFile("C:\\\\desk\\LONGFI~1.TXT"),
               std::vector<uint8_t>({'l', 'o', 'n', 'g'}));
     EXPECT_EQ(dos.readWholeFile("C:\\\\desk\\long file name.txt"),

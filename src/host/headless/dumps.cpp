@@ -67,7 +67,10 @@ nlohmann::json scriptsJson(const Shell& shell) {
             strVars[bytesAsText(slot.strVarNames[static_cast<std::size_t>(k)])] =
                 bytesAsText(slot.strVarValues[static_cast<std::size_t>(k)]);
         }
-        list.push_back({{"lineCount", slot.lineCount},
+        // The 1-based number of the line that runs next, 0 for a free slot.
+        list.push_back({{"file", bytesAsText(slot.fileName)},
+                        {"line", slot.lineCount == 0 ? 0 : slot.programCounter + 1},
+                        {"lineCount", slot.lineCount},
                         {"programCounter", slot.programCounter},
                         {"intVars", intVars},
                         {"strVars", strVars},
@@ -86,6 +89,38 @@ nlohmann::json tmpFilesJson(const Shell& shell) {
             continue;
         }
         list.push_back({{"name", bytesAsText(entry.dosName())}, {"size", entry.sizeBytes}});
+    }
+    return list;
+}
+
+nlohmann::json programsJson(const HeadlessHost& host) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const ProgramRequest& program : host.programsRun()) {
+        list.push_back({{"name", bytesAsText(program.dosName)},
+                        {"hostPath", bytesAsText(program.hostPath.string())}});
+    }
+    return list;
+}
+
+// Script faults, each with where it happened.
+nlohmann::json messagesJson(const HeadlessHost& host) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const ScriptMessage& message : host.scriptMessages()) {
+        list.push_back({{"slot", message.slot},
+                        {"file", bytesAsText(message.file)},
+                        {"line", message.line},
+                        {"statement", bytesAsText(message.statement)},
+                        {"text", bytesAsText(message.text)},
+                        {"name", bytesAsText(message.name)}});
+    }
+    return list;
+}
+
+// The shell's other messages (a configuration refused, a backing file lost), as lines.
+nlohmann::json noticesJson(const HeadlessHost& host) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const std::string& line : host.messages()) {
+        list.push_back(bytesAsText(line));
     }
     return list;
 }
@@ -164,6 +199,12 @@ nlohmann::json stateJson(const Shell& shell, const HeadlessHost& host, ExitReaso
         {"lastKey", bytesAsText(shell.values.lastKey)},
         {"idleClock", shell.values.idleClock},
         {"tones", host.tones().size()},
+        {"passes", shell.passes()},
+        {"idleWaits", shell.idleWaits()},
+        {"framesOffered", machine.frames.framesOffered()},
+        {"programsRun", programsJson(host)},
+        {"messages", messagesJson(host)},
+        {"notices", noticesJson(host)},
     };
 }
 

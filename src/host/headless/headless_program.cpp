@@ -16,8 +16,8 @@ namespace dovrin {
 const char* const kHeadlessUsage =
     "usage: dovrin-headless [--drive DIR] [--events FILE] [--start-time SECONDS] "
     "[--max-time SECONDS]\n"
-    "                       [--no-mouse] [--state FILE] [--frame FILE] [--png FILE] "
-    "[--tones FILE]\n";
+    "                       [--no-mouse] [--keep-tmp] [--state FILE] [--frame FILE] "
+    "[--png FILE] [--tones FILE]\n";
 
 namespace {
 
@@ -47,6 +47,10 @@ std::optional<HeadlessArguments> parseHeadlessArguments(const std::vector<std::s
         const std::string& option = words[i];
         if (option == "--no-mouse") {
             arguments.hostOptions.mousePresent = false;
+            continue;
+        }
+        if (option == "--keep-tmp") {
+            arguments.keepTmp = true;
             continue;
         }
         std::optional<std::string>* file = option == "--events"  ? &arguments.eventsFile
@@ -146,6 +150,11 @@ int runHeadless(const HeadlessArguments& arguments) {
     }
     if (arguments.tonesFile) {
         writeTonesFile(*arguments.tonesFile, host);
+    }
+    // The dumps above still list the backing files; then tmp is emptied as the shutdown
+    // would have done.
+    if (reason == ExitReason::Stopped && !arguments.keepTmp) {
+        shell.finishStoppedRun();
     }
     return exitStatusOf(reason);
 }

@@ -18,6 +18,8 @@ struct HeadlessArguments {
     std::optional<std::string> frameFile;
     std::optional<std::string> pngFile;
     std::optional<std::string> tonesFile;
+    // A run stopped from outside leaves the backing files in tmp instead of deleting them.
+    bool keepTmp = false;
 };
 
 // Exit statuses of the program.

@@ -1,0 +1,50 @@
+// Hands the picture to the host whenever it changed: the display's frame serial, or the
+// pointer's position or visibility. The main loop offers a frame after every pass, and the
+// clock before every wait, so a picture drawn inside a long operation is shown too.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/clock.h"
+#include "platform/display_device.h"
+#include "platform/host.h"
+#include "platform/input_port.h"
+#include "platform/mouse_driver.h"
+
+namespace dovrin {
+
+class FramePresenter : public WaitObserver {
+public:
+    FramePresenter(Host& host, DisplayDevice& display, MouseDriver& mouse, InputPort& port)
+        : host_(host), display_(display), mouse_(mouse), port_(port) {}
+
+    // Offers the frame when the picture or the pointer changed since the last offer.
+    void offerFrame() {
+        if (display_.frameSerial() == offeredSerial_ && mouse_.visible() == offeredVisible_ &&
+            port_.mouseX() == offeredX_ && port_.mouseY() == offeredY_ && anyOffered_) {
+            return;
+        }
+        offer();
+    }
+
+    void beforeWait() override { offerFrame(); }
+
+    // How many frames were offered since the start.
+    uint64_t framesOffered() const { return framesOffered_; }
+
+private:
+    void offer();
+
+    Host& host_;
+    DisplayDevice& display_;
+    MouseDriver& mouse_;
+    InputPort& port_;
+    bool anyOffered_ = false;
+    uint64_t offeredSerial_ = 0;
+    bool offeredVisible_ = false;
+    int16_t offeredX_ = 0;
+    int16_t offeredY_ = 0;
+    uint64_t framesOffered_ = 0;
+};
+
+}  // namespace dovrin
