@@ -46,9 +46,9 @@ void SquareWaveSynth::clear() {
 
 double SquareWaveSynth::nextWaveValue(double frequencyHz) {
     const double step = frequencyHz / sampleRateHz_;
-    // Above half the Nyquist frequency the edges no longer fit between two samples; such
-    // notes are beyond hearing anyway, so they are silent rather than aliased.
-    if (step >= 0.25) {
+    // At the Nyquist frequency and above a square has no samples left for its halves; such
+    // notes are beyond hearing, so they are silent rather than aliased down.
+    if (step >= 0.5) {
         return 0.0;
     }
     double value = phase_ < 0.5 ? 1.0 : -1.0;
