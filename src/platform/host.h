@@ -147,6 +147,11 @@ public:
     // A new picture to show; the host may ignore it or show it later.
     virtual void presentFrame(const FrameView& frame) = 0;
 
+    // The shortest time between two pictures the host shows (its display's refresh), or 0.
+    // Asked once; the shell then offers a changed picture no more often than that, except
+    // right before a wait, so a busy script does not pay for frames nobody sees.
+    virtual double frameIntervalSeconds() const { return 0; }
+
     // A speaker tone to sound.
     virtual void playTone(const ToneEvent& tone) = 0;
 

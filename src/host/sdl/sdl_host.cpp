@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ctime>
 #include <iostream>
+#include <limits>
 
 namespace dovrin {
 
@@ -12,6 +13,8 @@ namespace {
 
 constexpr double kPumpIntervalSeconds = 0.002;  // how often a busy shell's polls ask SDL
 constexpr int kLongestWaitMilliseconds = 1000;  // a wait for ever wakes this often
+constexpr double kQuietPollSeconds = 1e-9;      // what a quiet poll adds to the clock
+constexpr double kQuietPolls = 32;              // polls between two looks at the real clock
 
 // The local time of day now, in seconds after midnight.
 double timeOfDayNow() {
@@ -70,6 +73,7 @@ std::optional<uint8_t> controlCode(SDL_Keycode key) {
 SdlHost::SdlHost(const WindowOptions& options)
     : options_(options), start_(std::chrono::steady_clock::now()),
       startTimeOfDaySeconds_(timeOfDayNow()) {
+    quiet_.pollCostSeconds = kQuietPollSeconds;
     // Nearest-neighbour scaling keeps the pixels sharp; without the automatic capture the
     // pointer leaves the window freely even with a button held.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
@@ -120,7 +124,7 @@ SdlHost::SdlHost(const WindowOptions& options)
             std::cerr << "dovrin: no sound: " << SDL_GetError() << "\n";
         } else {
             speaker_ = std::make_unique<SdlSpeaker>(options_.volumePercent,
-                                                    [this] { return monotonicSeconds(); });
+                                                    [this] { return realSeconds(); });
             if (!speaker_->open()) {
                 std::cerr << "dovrin: no sound: " << speaker_->error() << "\n";
                 speaker_.reset();
@@ -144,7 +148,7 @@ SdlHost::SdlHost(const WindowOptions& options)
     frame_.height = kBaseViewHeight;
     frame_.pixels.assign(static_cast<std::size_t>(kBaseViewWidth) * kBaseViewHeight, 0);
     pictureWaiting_ = true;
-    showPicture(monotonicSeconds());
+    showPicture(realSeconds());
 }
 
 SdlHost::~SdlHost() {
@@ -159,7 +163,7 @@ SdlHost::~SdlHost() {
 }
 
 void SdlHost::finishSession() {
-    const double now = monotonicSeconds();
+    const double now = realSeconds();
     if (recording_.active()) {
         const std::filesystem::path path = recording_.path();
         if (recording_.finish(now)) {
@@ -180,8 +184,20 @@ void SdlHost::finishSession() {
     }
 }
 
-double SdlHost::monotonicSeconds() {
+double SdlHost::realSeconds() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+}
+
+double SdlHost::monotonicSeconds() {
+    syncQuietClock(realSeconds());
+    return quiet_.nowSeconds;
+}
+
+void SdlHost::syncQuietClock(double nowSeconds) {
+    quiet_.nowSeconds = std::max(quiet_.nowSeconds, nowSeconds);
+    quiet_.quietUntilSeconds = pending_.empty() && !stopped_
+                                   ? quiet_.nowSeconds + kQuietPolls * kQuietPollSeconds
+                                   : -std::numeric_limits<double>::infinity();
 }
 
 void SdlHost::checkStopped() const {
@@ -191,29 +207,31 @@ void SdlHost::checkStopped() const {
 }
 
 std::optional<InputEvent> SdlHost::pollInput() {
-    const double now = monotonicSeconds();
+    const double now = realSeconds();
     if (now >= nextPumpSeconds_) {
         nextPumpSeconds_ = now + kPumpIntervalSeconds;
         pumpEvents(InputUse::Deliver);
         presentIfDue(now);
     }
-    checkStopped();
-    if (pending_.empty()) {
-        return std::nullopt;
+    std::optional<InputEvent> event;
+    if (!pending_.empty()) {
+        event = pending_.front();
+        pending_.pop_front();
     }
-    InputEvent event = pending_.front();
-    pending_.pop_front();
+    syncQuietClock(now);
+    checkStopped();
     return event;
 }
 
 void SdlHost::waitUntil(double deadlineSeconds) {
     pumpEvents(InputUse::Deliver);
     for (;;) {
+        const double now = realSeconds();
+        syncQuietClock(now);
         checkStopped();
         if (!pending_.empty()) {
             return;
         }
-        const double now = monotonicSeconds();
         presentIfDue(now);
         if (now >= deadlineSeconds) {
             return;
@@ -383,7 +401,7 @@ void SdlHost::deliver(const InputEvent& event, InputUse use) {
         return;
     }
     if (inputRecorder_) {
-        inputRecorder_->record(monotonicSeconds(), event);
+        inputRecorder_->record(realSeconds(), event);
     }
     // Moves the shell has not taken yet are merged: only the newest position counts.
     if (event.kind == InputKind::MouseMove && !pending_.empty() &&
@@ -412,7 +430,7 @@ void SdlHost::presentFrame(const FrameView& frame) {
         deliver(event, InputUse::Deliver);
     }
     pictureWaiting_ = true;
-    presentIfDue(monotonicSeconds());
+    presentIfDue(realSeconds());
 }
 
 void SdlHost::presentIfDue(double nowSeconds) {
@@ -486,7 +504,7 @@ void SdlHost::saveScreenshot() {
 }
 
 void SdlHost::toggleRecording() {
-    const double now = monotonicSeconds();
+    const double now = realSeconds();
     if (recording_.active()) {
         const std::filesystem::path path = recording_.path();
         if (recording_.finish(now)) {

@@ -37,12 +37,17 @@ public:
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
 
+    // Polls between two looks at the real clock are counted on the quiet clock at a nominal
+    // nanosecond each, so a busy shell reads the time without a system call for a few polls
+    // and never runs ahead of the real time.
+    QuietClock* quietClock() override { return &quiet_; }
     double monotonicSeconds() override;
     double startTimeOfDaySeconds() const override { return startTimeOfDaySeconds_; }
     void waitUntil(double deadlineSeconds) override;
     std::optional<InputEvent> pollInput() override;
     bool mousePresent() const override { return true; }
     void presentFrame(const FrameView& frame) override;
+    double frameIntervalSeconds() const override { return refreshSeconds_; }
     void playTone(const ToneEvent& tone) override;
     ProgramOutcome runProgram(const ProgramRequest& request) override;
     void showMessage(std::string_view line) override;
@@ -53,6 +58,12 @@ public:
 
 private:
     enum class InputUse { Deliver, Discard };
+
+    // Seconds since the start on the machine's steady clock; safe from any thread.
+    double realSeconds() const;
+    // Brings the quiet clock to the real time and opens a few quiet polls, unless input is
+    // waiting or the window has been closed.
+    void syncQuietClock(double nowSeconds);
 
     // Takes every waiting SDL event.
     void pumpEvents(InputUse use);
@@ -80,6 +91,7 @@ private:
 
     WindowOptions options_;
     std::chrono::steady_clock::time_point start_;
+    QuietClock quiet_;
     double startTimeOfDaySeconds_ = 0;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;

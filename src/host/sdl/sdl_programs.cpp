@@ -87,7 +87,7 @@ ProgramOutcome SdlHost::runProgram(const ProgramRequest& request) {
             handleEvent(event, InputUse::Discard);
             pumpEvents(InputUse::Discard);
         }
-        presentIfDue(monotonicSeconds());
+        presentIfDue(realSeconds());
     }
     checkStopped();
     return ProgramOutcome::Ran;
