@@ -189,15 +189,17 @@ double SdlHost::realSeconds() const {
 }
 
 double SdlHost::monotonicSeconds() {
-    syncQuietClock(realSeconds());
+    syncQuietClock(realSeconds(), QuietPolls::Keep);
     return quiet_.nowSeconds;
 }
 
-void SdlHost::syncQuietClock(double nowSeconds) {
+void SdlHost::syncQuietClock(double nowSeconds, QuietPolls polls) {
     quiet_.nowSeconds = std::max(quiet_.nowSeconds, nowSeconds);
-    quiet_.quietUntilSeconds = pending_.empty() && !stopped_
-                                   ? quiet_.nowSeconds + kQuietPolls * kQuietPollSeconds
-                                   : -std::numeric_limits<double>::infinity();
+    if (!pending_.empty() || stopped_) {
+        quiet_.quietUntilSeconds = -std::numeric_limits<double>::infinity();
+    } else if (polls == QuietPolls::Open) {
+        quiet_.quietUntilSeconds = quiet_.nowSeconds + kQuietPolls * kQuietPollSeconds;
+    }
 }
 
 void SdlHost::checkStopped() const {
@@ -218,7 +220,7 @@ std::optional<InputEvent> SdlHost::pollInput() {
         event = pending_.front();
         pending_.pop_front();
     }
-    syncQuietClock(now);
+    syncQuietClock(now, QuietPolls::Open);
     checkStopped();
     return event;
 }
@@ -227,7 +229,7 @@ void SdlHost::waitUntil(double deadlineSeconds) {
     pumpEvents(InputUse::Deliver);
     for (;;) {
         const double now = realSeconds();
-        syncQuietClock(now);
+        syncQuietClock(now, QuietPolls::Keep);
         checkStopped();
         if (!pending_.empty()) {
             return;

@@ -61,9 +61,11 @@ private:
 
     // Seconds since the start on the machine's steady clock; safe from any thread.
     double realSeconds() const;
-    // Brings the quiet clock to the real time and opens a few quiet polls, unless input is
-    // waiting or the window has been closed.
-    void syncQuietClock(double nowSeconds);
+    // Brings the quiet clock to the real time. Only a look at the input opens a few quiet
+    // polls (QuietPolls::Open): a shell that reads the time often must still come back for
+    // its input. Input waiting or a closed window ends the quiet polls at once.
+    enum class QuietPolls { Open, Keep };
+    void syncQuietClock(double nowSeconds, QuietPolls polls);
 
     // Takes every waiting SDL event.
     void pumpEvents(InputUse use);
