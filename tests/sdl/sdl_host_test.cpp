@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/input_port.h"
+#include "support/temp_folder.h"
 
 namespace dovrin {
 namespace {
@@ -85,6 +86,79 @@ TEST_F(SdlHostTest, ClosingTheWindowStopsTheRun) {
     EXPECT_THROW(host().waitUntil(host().monotonicSeconds() + 10), HostStopped);
     EXPECT_THROW(port.pump(), HostStopped);
     EXPECT_THROW(host().pollInput(), HostStopped);
+}
+
+}  // namespace
+}  // namespace dovrin
+
+namespace dovrin {
+namespace {
+
+class SdlProgramTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "offscreen", 1); }
+
+    ProgramRequest request(const char* dosName) const {
+        ProgramRequest request;
+        request.dosName = dosName;
+        request.hostPath = drive_.path() / "desk" / dosName;
+        request.arguments = {request.hostPath.string()};
+        request.workingFolder = drive_.path();
+        return request;
+    }
+
+    void writeProgram(const char* dosName, const std::string& text, bool executable) const {
+        drive_.writeFile(std::string("desk/") + dosName, text);
+        std::filesystem::permissions(drive_.path() / "desk" / dosName,
+                                     executable ? std::filesystem::perms::owner_all
+                                                : std::filesystem::perms::owner_read |
+                                                      std::filesystem::perms::owner_write);
+    }
+
+    testing::TempFolder drive_{"desk", "tmp"};
+};
+
+TEST_F(SdlProgramTest, AProgramOfTheMachineRunsInTheDrivesRootAndTheShellGoesOnWhenItEnds) {
+    writeProgram("TOOL.COM", "#!/bin/sh\npwd > ran.txt\necho \"$0\" >> ran.txt\n", true);
+    WindowOptions options;
+    options.mute = true;
+    SdlHost host(options);
+    EXPECT_EQ(host.runProgram(request("TOOL.COM")), ProgramOutcome::Ran);
+    const std::string ran = drive_.readFile("ran.txt");
+    EXPECT_EQ(ran, std::filesystem::canonical(drive_.path()).string() + "\n" +
+                       (drive_.path() / "desk" / "TOOL.COM").string() + "\n");
+}
+
+TEST_F(SdlProgramTest, ADosProgramWithoutARunnerIsReportedAndNotRun) {
+    writeProgram("GAME.EXE", "MZ\x90\x00", false);
+    WindowOptions options;
+    options.mute = true;
+    SdlHost host(options);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(host.runProgram(request("GAME.EXE")), ProgramOutcome::CouldNotStart);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Cannot run GAME.EXE: not a program of this machine (dovrin --runner PROGRAM "
+              "runs it)\n");
+}
+
+TEST_F(SdlProgramTest, TheRunnerGetsTheFilesHostPathAsItsOneArgument) {
+    writeProgram("GAME.EXE", "MZ\x90\x00", false);
+    drive_.writeFile("runner.sh", "#!/bin/sh\necho \"$# $1\" > ran.txt\n");
+    std::filesystem::permissions(drive_.path() / "runner.sh", std::filesystem::perms::owner_all);
+    WindowOptions options;
+    options.mute = true;
+    options.runner = (drive_.path() / "runner.sh").string();
+    SdlHost host(options);
+    EXPECT_EQ(host.runProgram(request("GAME.EXE")), ProgramOutcome::Ran);
+    EXPECT_EQ(drive_.readFile("ran.txt"),
+              "1 " + (drive_.path() / "desk" / "GAME.EXE").string() + "\n");
+
+    options.runner = (drive_.path() / "no-such-runner").string();
+    SdlHost missing(options);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(missing.runProgram(request("GAME.EXE")), ProgramOutcome::CouldNotStart);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Cannot run GAME.EXE: No such file or directory\n");
 }
 
 }  // namespace

@@ -79,7 +79,8 @@ SdlHost::SdlHost(const WindowOptions& options)
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    // The subsystems count their users, so a second host (in a test) does not end the first's.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         throw WindowError(std::string("cannot start the display: ") + SDL_GetError());
     }
 
@@ -105,7 +106,7 @@ SdlHost::SdlHost(const WindowOptions& options)
                                kBaseViewWidth * scale, kBaseViewHeight * scale, flags);
     if (window_ == nullptr) {
         const std::string why = SDL_GetError();
-        SDL_Quit();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         throw WindowError("cannot open a window: " + why);
     }
     SDL_SetWindowMinimumSize(window_, kBaseViewWidth / 2, kBaseViewHeight / 2);
@@ -113,7 +114,7 @@ SdlHost::SdlHost(const WindowOptions& options)
     if (renderer_ == nullptr) {
         const std::string why = SDL_GetError();
         SDL_DestroyWindow(window_);
-        SDL_Quit();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         throw WindowError("cannot draw in the window: " + why);
     }
     SDL_ShowCursor(SDL_DISABLE);
@@ -123,6 +124,7 @@ SdlHost::SdlHost(const WindowOptions& options)
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             std::cerr << "dovrin: no sound: " << SDL_GetError() << "\n";
         } else {
+            audioStarted_ = true;
             speaker_ = std::make_unique<SdlSpeaker>(options_.volumePercent,
                                                     [this] { return realSeconds(); });
             if (!speaker_->open()) {
@@ -159,7 +161,10 @@ SdlHost::~SdlHost() {
     }
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
-    SDL_Quit();
+    if (audioStarted_) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void SdlHost::finishSession() {

@@ -101,6 +101,7 @@ private:
     int textureWidth_ = 0;
     int textureHeight_ = 0;
     std::unique_ptr<SdlSpeaker> speaker_;
+    bool audioStarted_ = false;  // the audio subsystem was started for the speaker
 
     FrameCopy frame_;                // the last frame the shell offered
     std::vector<uint32_t> picture_;  // frame_ in colours with the pointer
