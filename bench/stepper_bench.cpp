@@ -1,6 +1,7 @@
 // Statements per second of the counter loop (a label line, "let n% dec 1", "if n% > 0",
 // "goto" back, "end_if") counted down from 30000: through stepScript alone, and through
-// whole main-loop passes of a shell on the headless host, with the screensaver off and on.
+// whole main-loop passes of a shell on the headless host (each with the frame offer and the
+// decision whether to wait), with the screensaver off and on.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -134,9 +135,15 @@ void BM_MainLoopCounterLoop(benchmark::State& state) {
         // Each count-down starts as after a key, so the idle time never reaches the
         // screensaver's however many runs the benchmark makes.
         shell.values.idleClock = shell.machine.clock.secondsSinceMidnight();
-        while (slot.programCounter != kRestLine) {
+        // Whole passes as the shell's run makes them, with the decision whether to wait;
+        // once the script rests the shell would wait for input, so the count-down ends there.
+        for (;;) {
             shell.mainLoopPass();
             ++statements;
+            if (slot.programCounter == kRestLine) {
+                break;
+            }
+            shell.waitIfIdle();
         }
     }
     state.counters["statements/s"] =

@@ -1,5 +1,4 @@
-// The boot sequence: the two messages, the boot script and the idle clock; then the desktop
-// itself.
+// The boot sequence: the two messages, the boot script and the idle clock.
 #include <algorithm>
 
 #include "desktop/shell.h"
@@ -27,12 +26,6 @@ void Shell::boot() {
     const double idleSeconds = std::clamp(config.number(7) * 60, -32768.0, 32767.0);
     values.idleSeconds = roundToInt16(idleSeconds);
     values.idleClock = clock.secondsSinceMidnight();
-}
-
-void Shell::showDesktop() {
-    // The wallpaper and the desktop icons are not drawn yet; their place is here, before the
-    // pointer first shows.
-    machine.mouse.mouseShow();
 }
 
 }  // namespace dovrin

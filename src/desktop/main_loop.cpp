@@ -1,8 +1,10 @@
 // One pass of the desktop's main loop: the mouse, one statement of the current script, the
 // keyboard and what the key means, and the mouse buttons; then the frame for the host and,
 // when nothing can happen before input or a deadline, the host's wait.
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "desktop/shell.h"
 
@@ -19,8 +21,8 @@ void Shell::waitIfIdle() {
     if (values.programEnded) {
         return;
     }
-    // A key or a button is work for the next pass, and so is any change: a script that
-    // polls counts as idle only after a run of passes that changed nothing.
+    // A pass that changed something is followed by another at once, and so is a key or a
+    // button: the shell waits only after a run of passes that changed nothing.
     const uint64_t effects = scripts.effectCount();
     const uint64_t serial = machine.display.frameSerial();
     const bool quiet = effects == lastEffectCount_ && serial == lastFrameSerial_ &&
@@ -28,14 +30,36 @@ void Shell::waitIfIdle() {
     lastEffectCount_ = effects;
     lastFrameSerial_ = serial;
     lastScript_ = values.currentScript;
-    quietPasses_ = quiet ? std::min(quietPasses_ + 1, kQuietPassesBeforeIdle) : 0;
+    if (!quiet) {
+        quietPasses_ = 0;
+        recentCount_ = 0;
+        return;
+    }
+    // Even a "sleep" or an "input" waits only after this run of quiet passes, a fraction of a
+    // millisecond, so that a computing script pays for no more than these tests.
+    if (quietPasses_ < kQuietPassesBeforeIdle) {
+        ++quietPasses_;
+        return;
+    }
+    if (values.currentScript >= 1 && values.currentScript <= ScriptEngine::kSlots) {
+        if (recentCount_ == kRecentLines) {
+            std::copy(recentLines_.begin() + 1, recentLines_.end(), recentLines_.begin());
+            --recentCount_;
+        }
+        recentLines_[static_cast<std::size_t>(recentCount_++)] =
+            scripts.slots[static_cast<std::size_t>(values.currentScript)].programCounter;
+    }
     if (!values.lastKey.empty() || values.mouseButtons != 0 || machine.input.keyPending()) {
         return;
     }
 
     const ScriptWait wait = scripts.nextWait();
-    if (wait.kind == ScriptWait::Kind::Busy && quietPasses_ < kQuietPassesBeforeIdle) {
-        return;
+    std::optional<double> pollingWait;
+    if (wait.kind == ScriptWait::Kind::Busy) {
+        pollingWait = pollingWaitSeconds();
+        if (!pollingWait) {
+            return;
+        }
     }
     const double now = machine.clock.monotonicSeconds();
     double wake = std::numeric_limits<double>::infinity();
@@ -46,7 +70,7 @@ void Shell::waitIfIdle() {
             wake = wait.monotonicSeconds;
             break;
         case ScriptWait::Kind::Busy:
-            wake = now + kPollingIdleSeconds;
+            wake = now + *pollingWait;
             break;
     }
     wake = std::min(wake, screensaverDeadline(now));
@@ -56,6 +80,37 @@ void Shell::waitIfIdle() {
     ++idleWaits_;
     machine.clock.beforeWait();
     machine.host.waitUntil(wake);
+}
+
+std::optional<double> Shell::pollingWaitSeconds() const {
+    // A key that arrives during the wait is taken by the next pass's keyboard poll and seen
+    // by the statement of the pass after it. A polling loop repeats its lines, so the line
+    // after the one that runs next is known from the loop's last round: the loop waits once
+    // a round, where that line is its "inkey$", for the idle time of the whole round, so that
+    // a key is never lost to the wait. A loop without an "inkey$" reads no key and waits
+    // after every pass.
+    if (recentCount_ == 0) {
+        return std::nullopt;
+    }
+    const int16_t next = recentLines_[static_cast<std::size_t>(recentCount_ - 1)];
+    bool pollsKeys = false;
+    int lastSeen = -1;  // the latest earlier place of `next`
+    for (int i = 0; i < recentCount_; ++i) {
+        const int16_t line = recentLines_[static_cast<std::size_t>(i)];
+        pollsKeys = pollsKeys || scripts.isKeyPoll(line);
+        if (i + 1 < recentCount_ && line == next) {
+            lastSeen = i;
+        }
+    }
+    if (!pollsKeys) {
+        return kPollingIdleSeconds;
+    }
+    if (lastSeen < 0 ||
+        !scripts.isKeyPoll(recentLines_[static_cast<std::size_t>(lastSeen + 1)])) {
+        return std::nullopt;
+    }
+    const int roundPasses = recentCount_ - 1 - lastSeen;
+    return std::min(kPollingIdleSeconds * roundPasses, kLongestPollingWaitSeconds);
 }
 
 double Shell::screensaverDeadline(double nowSeconds) {
@@ -135,7 +190,7 @@ void Shell::handleKey() {
             shutdown();
             return;
         }
-        windows.windowRequest("close", 0, 0, 0, 0, 0, "", 0);
+        windows.closeFocusedWindow();
         // With no current script (an earlier Escape lowered it to 0) there is no slot to
         // free and nothing to lower.
         if (values.currentScript >= 1 && values.currentScript <= ScriptEngine::kSlots) {
@@ -154,10 +209,6 @@ void Shell::handleKey() {
     }
 
     values.idleClock = machine.clock.secondsSinceMidnight();
-}
-
-void Shell::dispatchClick(int16_t, int16_t, int16_t) {
-    // Clicks on icons and windows are not handled yet.
 }
 
 }  // namespace dovrin

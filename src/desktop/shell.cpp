@@ -6,7 +6,10 @@ namespace dovrin {
 Shell::Shell(Host& host, std::filesystem::path driveRoot)
     : machine(host, std::move(driveRoot)),
       windows(machine, values),
-      scripts(machine, windows, values) {}
+      scripts(machine, windows, values),
+      lister(machine),
+      images(machine),
+      viewer(machine, windows, values) {}
 
 ExitReason Shell::run() {
     try {

@@ -2,9 +2,14 @@
 // and runs startup, the boot sequence and the desktop's main loop.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
+#include "accessories/directory_lister.h"
+#include "accessories/image_file_renderer.h"
+#include "accessories/text_viewer.h"
 #include "desktop/config_table.h"
 #include "platform/machine.h"
 #include "script/script_engine.h"
@@ -29,6 +34,7 @@ public:
     // The phases of run(), for tests that drive them one at a time.
     ExitReason startup();  // Running when the display is in its graphics mode
     void boot();
+    // The wallpaper, the icons of \desk and the pointer.
     void showDesktop();
     // One pass of the main loop, and the frame it leaves offered to the host.
     void mainLoopPass();
@@ -42,10 +48,12 @@ public:
     uint64_t passes() const { return passes_; }
     uint64_t idleWaits() const { return idleWaits_; }
 
-    // Passes in a row that changed nothing before a polling script counts as idle, and the
-    // longest such idle wait, short enough that a script reading the clock misses nothing.
+    // Passes in a row that changed nothing before a polling script counts as idle; the idle
+    // time it is given for each pass of its loop, short enough that nothing that reads the
+    // clock is missed; and the longest single wait of a loop that polls the keyboard.
     static constexpr int kQuietPassesBeforeIdle = 32;
     static constexpr double kPollingIdleSeconds = 0.010;
+    static constexpr double kLongestPollingWaitSeconds = 0.050;
 
     ExitReason exitReason() const { return exitReason_; }
 
@@ -59,6 +67,10 @@ public:
     WindowManager windows;
     ScriptEngine scripts;
     ConfigTable config;
+    ListingTable listing;  // the files of \desk, one icon each
+    DirectoryLister lister;
+    ImageFileRenderer images;
+    TextViewer viewer;
 
 private:
     // Reads \dovrin.ini and checks that the desktop can run on it: the file, a writable tmp
@@ -72,8 +84,18 @@ private:
     void runScreensaver();
     // Escape on the desktop: darkens the screen, empties tmp and ends the program.
     void shutdown();
-    // Mouse clicks on icons and windows; not built yet, so a click does nothing.
+    // What a click means: on an icon it launches the file or shows it in the text viewer, on
+    // a title bar it drags or closes the window, on a window it raises and focuses it, and
+    // elsewhere it gives the focus to the desktop. Every click beeps and is followed by a
+    // one-second wait that a key cuts short (click_dispatcher.cpp).
     void dispatchClick(int16_t x, int16_t y, int16_t buttons);
+    // The window position whose title band / client band holds the point, walking from the
+    // top window down to `lowest`; -1 for none.
+    int titleBandAt(int16_t x, int16_t y, int lowest) const;
+    int clientBandAt(int16_t x, int16_t y) const;
+    // Focuses position n, makes its owner current, raises it, and lets the focus follow it to
+    // the top.
+    void raiseAndFocus(int position);
 
     ExitReason exitReason_ = ExitReason::Running;
     int16_t previousMouseX_ = 0;  // mouseX of the pass before
@@ -85,6 +107,14 @@ private:
     uint64_t lastFrameSerial_ = 0;
     int16_t lastScript_ = 0;
     int quietPasses_ = 0;  // passes in a row that changed nothing
+    // The lines that ran next after the latest quiet passes, oldest first, for the phase of
+    // a polling loop's waits (see waitIfIdle).
+    static constexpr int kRecentLines = 64;
+    std::array<int16_t, kRecentLines> recentLines_{};
+    int recentCount_ = 0;
+    // How long a script that only polls may wait after this pass: nothing when a key that
+    // arrived meanwhile would miss the loop's "inkey$".
+    std::optional<double> pollingWaitSeconds() const;
 };
 
 }  // namespace dovrin

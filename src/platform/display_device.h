@@ -79,6 +79,11 @@ public:
     // Puts a captured image with its top-left corner at (x, y); off-screen pixels are not
     // written. False when the buffer's header claims more than the buffer holds.
     bool putImage(int x, int y, const ImageBuffer& buffer, PutMode mode);
+    // Does what captureImage of the rectangle followed by putImage at (x, y), replacing the
+    // pixels, would do with a buffer large enough, without the buffer: the pixels of the
+    // rectangle that lie off the screen arrive as 0, and the rectangle may overlap its new
+    // place.
+    void moveImage(int x1, int y1, int x2, int y2, int x, int y);
     // Bytes an image of w x h pixels takes in the current mode, header included.
     std::size_t imageBytes(int widthPixels, int heightPixels) const;
 
@@ -165,6 +170,10 @@ private:
     std::vector<std::string> textCells_;
     std::array<std::array<uint8_t, 3>, 256> palette_{};
     uint64_t frameSerial_ = 0;
+    // Marks of the flood fills whose colour differs from their border: a pixel is done when
+    // its mark equals the fill's number. Sized to the screen at the first such fill.
+    std::vector<uint16_t> fillMarks_;
+    uint16_t fillNumber_ = 0;
 };
 
 }  // namespace dovrin

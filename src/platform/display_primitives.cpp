@@ -37,6 +37,90 @@ int64_t circleY(int64_t radius, int64_t x) {
     return remaining > root * root + root ? root + 1 : root;
 }
 
+// The scanline fill with a stack of spans (after Heckbert's seed fill): an entry is a span of
+// row y - dy that was filled and the row y next to it, still to be scanned below the span.
+// A run that reaches past the parent span's ends leaks back towards the parent row, which
+// is pushed as well. Each pixel is tested a bounded number of times and the stack holds
+// spans, not pixels, so a fill costs what its area costs. A pixel belongs to the fill while
+// it is not of the border colour and is unmarked.
+struct FillSpan {
+    int y;
+    int left;
+    int right;
+    int dy;
+};
+
+template <typename IsUnmarked, typename Mark>
+void fillSpans(uint8_t* pixels, int width, int height, int x, int y, uint8_t value, uint8_t border,
+               IsUnmarked isUnmarked, Mark mark) {
+    const auto at = [width](int px, int py) {
+        return static_cast<std::size_t>(py) * static_cast<std::size_t>(width) +
+               static_cast<std::size_t>(px);
+    };
+    const auto inside = [&](int px, int py) {
+        const std::size_t k = at(px, py);
+        return pixels[k] != border && isUnmarked(k);
+    };
+    const auto fill = [&](int px, int py) {
+        const std::size_t k = at(px, py);
+        pixels[k] = value;
+        mark(k);
+    };
+    std::vector<FillSpan> stack;
+    const auto push = [&](int row, int left, int right, int dy) {
+        if (row + dy >= 0 && row + dy < height) {
+            stack.push_back({row + dy, left, right, dy});
+        }
+    };
+    push(y, x, x, 1);
+    push(y + 1, x, x, -1);
+    while (!stack.empty()) {
+        const FillSpan span = stack.back();
+        stack.pop_back();
+        const int row = span.y;
+        const int dy = span.dy;
+        int px = span.left;
+        while (px >= 0 && inside(px, row)) {
+            fill(px, row);
+            --px;
+        }
+        int runLeft = px + 1;
+        if (px < span.left) {
+            // The run reached left past the parent span: what lies beyond it on the parent
+            // row was never scanned from here.
+            if (runLeft < span.left) {
+                push(row, runLeft, span.left - 1, -dy);
+            }
+            px = span.left + 1;
+        } else {
+            // The span's left end is closed; find the first open pixel inside the span.
+            ++px;
+            while (px <= span.right && !inside(px, row)) {
+                ++px;
+            }
+            runLeft = px;
+            if (px > span.right) {
+                continue;
+            }
+        }
+        do {
+            while (px < width && inside(px, row)) {
+                fill(px, row);
+                ++px;
+            }
+            push(row, runLeft, px - 1, dy);
+            if (px > span.right + 1) {
+                push(row, span.right + 1, px - 1, -dy);
+            }
+            ++px;
+            while (px <= span.right && !inside(px, row)) {
+                ++px;
+            }
+            runLeft = px;
+        } while (px <= span.right);
+    }
+}
+
 }  // namespace
 
 void DisplayDevice::drawLine(int x1, int y1, int x2, int y2, int colour) {
@@ -162,58 +246,30 @@ void DisplayDevice::floodFill(int x, int y, int colour, int borderColour) {
     }
     const uint8_t value = colourValue(colour);
     const uint8_t border = colourValue(borderColour);
-    const auto index = [this](int px, int py) {
-        return static_cast<std::size_t>(py) * static_cast<std::size_t>(width_) +
-               static_cast<std::size_t>(px);
-    };
-    if (pixels_[index(x, y)] == border) {
+    if (pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                static_cast<std::size_t>(x)] == border) {
         return;
     }
-
-    // A scanline fill with an explicit stack of seeds. The visited marks make it end also
-    // when the fill colour differs from the border colour. Each seed is the first pixel of a
-    // run above or below a filled span, and the spans of a row never overlap, so a pixel is
-    // pushed at most twice: the stack never outgrows twice the screen.
     ++frameSerial_;
-    std::vector<uint8_t> visited(pixels_.size(), 0);
-    const auto fillable = [&](int px, int py) {
-        const std::size_t at = index(px, py);
-        return visited[at] == 0 && pixels_[at] != border;
-    };
-    std::vector<std::pair<int, int>> seeds;
-    seeds.emplace_back(x, y);
-    while (!seeds.empty()) {
-        const auto [seedX, seedY] = seeds.back();
-        seeds.pop_back();
-        if (!fillable(seedX, seedY)) {
-            continue;
-        }
-        int left = seedX;
-        while (left > 0 && fillable(left - 1, seedY)) {
-            --left;
-        }
-        int right = seedX;
-        while (right < width_ - 1 && fillable(right + 1, seedY)) {
-            ++right;
-        }
-        for (int px = left; px <= right; ++px) {
-            visited[index(px, seedY)] = 1;
-            pixels_[index(px, seedY)] = value;
-        }
-        for (int nextY : {seedY - 1, seedY + 1}) {
-            if (nextY < 0 || nextY >= height_) {
-                continue;
-            }
-            bool inRun = false;
-            for (int px = left; px <= right; ++px) {
-                const bool open = fillable(px, nextY);
-                if (open && !inRun) {
-                    seeds.emplace_back(px, nextY);
-                }
-                inRun = open;
-            }
-        }
+    if (value == border) {
+        // A filled pixel turns into a border pixel, so the picture itself marks what is done.
+        fillSpans(
+            pixels_.data(), width_, height_, x, y, value, border, [](std::size_t) { return true; },
+            [](std::size_t) {});
+        return;
     }
+    // Otherwise the filled pixels are marked with this fill's number, so that no mark is
+    // ever cleared between fills; the marks start afresh only when the number wraps.
+    if (fillMarks_.size() != pixels_.size() || fillNumber_ == UINT16_MAX) {
+        fillMarks_.assign(pixels_.size(), 0);
+        fillNumber_ = 0;
+    }
+    const uint16_t number = ++fillNumber_;
+    uint16_t* marks = fillMarks_.data();
+    fillSpans(
+        pixels_.data(), width_, height_, x, y, value, border,
+        [marks, number](std::size_t at) { return marks[at] != number; },
+        [marks, number](std::size_t at) { marks[at] = number; });
 }
 
 }  // namespace dovrin

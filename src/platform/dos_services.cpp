@@ -617,11 +617,34 @@ bool DosServices::writeWholeFile(std::string_view path, const std::vector<uint8_
     if (!host || (pathExists(*host) && !isRegularFile(*host))) {
         return false;
     }
-    std::ofstream out(*host, std::ios::binary | std::ios::trunc);
+    // An existing file is written over in place and cut to the new length afterwards, rather
+    // than emptied first: emptying a file and filling it again makes some file systems write
+    // it through to the disk at once, which costs a raise far more than its pixels do.
+    std::error_code error;
+    const uint64_t oldSize = pathExists(*host) ? fs::file_size(*host, error) : 0;
+    std::fstream out;
+    if (!error && oldSize > 0) {
+        out.open(*host, std::ios::binary | std::ios::in | std::ios::out);
+    }
+    if (!out.is_open()) {
+        // A new or empty file, or one that cannot be opened for reading as well.
+        std::ofstream fresh(*host, std::ios::binary | std::ios::trunc);
+        fresh.write(reinterpret_cast<const char*>(bytes.data()),
+                    static_cast<std::streamsize>(bytes.size()));
+        fresh.close();
+        return static_cast<bool>(fresh);
+    }
+    error.clear();
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
     out.close();
-    return static_cast<bool>(out);
+    if (!out) {
+        return false;
+    }
+    if (oldSize > bytes.size()) {
+        fs::resize_file(*host, bytes.size(), error);
+    }
+    return !error;
 }
 
 }  // namespace dovrin

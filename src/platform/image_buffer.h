@@ -2,6 +2,7 @@
 // layout. Operations grow it for their length and shrink it to one element afterwards.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -31,6 +32,13 @@ public:
         word = k % 2 == 0 ? static_cast<uint16_t>((word & 0xFF00) | value)
                           : static_cast<uint16_t>((word & 0x00FF) | (value << 8));
     }
+
+    // The bytes in their order, for the byte-at-a-time paths: on a little-endian machine the
+    // words' memory already holds byte k at address k.
+    static_assert(std::endian::native == std::endian::little,
+                  "the packed layout is read through the words' memory");
+    uint8_t* bytes() { return reinterpret_cast<uint8_t*>(words_.data()); }
+    const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(words_.data()); }
 
     const std::vector<uint16_t>& words() const { return words_; }
     std::vector<uint16_t>& words() { return words_; }

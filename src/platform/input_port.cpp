@@ -40,6 +40,8 @@ void InputPort::apply(const InputEvent& event) {
         case InputKind::MouseButtonDown:
             mouseButtons_ =
                 static_cast<uint16_t>(mouseButtons_ | static_cast<uint16_t>(event.button));
+            buttonPresses_ =
+                static_cast<uint16_t>(buttonPresses_ | static_cast<uint16_t>(event.button));
             break;
         case InputKind::MouseButtonUp:
             mouseButtons_ =

@@ -36,6 +36,13 @@ public:
     int16_t mouseX() const { return mouseX_; }
     int16_t mouseY() const { return mouseY_; }
     uint16_t mouseButtons() const { return mouseButtons_; }  // bit 0 left, bit 1 right
+    // The buttons pressed since the last call, even those released again meanwhile, as the
+    // driver's press counters keep them; clears them.
+    uint16_t takeButtonPresses() {
+        const uint16_t presses = buttonPresses_;
+        buttonPresses_ = 0;
+        return presses;
+    }
 
     Host& host() { return host_; }
 
@@ -51,6 +58,7 @@ private:
     int16_t mouseX_ = 0;
     int16_t mouseY_ = 0;
     uint16_t mouseButtons_ = 0;
+    uint16_t buttonPresses_ = 0;  // buttons pressed since takeButtonPresses
 };
 
 }  // namespace dovrin

@@ -30,6 +30,14 @@ public:
                            static_cast<int16_t>(port_.mouseButtons() & 3)};
     }
 
+    // The buttons (bit 0 left, bit 1 right) pressed since the last call, including presses
+    // already released, as the driver's button-press counts (function 5) report them; 0 for
+    // none. Reads pending input first.
+    int16_t takeButtonPresses() {
+        port_.pump();
+        return static_cast<int16_t>(port_.takeButtonPresses() & 3);
+    }
+
     int16_t counter() const { return counter_; }
     bool visible() const { return counter_ == 0; }
 

@@ -196,7 +196,7 @@ int16_t ScriptEngine::findLabel(const ScriptSlot& slot, int16_t pc, std::string_
 
 Outcome ScriptEngine::runEnd(const Statement&) {
     const int16_t s = values_.currentScript;
-    windows_.windowRequest("close", 0, 0, 0, 0, 0, "", s);
+    windows_.closeFocusedWindow();
     freeScriptSlot(s);
     values_.idleClock = machine_.clock.secondsSinceMidnight();
     values_.currentScript = static_cast<int16_t>(s - 1);

@@ -94,7 +94,7 @@ Outcome ScriptEngine::runCircle(const Statement& statement) {
 
 Outcome ScriptEngine::runPset(const Statement& statement) {
     const WindowSlot& window = focusedSlot();
-    if (window.kind != 2) {
+    if (window.kind != WindowKind::Canvas) {
         return Outcome::Advance;
     }
     // A coordinate is the window's corner plus a variable's value, or plus the number the
@@ -140,19 +140,23 @@ Outcome ScriptEngine::runLine(const Statement& statement) {
 
 Outcome ScriptEngine::runCls(const Statement&) {
     const WindowSlot& window = focusedSlot();
+    namespace geometry = window_geometry;
     const int left = window.left;
     const int top = window.top;
     const int right = window.left + window.width;
     const int bottom = window.top + window.height;
+    const int inset = geometry::kClearInset;
     beginDrawing();
     switch (window.kind) {
-        case 0:
-            machine_.display.fillBox(left + 3, top + 26, right - 3, bottom - 3, 0);
+        case WindowKind::Text:
+            machine_.display.fillBox(left + inset, top + geometry::kClearTop, right - inset,
+                                     bottom - inset, 0);
             break;
-        case 1:
-            machine_.display.fillBox(left + 3, top + 26, right - 3, bottom - 3, 7);
+        case WindowKind::Panel:
+            machine_.display.fillBox(left + inset, top + geometry::kClearTop, right - inset,
+                                     bottom - inset, 7);
             break;
-        case 2:
+        case WindowKind::Canvas:
             machine_.display.fillBox(left, top, right, bottom, 0);
             break;
         default:

@@ -54,8 +54,10 @@ LineCache& ScriptEngine::lineCache(int slot, int line) {
 }
 
 void ScriptEngine::reportFault(const Statement& statement, std::string_view text,
-                               std::string_view name) {
-    machine_.display.printText(text, LineEnd::Yes);
+                               std::string_view name, FaultDisplay display) {
+    if (display == FaultDisplay::OnScreen) {
+        machine_.display.printText(text, LineEnd::Yes);
+    }
     const int s = values_.currentScript;
     if (s < 1 || s > kSlots) {
         return;

@@ -26,6 +26,10 @@ enum class CursorLineEnd { Yes, No };
 // left it.
 enum class Outcome { Advance, Stay };
 
+// Whether a fault is printed at the display's text cursor as well as reported to the host;
+// the faults that the screen never showed (a window refused) reach the host alone.
+enum class FaultDisplay { OnScreen, HostOnly };
+
 // Whether a statement of a keyword always changes something (StepEffect::Changes), or may
 // only move the program counter and counts its own changes (StepEffect::MayBeQuiet).
 enum class StepEffect : uint8_t { Changes, MayBeQuiet };
@@ -62,13 +66,16 @@ public:
     // Counts the statements that changed something a script can observe (a variable, the
     // screen, a file, a tone, the window or slot tables). Statements that only move the
     // program counter (labels, "if", "goto", a "sleep" not yet due, an "inkey$" that stores
-    // what its variable already held) leave it alone, so that the desktop can tell a script
-    // that only polls. Drawing is counted by the display's frame serial instead.
+    // what its variable already held, an "input" still waiting for its key) leave it alone, so that
+    // the desktop can tell a script that only polls. Drawing is counted by the display's frame
+    // serial instead.
     uint64_t effectCount() const { return effects_; }
 
     // What the current script will do in the next passes if no input arrives, for the main
     // loop's decision to let the host wait (see ScriptWait).
     ScriptWait nextWait();
+    // Whether line `line` of the current script is an "inkey$" that has run before.
+    bool isKeyPoll(int16_t line) const;
 
     // Token n as a number, or the value of the current script's integer variable of that name.
     int16_t numericArgument(const Statement& statement, int n) const;
@@ -135,7 +142,8 @@ private:
     // reported in between (a statement that stays and says so in every pass) reaches the host
     // once.
     [[gnu::noinline]] void reportFault(const Statement& statement, std::string_view text,
-                                       std::string_view name);
+                                       std::string_view name,
+                                       FaultDisplay display = FaultDisplay::OnScreen);
     [[gnu::always_inline]] inline void assignInteger(const Statement& statement, int16_t& x);
     [[gnu::noinline]] int16_t functionValue(const Statement& statement, Word function, int16_t x);
     [[gnu::noinline]] Outcome assignString(const Statement& statement);

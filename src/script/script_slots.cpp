@@ -42,15 +42,8 @@ void ScriptEngine::runProgram(std::string_view path) {
     windows_.saveWholeScreen();
     machine_.dos.runCommand(path);
     windows_.restoreWholeScreen();
-    for (int position = windows_.windowCount; position >= 1; --position) {
-        if (windows_.windows[static_cast<std::size_t>(position)].owner != 0) {
-            windows_.focusedWindow = static_cast<int16_t>(position);
-            break;
-        }
-    }
+    windows_.selectTopWindow();
     values_.idleClock = machine_.clock.secondsSinceMidnight();
-    values_.currentScript =
-        windows_.windows[static_cast<std::size_t>(windows_.focusedWindow)].owner;
     machine_.mouse.mouseShow();
 }
 

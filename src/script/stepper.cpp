@@ -32,7 +32,7 @@ std::span<const ScriptEngine::Keyword> ScriptEngine::keywords() {
         {"screen", &call<&ScriptEngine::runScreen>},
         {"paint", nullptr},
         {"print", &call<&ScriptEngine::runPrint>},
-        {"input", &call<&ScriptEngine::runInput>},
+        {"input", &call<&ScriptEngine::runInput>, StepEffect::MayBeQuiet},
         {"inkey$", &call<&ScriptEngine::runInkey>, StepEffect::MayBeQuiet},
         {"sleep", &call<&ScriptEngine::runSleep>, StepEffect::MayBeQuiet},
         {"locate", nullptr},

@@ -76,7 +76,7 @@ std::string ScriptEngine::printedText(const Statement& statement) const {
 Outcome ScriptEngine::runPrint(const Statement& statement) {
     const std::string text = printedText(statement);
     const WindowSlot& window = focusedSlot();
-    if (window.kind == 0) {
+    if (window.kind == WindowKind::Text) {
         const bool keepsLine = statement.text().ends_with(';');
         printAtCursor(text, keepsLine ? CursorLineEnd::No : CursorLineEnd::Yes);
         return Outcome::Advance;
@@ -113,7 +113,7 @@ Outcome ScriptEngine::runInput(const Statement& statement) {
     WindowSlot& window = focusedSlot();
     const int position = windows_.focusedWindow;
 
-    if (slot.inputActive == 0 && window.kind == 0) {
+    if (slot.inputActive == 0 && window.kind == WindowKind::Text) {
         std::string prompt(statement.token(2));
         if (const std::optional<std::string_view> quoted = quotedText(statement.text())) {
             prompt = *quoted;
@@ -130,6 +130,7 @@ Outcome ScriptEngine::runInput(const Statement& statement) {
             slot.strVarValues[stringVariable].clear();
         }
         slot.inputActive = 1;
+        ++effects_;
     }
 
     const std::string key = values_.lastKey;
@@ -147,6 +148,9 @@ Outcome ScriptEngine::runInput(const Statement& statement) {
         return Outcome::Stay;
     }
 
+    // A key always changes something; waiting for one only blinks the caret, which the
+    // display counts itself.
+    ++effects_;
     if (key == kEnter) {
         slot.inputActive = 0;
         windows_.drawText(caretX, caretY, kCaret, 0, position);
@@ -210,6 +214,17 @@ Outcome ScriptEngine::runSleep(const Statement& statement) {
     return Outcome::Advance;
 }
 
+bool ScriptEngine::isKeyPoll(int16_t line) const {
+    const int16_t s = values_.currentScript;
+    if (s < 1 || s > kSlots || line < 0 || line >= ScriptSlot::kLines) {
+        return false;
+    }
+    const LineCache& cache = lineCaches_[static_cast<std::size_t>(s)][static_cast<std::size_t>(line)];
+    const std::string& text = slots[static_cast<std::size_t>(s)].lines[static_cast<std::size_t>(line)];
+    return cache.data == text.data() && cache.size == text.size() &&
+           cache.run == &call<&ScriptEngine::runInkey>;
+}
+
 ScriptWait ScriptEngine::nextWait() {
     constexpr ScriptWait kNothing{ScriptWait::Kind::Nothing, 0};
     constexpr ScriptWait kBusy{ScriptWait::Kind::Busy, 0};
@@ -250,7 +265,7 @@ ScriptWait ScriptEngine::nextWait() {
     if (cache.run == &call<&ScriptEngine::runInput>) {
         const WindowSlot& window = focusedSlot();
         // A key to take, or the prompt still to print, is work for the next pass.
-        if (!values_.lastKey.empty() || (slot.inputActive == 0 && window.kind == 0)) {
+        if (!values_.lastKey.empty() || (slot.inputActive == 0 && window.kind == WindowKind::Text)) {
             return kBusy;
         }
         const float toggled = window.caretClock;

@@ -3,7 +3,6 @@
 // prompt of "input" both write through here.
 #include "script/text_cursor.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -20,10 +19,11 @@ using text_cursor::kGlyphOffsetX;
 using text_cursor::kLineHeight;
 using text_cursor::kLineStartX;
 using text_cursor::saturatedSum;
+namespace geometry = window_geometry;
 
 constexpr int kTextColour = 15;
-// The scroll goes through a temporary buffer of words 0 to 32000.
-constexpr std::size_t kScrollBufferElements = 32001;
+// The scroll is measured against a temporary buffer of words 0 to 32000.
+constexpr std::size_t kScrollBufferBytes = 2 * 32001;
 
 }  // namespace
 
@@ -34,11 +34,11 @@ void ScriptEngine::printAtCursor(std::string_view text, CursorLineEnd lineEnd) {
         windows_.drawText(saturatedSum(window.textX, kGlyphOffsetX), window.textY,
                           std::string_view(&character, 1), kTextColour, position);
         window.textX = saturatedSum(window.textX, kCellWidth);
-        if (window.textX > window.width - 12) {
+        if (window.textX > window.width - geometry::kTextMargin) {
             window.textX = kLineStartX;
             window.textY = saturatedSum(window.textY, kLineHeight);
         }
-        if (window.textY > window.height - 12) {
+        if (window.textY > window.height - geometry::kTextMargin) {
             scrollTextArea();
         }
     }
@@ -46,7 +46,7 @@ void ScriptEngine::printAtCursor(std::string_view text, CursorLineEnd lineEnd) {
         WindowSlot& window = focusedSlot();
         window.textX = kLineStartX;
         window.textY = saturatedSum(window.textY, kLineHeight);
-        if (window.textY > window.height - 12) {
+        if (window.textY > window.height - geometry::kTextMargin) {
             scrollTextArea();
         }
     }
@@ -58,35 +58,27 @@ void ScriptEngine::scrollTextArea() {
     const int left = window.left;
     const int top = window.top;
     // The text area below the title bar, without its first line, moves up by one line.
-    const int sourceLeft = left + 3;
-    const int sourceRight = left + window.width - 4;
-    const int sourceTop = top + 34;
-    const int sourceBottom = top + window.height - 4;
-    const int destinationTop = top + 25;
+    const int sourceLeft = left + geometry::kClearInset;
+    const int sourceRight = left + window.width - geometry::kClientInset;
+    const int sourceTop = top + geometry::kScrollSourceTop;
+    const int sourceBottom = top + window.height - geometry::kClientInset;
+    const int destinationTop = top + geometry::kTextOriginY;
 
-    ImageBuffer buffer;
-    buffer.resize(kScrollBufferElements);
     machine_.mouse.mouseHide();
     if (sourceLeft <= sourceRight && sourceTop <= sourceBottom) {
-        // The area of a 320x200 window fits the buffer at once. The desktop's is larger, so
-        // it moves in bands of rows that each fit, from the top down: a band only lands on
-        // rows that the bands before it have already read.
+        // The rows move straight on the screen, as a capture into the temporary buffer and a
+        // put would move them. The desktop's area is larger than the buffer and would move in
+        // bands of rows that each fit, from the top down; a band only lands on rows that the
+        // bands before it have read, so the bands give the same picture as one move. Only a
+        // row too wide for the buffer would move nothing.
         const int widthPixels = sourceRight - sourceLeft + 1;
-        const int totalRows = sourceBottom - sourceTop + 1;
-        int bandRows = totalRows;
-        while (bandRows > 1 && display.imageBytes(widthPixels, bandRows) > buffer.byteCapacity()) {
-            --bandRows;
-        }
-        for (int row = 0; row < totalRows; row += bandRows) {
-            const int lastRow = std::min(row + bandRows, totalRows) - 1;
-            if (display.captureImage(sourceLeft, sourceTop + row, sourceRight, sourceTop + lastRow,
-                                     buffer)) {
-                display.putImage(sourceLeft, destinationTop + row, buffer, PutMode::Replace);
-            }
+        if (display.imageBytes(widthPixels, 1) <= kScrollBufferBytes) {
+            display.moveImage(sourceLeft, sourceTop, sourceRight, sourceBottom, sourceLeft,
+                              destinationTop);
         }
     }
-    display.fillBox(left + 3, top + window.height - 13, left + window.width - 4,
-                    top + window.height - 4, 0);
+    display.fillBox(sourceLeft, top + window.height - geometry::kScrollClearTop, sourceRight,
+                    sourceBottom, 0);
     machine_.mouse.mouseShow();
     window.textX = kLineStartX;
     window.textY = saturatedSum(window.textY, -kLineHeight);

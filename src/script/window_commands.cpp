@@ -17,8 +17,12 @@ Outcome ScriptEngine::runNewwin(const Statement& statement) {
     const int16_t left = roundToInt16(numericValue(statement.token(3)));
     const int16_t top = roundToInt16(numericValue(statement.token(4)));
     const std::string title(statement.token(5));
-    windows_.windowRequest("open", kind, left, top, WindowManager::kWindowWidth,
-                           WindowManager::kWindowHeight, title, values_.currentScript);
+    // A sixth window only beeps; the author learns why from the host.
+    if (windows_.windowCount >= WindowManager::kPositions - 1) {
+        reportFault(statement, "no room for another window", title, FaultDisplay::HostOnly);
+    }
+    windows_.windowRequest("open", kind, left, top, window_geometry::kWidth,
+                           window_geometry::kHeight, title, values_.currentScript);
     return Outcome::Advance;
 }
 

@@ -1,8 +1,9 @@
 // The window table itself: the desktop entry, the backing-file names, the focus walk, the
-// buffer sizing shared by every operation, and text drawn relative to a window.
+// buffer sizing and messages shared by every operation, and text drawn relative to a window.
 #include "windows/window_manager.h"
 
 #include <algorithm>
+#include <string>
 
 #include "platform/bitmap_text.h"
 #include "platform/machine.h"
@@ -48,10 +49,6 @@ void WindowManager::drawText(int16_t x, int16_t y, std::string_view text, int co
     drawBitmapText(machine_.display, machine_.mouse, origin, x, y, text, colour);
 }
 
-void WindowManager::toggleFullScreen() {
-    // The full-screen view is not built yet; Tab and "screen 13" change nothing meanwhile.
-}
-
 WindowSlot& WindowManager::slotAt(int position) {
     if (position < 0 || position >= kPositions) {
         return windows[0];
@@ -66,6 +63,20 @@ std::size_t WindowManager::bufferElements(std::size_t minimumElements, int width
     // refusing every window of a desktop configured for that mode.
     const std::size_t bytes = machine_.display.imageBytes(widthPixels, heightPixels);
     return std::max(minimumElements, (bytes + 1) / 2);
+}
+
+void WindowManager::sizeBuffersFor(const WindowSlot& slot) {
+    const std::size_t elements =
+        bufferElements(ImageBuffer::kWindowElements, slot.width + 1, slot.height + 1);
+    frontBuffer.resize(elements);
+    backBuffer.resize(elements);
+}
+
+void WindowManager::showFileError(std::string_view action, const std::string& dosPath,
+                                  std::string_view consequence) const {
+    machine_.host.showMessage("dovrin: cannot " + std::string(action) + " the backing file " +
+                              machine_.dos.hostPathForMessage(dosPath) + "; " +
+                              std::string(consequence));
 }
 
 void WindowManager::releaseBuffers() {

@@ -1,9 +1,10 @@
 // The window table with the desktop at position 0 and up to five windows above it, the two
 // image buffers, the backing files under \tmp, and the operations on them: open and close,
-// the whole-screen save and restore, and window-relative text.
+// raise and drag, the full-screen view, the whole-screen save and restore, and
+// window-relative text.
 //
-// A backing file that cannot be written or read abandons the operation with a message on
-// standard error, and the table keeps describing what is on the screen.
+// A backing file that cannot be written or read abandons the operation with a message, and
+// the table keeps describing what is on the screen.
 #pragma once
 
 #include <array>
@@ -13,7 +14,9 @@
 #include <string_view>
 
 #include "platform/image_buffer.h"
+#include "platform/mouse_driver.h"
 #include "windows/shared_values.h"
+#include "windows/window_geometry.h"
 
 namespace dovrin {
 
@@ -25,7 +28,7 @@ struct WindowSlot {
     int16_t width = 0;   // covers columns left .. left + width
     int16_t height = 0;  // covers rows top .. top + height
     std::string title;
-    int16_t kind = 0;         // 0 framed, black client area; 1 framed, grey; 2 plain black
+    WindowKind kind = WindowKind::Text;
     int16_t textX = 0;        // text cursor, pixels from the left edge
     int16_t textY = 0;        // text cursor, pixels from the top edge
     int16_t owner = 0;        // script slot 1-5 that opened it; 0 = position free
@@ -37,8 +40,8 @@ struct WindowSlot {
 class WindowManager {
 public:
     static constexpr int kPositions = 6;  // 0 the desktop, 1-5 windows, 1 at the bottom
-    static constexpr int16_t kWindowWidth = 320;
-    static constexpr int16_t kWindowHeight = 200;
+    static constexpr int16_t kWindowWidth = window_geometry::kWidth;
+    static constexpr int16_t kWindowHeight = window_geometry::kHeight;
 
     WindowManager(Machine& machine, SharedValues& values);
 
@@ -46,6 +49,8 @@ public:
     int16_t windowCount = 0;       // windows on the screen; also the top position
     int16_t focusedWindow = 0;     // 0 = the desktop has the focus
     int16_t fullScreenActive = 0;  // the full-screen view is showing
+    int16_t savedLeft = 0;         // the focused window's corner before the view moved it
+    int16_t savedTop = 0;
     ImageBuffer frontBuffer;
     ImageBuffer backBuffer;
 
@@ -60,15 +65,43 @@ public:
     // its owner the current script.
     void selectTopWindow();
 
-    // "open", "close" or "lclick"; any other word does nothing. An open belongs to owner;
-    // with five windows on the screen it only beeps.
+    // The request words of scripts and of the desktop: "open" (openWindow), "close"
+    // (closeFocusedWindow) or "lclick" (a beep); any other word does nothing.
     void windowRequest(std::string_view request, int16_t kind, int16_t left, int16_t top,
                        int16_t width, int16_t height, std::string_view title, int16_t owner);
+
+    // Opens a window that belongs to owner as the top and focused window; kinds Text and
+    // Canvas cascade by the number of windows on the screen. With five windows on the screen
+    // it only beeps. Ends the full-screen view first.
+    void openWindow(WindowKind kind, int16_t left, int16_t top, int16_t width, int16_t height,
+                    std::string_view title, int16_t owner);
+    // Puts the screen under the focused window back and frees its position; the focus goes
+    // one position down. Nothing happens while the desktop has the focus. Ends the
+    // full-screen view first. The caller decides which script becomes current.
+    void closeFocusedWindow();
+
+    // Brings the focused window to the top by exchanging it with the top window (A, B, C
+    // with A focused gives C, B, A), through the backing files; every window keeps its
+    // look. focusedWindow is left as it was: the caller focuses windowCount.
+    void raiseFocusedWindow();
+
+    // Carries the top window with the mouse: a one-second pause to let go of the button that
+    // picked it up, then every 0.3 s the window shows in exclusive-or at its place and
+    // follows the pointer's movement, until a button is down after a step. In mode 12 the
+    // window stays on the screen. Saves the screen under its new place, restarts the idle
+    // clock and ends with selectTopWindow. Returns the last mouse state read (also left in
+    // the shared mouse values), so the caller sees the click that dropped the window.
+    MouseStatus dragWindow();
+
+    // The full-screen view of the focused window in mode 13: on when it is off and a window
+    // has the focus, off when it is on; otherwise nothing. The view keeps the desktop in the
+    // chunk files and carries the window's pixels across through \tmp\scr.tmp.
+    void toggleFullScreen();
 
     // Records the rectangle and title of position p (window positions 1-5 only) and draws the
     // frame.
     void drawWindowFrame(int position, int x1, int y1, int x2, int y2, int colour,
-                         std::string_view title, int16_t kind);
+                         std::string_view title, WindowKind kind);
 
     // The six chunk files \tmp\scr1.tmp .. \tmp\scr6.tmp. False when a file cannot be
     // written or read (reported on standard error); the other chunks are still done. The
@@ -79,13 +112,24 @@ public:
     // drawBitmapText relative to the window at a z-order position (0 = screen coordinates).
     void drawText(int16_t x, int16_t y, std::string_view text, int colour, int position);
 
-    // The full-screen view; switched on by Tab and "screen 13" (built later).
-    void toggleFullScreen();
-
 private:
-    void openWindow(int16_t kind, int16_t left, int16_t top, int16_t width, int16_t height,
-                    std::string_view title, int16_t owner);
-    void closeWindow();
+    // The halves of toggleFullScreen.
+    void enterFullScreen();
+    void leaveFullScreen();
+    // Takes the windows from `top` down to `bottom` off the screen, saving each one's front
+    // file first. False when a file fails; the windows above the failed one are back.
+    bool takeWindowsOff(int top, int bottom);
+    // Puts the windows from `bottom` up to `top` back from their front files, saving the
+    // screen under each into its back file first. A front file that cannot be read gets its
+    // frame drawn anew, so the screen still shows every window of the table.
+    void putWindowsBack(int bottom, int top);
+    // Exchanges the contents of the front files of two positions. False, with both files as
+    // they were where that can be done, when a file fails.
+    bool exchangeFrontFiles(int first, int second);
+    // Exchanges the window fields of two positions; the per-position command states stay.
+    void exchangeWindows(int first, int second);
+    // Both buffers sized for a window image of the slot's size.
+    void sizeBuffersFor(const WindowSlot& slot);
     // The entry at a position; the desktop entry for a number outside 0-5.
     WindowSlot& slotAt(int position);
     // Elements a buffer needs for an image of the given size in the current mode, at least
@@ -97,9 +141,13 @@ private:
     // One line on standard error naming the file in host terms.
     void reportFileError(std::string_view action, const std::string& dosPath,
                          std::string_view consequence) const;
+    // The same line through the host's messages, for the raise, the drag and the view.
+    void showFileError(std::string_view action, const std::string& dosPath,
+                       std::string_view consequence) const;
 
     Machine& machine_;
     SharedValues& values_;
+    int fullScreenPosition_ = 0;  // the position whose window the full-screen view shows
 };
 
 }  // namespace dovrin

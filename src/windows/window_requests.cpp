@@ -8,6 +8,8 @@ namespace dovrin {
 
 namespace {
 
+namespace geometry = window_geometry;
+
 // C++20 conversion to a narrower signed type is modular, which is the 16-bit wrap of the
 // window coordinates.
 int16_t wrap16(int value) {
@@ -20,15 +22,16 @@ void WindowManager::windowRequest(std::string_view request, int16_t kind, int16_
                                   int16_t width, int16_t height, std::string_view title,
                                   int16_t owner) {
     if (request == "open") {
-        openWindow(kind, left, top, width, height, title, owner);
+        // The kind is kept as the script wrote it, also when it names none of the three.
+        openWindow(static_cast<WindowKind>(kind), left, top, width, height, title, owner);
     } else if (request == "close") {
-        closeWindow();
+        closeFocusedWindow();
     } else if (request == "lclick") {
         machine_.sound.beep();
     }
 }
 
-void WindowManager::openWindow(int16_t kind, int16_t left, int16_t top, int16_t width,
+void WindowManager::openWindow(WindowKind kind, int16_t left, int16_t top, int16_t width,
                                int16_t height, std::string_view title, int16_t owner) {
     // The table has five window positions; a sixth window only beeps, so the counters keep
     // matching what is on the screen.
@@ -50,8 +53,8 @@ void WindowManager::openWindow(int16_t kind, int16_t left, int16_t top, int16_t 
         }
     }
     // Cascade by the number of windows on the screen, not by the position.
-    if (kind == 0 || kind == 2) {
-        const int shift = 50 * (count - 1);
+    if (kind == WindowKind::Text || kind == WindowKind::Canvas) {
+        const int shift = geometry::kCascadeStep * (count - 1);
         left = wrap16(left + shift);
         top = wrap16(top + shift);
     }
@@ -98,7 +101,7 @@ void WindowManager::openWindow(int16_t kind, int16_t left, int16_t top, int16_t 
     machine_.mouse.mouseShow();
 }
 
-void WindowManager::closeWindow() {
+void WindowManager::closeFocusedWindow() {
     if (windowCount == 0 || focusedWindow == 0) {
         return;
     }
@@ -134,7 +137,7 @@ void WindowManager::closeWindow() {
 // slots, not to z-order positions, and the script that opens the window is executing
 // "newwin", so it has no input pending.
 void WindowManager::drawWindowFrame(int position, int x1, int y1, int x2, int y2, int colour,
-                                    std::string_view title, int16_t kind) {
+                                    std::string_view title, WindowKind kind) {
     DisplayDevice& display = machine_.display;
     machine_.mouse.mouseHide();
 
@@ -149,26 +152,33 @@ void WindowManager::drawWindowFrame(int position, int x1, int y1, int x2, int y2
     slot.height = wrap16(y2 - y1);
     slot.title = title;
 
+    const int edge = geometry::kEdgeInset;
     display.fillBox(x1, y1, x2, y2, colour);
-    display.drawBox(x1 + 1, y1 + 1, x2 - 1, y2 - 1, colour + 1);
-    display.drawLine(x1 + 1, y1 + 1, x1 + 1, y2 - 1, 15);
-    display.drawLine(x1 + 1, y1 + 1, x2 - 1, y1 + 1, 15);
+    display.drawBox(x1 + edge, y1 + edge, x2 - edge, y2 - edge, colour + 1);
+    display.drawLine(x1 + edge, y1 + edge, x1 + edge, y2 - edge, 15);
+    display.drawLine(x1 + edge, y1 + edge, x2 - edge, y1 + edge, 15);
 
     // The title bar, outlined black on the top and left and white on the right and bottom.
-    display.fillBox(x1 + 4, y1 + 4, x2 - 4, y1 + 22, 14);
-    display.drawBox(x1 + 4, y1 + 4, x2 - 3, y1 + 23, 0);
-    display.drawLine(x2 - 3, y1 + 4, x2 - 3, y1 + 22, 15);
-    display.drawLine(x1 + 4, y1 + 23, x2 - 3, y1 + 23, 15);
+    const int bar = geometry::kTitleBarInset;
+    const int barBottom = y1 + geometry::kTitleBarBottom;
+    const int outlineRight = x2 - geometry::kTitleOutlineRightInset;
+    const int outlineBottom = y1 + geometry::kTitleOutlineBottom;
+    display.fillBox(x1 + bar, y1 + bar, x2 - bar, barBottom, 14);
+    display.drawBox(x1 + bar, y1 + bar, outlineRight, outlineBottom, 0);
+    display.drawLine(outlineRight, y1 + bar, outlineRight, barBottom, 15);
+    display.drawLine(x1 + bar, outlineBottom, outlineRight, outlineBottom, 15);
 
     // The grey shadow first, then the black title two pixels up and to the left of it.
-    drawText(wrap16(x1 + 8), wrap16(y1 + 11), title, 7, 0);
-    drawText(wrap16(x1 + 6), wrap16(y1 + 9), title, 0, 0);
+    drawText(wrap16(x1 + geometry::kTitleShadowX), wrap16(y1 + geometry::kTitleShadowY), title, 7,
+             0);
+    drawText(wrap16(x1 + geometry::kTitleTextX), wrap16(y1 + geometry::kTitleTextY), title, 0, 0);
 
-    if (kind == 0) {
-        display.fillBox(x1 + 4, y1 + 24, x2 - 4, y2 - 4, 0);
-        slot.textX = 2;
-        slot.textY = 25;
-    } else if (kind == 2) {
+    if (kind == WindowKind::Text) {
+        display.fillBox(x1 + geometry::kClientInset, y1 + geometry::kClientTop,
+                        x2 - geometry::kClientInset, y2 - geometry::kClientInset, 0);
+        slot.textX = geometry::kTextOriginX;
+        slot.textY = geometry::kTextOriginY;
+    } else if (kind == WindowKind::Canvas) {
         display.fillBox(x1, y1, x2, y2, 0);
     }
     machine_.mouse.mouseShow();

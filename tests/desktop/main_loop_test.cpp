@@ -92,6 +92,7 @@ TEST(MainLoop, EscapeOnAWindowClosesItAndFreesTheCurrentScript) {
     ShellRun run(drive);
     run.startDesktop();
     ASSERT_EQ(run.shell.values.currentScript, 1);
+    const std::vector<uint8_t> desktop = run.shell.machine.display.pixels();
     WindowManager& windows = run.shell.windows;
     windows.windowRequest("open", 0, 10, 10, 320, 200, "One", 1);
     windows.windowRequest("open", 0, 10, 10, 320, 200, "Two", 1);
@@ -115,9 +116,7 @@ TEST(MainLoop, EscapeOnAWindowClosesItAndFreesTheCurrentScript) {
     EXPECT_EQ(run.shell.values.currentScript, 0);
     EXPECT_EQ(run.shell.scripts.scriptCount, 0);
     EXPECT_FALSE(run.shell.values.programEnded);
-    EXPECT_TRUE(std::all_of(run.shell.machine.display.pixels().begin(),
-                            run.shell.machine.display.pixels().end(),
-                            [](uint8_t p) { return p == 0; }));
+    EXPECT_EQ(run.shell.machine.display.pixels(), desktop);
 }
 
 TEST(MainLoop, TabIsNeverPassedOnAndOtherKeysRestartTheIdleClock) {

@@ -156,8 +156,8 @@ TEST(Boot, ShowsItsMessagesThenCoversThemAndLoadsTheBootScript) {
     EXPECT_GT(bootingWhite, 40);
     EXPECT_EQ(whiteAfterBox, 0);
     EXPECT_EQ(threeAfterBox, 101 * 41);
-    EXPECT_TRUE(std::all_of(display.pixels().begin(), display.pixels().end(),
-                            [](uint8_t p) { return p == 0; }));
+    // The screen is black again; only the label of the desk's one icon, BOOT.BAS, shows.
+    EXPECT_EQ(colourCount(0, 0, 639, 479, 0) + colourCount(16, 33, 80, 40, 15), 640 * 480);
     EXPECT_EQ(run.shell.values.currentScript, 1);
     EXPECT_EQ(run.shell.scripts.slots[1].programCounter, 0);
     EXPECT_NEAR(run.host.now(), 8, 0.01);

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "dos_temp_folder.h"
-#include "platform/dos_names.h"
 #include "host/headless/headless_host.h"
+#include "platform/dos_names.h"
 #include "platform/dos_services.h"
 
 namespace dovrin::testing {
@@ -82,6 +82,13 @@ TEST(DosPaths, WholeFilesRoundTripAndMissingOnesFail) {
     EXPECT_EQ(dos.readWholeFile("C:\\\\tmp\\back 1"), bytes);
     ASSERT_TRUE(dos.writeWholeFile("C:\\\\tmp\\BACK 1", {7}));  // the same file, rewritten
     EXPECT_EQ(dos.readWholeFile("C:\\\\tmp\\back 1"), std::vector<uint8_t>{7});
+    // Files are written over in place: a longer rewrite grows the file, a shorter one cuts
+    // it, and neither leaves old bytes behind.
+    const std::vector<uint8_t> longer(40000, 0x5A);
+    ASSERT_TRUE(dos.writeWholeFile("C:\\\\tmp\\back 1", longer));
+    EXPECT_EQ(dos.readWholeFile("C:\\\\tmp\\back 1"), longer);
+    ASSERT_TRUE(dos.writeWholeFile("C:\\\\tmp\\back 1", {1, 2}));
+    EXPECT_EQ(folder.read("tmp/back 1"), std::string("\1\2", 2));
     EXPECT_FALSE(dos.readWholeFile("C:\\\\tmp\\front 1"));
     std::ofstream(folder.drive() / "tmp/huge");
     fs::resize_file(folder.drive() / "tmp/huge", DosServices::kMaxWholeFileBytes + 1);  // sparse

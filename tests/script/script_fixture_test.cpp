@@ -331,7 +331,7 @@ private:
             } else if (field == "height") {
                 found = w.height;
             } else if (field == "kind") {
-                found = w.kind;
+                found = static_cast<int>(w.kind);
             } else if (field == "owner") {
                 found = w.owner;
             } else if (field == "textX") {

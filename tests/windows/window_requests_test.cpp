@@ -65,7 +65,7 @@ TEST_F(WindowRequests, KindZeroWindowHasItsFrameBarAndClientArea) {
     EXPECT_EQ(slot.width, 320);
     EXPECT_EQ(slot.height, 200);
     EXPECT_EQ(slot.owner, 2);
-    EXPECT_EQ(slot.kind, 0);
+    EXPECT_EQ(slot.kind, WindowKind::Text);
     EXPECT_EQ(slot.title, "Demo");
     EXPECT_EQ(slot.textX, 2);
     EXPECT_EQ(slot.textY, 25);
@@ -123,9 +123,13 @@ TEST_F(WindowRequests, KindsCascadeByTheNumberOfWindows) {
     open(0, 10, 10);
     open(2, 10, 10);
     struct Expected {
-        int16_t left, top, kind;
+        int16_t left, top;
+        WindowKind kind;
     };
-    const Expected expected[] = {{10, 10, 0}, {10, 10, 1}, {110, 110, 0}, {160, 160, 2}};
+    const Expected expected[] = {{10, 10, WindowKind::Text},
+                                 {10, 10, WindowKind::Panel},
+                                 {110, 110, WindowKind::Text},
+                                 {160, 160, WindowKind::Canvas}};
     for (int position = 1; position <= 4; ++position) {
         const WindowSlot& slot = windows.windows[static_cast<std::size_t>(position)];
         const Expected& e = expected[position - 1];
@@ -241,8 +245,8 @@ TEST_F(WindowRequests, WindowsOpenAndCloseInMode13Too) {
 }
 
 TEST_F(WindowRequests, FrameOutsideTheWindowPositionsLeavesTheDesktopEntry) {
-    windows.drawWindowFrame(0, 10, 10, 330, 210, 7, "x", 0);
-    windows.drawWindowFrame(9, 10, 10, 330, 210, 7, "x", 0);
+    windows.drawWindowFrame(0, 10, 10, 330, 210, 7, "x", WindowKind::Text);
+    windows.drawWindowFrame(9, 10, 10, 330, 210, 7, "x", WindowKind::Text);
     EXPECT_EQ(windows.windows[0].left, 0);
     EXPECT_EQ(windows.windows[0].width, 639);
     EXPECT_EQ(windows.windows[0].title, "");

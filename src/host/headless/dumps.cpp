@@ -125,6 +125,15 @@ nlohmann::json noticesJson(const HeadlessHost& host) {
     return list;
 }
 
+// The entries 1..listingCount as the listing table holds them.
+nlohmann::json listingJson(const Shell& shell) {
+    nlohmann::json list = nlohmann::json::array();
+    for (int i = 1; i <= shell.listing.listingCount && i < ListingTable::kEntries; ++i) {
+        list.push_back(bytesAsText(shell.listing.entries[static_cast<std::size_t>(i)]));
+    }
+    return list;
+}
+
 void reportUnwritable(const std::string& path, const char* what) {
     std::cerr << "dovrin-headless: cannot write the " << what << " to " << path << "\n";
 }
@@ -188,7 +197,8 @@ nlohmann::json stateJson(const Shell& shell, const HeadlessHost& host, ExitReaso
         {"windows", windowsJson(shell)},
         {"scripts", scriptsJson(shell)},
         {"config", config},
-        {"listing", nlohmann::json::array()},
+        {"listing", listingJson(shell)},
+        {"listingCount", shell.listing.listingCount},
         {"textScreen", textScreen},
         {"mouse",
          {{"x", machine.input.mouseX()},
