@@ -255,14 +255,9 @@ TEST(WindowHostEndToEndTest, ShowsPlaysTakesClicksAndEndsLikeTheHeadlessHost) {
     const std::vector<Sound> sounds = findSounds(samples, peak);
     ASSERT_TRUE(contains(headlessTones, 800)) << "the boot script's beep";
     EXPECT_TRUE(hasSound(sounds, 800, 0.25)) << "no 0.25 s square wave at 800 Hz";
-    // The click on TONE.BAS launches it and its tone sounds, as it does headless (on a
-    // desktop that launches scripts from their icons).
-    if (contains(headlessTones, 1000)) {
-        EXPECT_TRUE(hasSound(sounds, 1000, 9 / 18.2065)) << "the click launched no TONE.BAS";
-    } else {
-        std::cout << "[   NOTE   ] the headless desktop launches nothing from the icon, so the "
-                     "click is not checked\n";
-    }
+    // The click on TONE.BAS launches it and its tone sounds, as it does headless.
+    ASSERT_TRUE(contains(headlessTones, 1000)) << "the headless click launched no TONE.BAS";
+    EXPECT_TRUE(hasSound(sounds, 1000, 9 / 18.2065)) << "the click launched no TONE.BAS";
 }
 
 }  // namespace
