@@ -78,6 +78,34 @@ TEST_F(SdlHostTest, AWaitEndsAtTheFirstInputAndTheClockNeverGoesBack) {
     }
 }
 
+TEST_F(SdlHostTest, AQuickClickStaysDownLongEnoughForTheShellToSeeIt) {
+    InputPort port(host());
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event event{};
+        event.type = type;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.x = 40;
+        event.button.y = 70;
+        SDL_PushEvent(&event);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const auto elapsed = [&] { return std::chrono::steady_clock::now() - start; };
+    while (port.mouseButtons() == 0 && elapsed() < std::chrono::seconds(1)) {
+        host().waitUntil(host().monotonicSeconds() + 0.01);
+        port.pump();
+    }
+    ASSERT_EQ(port.mouseButtons(), 1);
+    EXPECT_EQ(port.mouseX(), 40);
+    EXPECT_EQ(port.mouseY(), 70);
+    const auto pressed = elapsed();
+    while (port.mouseButtons() != 0 && elapsed() < std::chrono::seconds(1)) {
+        host().waitUntil(host().monotonicSeconds() + 0.01);
+        port.pump();
+    }
+    EXPECT_EQ(port.mouseButtons(), 0);
+    EXPECT_GE(elapsed() - pressed, std::chrono::milliseconds(45));
+}
+
 TEST_F(SdlHostTest, ClosingTheWindowStopsTheRun) {
     InputPort port(host());
     SDL_Event quit{};

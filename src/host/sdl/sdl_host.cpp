@@ -15,6 +15,9 @@ constexpr double kPumpIntervalSeconds = 0.002;  // how often a busy shell's poll
 constexpr int kLongestWaitMilliseconds = 1000;  // a wait for ever wakes this often
 constexpr double kQuietPollSeconds = 1e-9;      // what a quiet poll adds to the clock
 constexpr double kQuietPolls = 32;              // polls between two looks at the real clock
+// A button is down for the shell at least this long, so that a quick click (a tap on a touch
+// pad, a click from a tool) is not pressed and released between two looks at the mouse.
+constexpr double kShortestPressSeconds = 0.05;
 
 // The local time of day now, in seconds after midnight.
 double timeOfDayNow() {
@@ -221,9 +224,15 @@ std::optional<InputEvent> SdlHost::pollInput() {
         presentIfDue(now);
     }
     std::optional<InputEvent> event;
-    if (!pending_.empty()) {
+    if (!pending_.empty() && heldUntil(now) <= now) {
         event = pending_.front();
         pending_.pop_front();
+        if (event->kind == InputKind::MouseButtonDown) {
+            releaseNotBefore_[buttonIndex(event->button)] = now + kShortestPressSeconds;
+        }
+        if (inputRecorder_) {
+            inputRecorder_->record(now, *event);
+        }
     }
     syncQuietClock(now, QuietPolls::Open);
     checkStopped();
@@ -236,7 +245,8 @@ void SdlHost::waitUntil(double deadlineSeconds) {
         const double now = realSeconds();
         syncQuietClock(now, QuietPolls::Keep);
         checkStopped();
-        if (!pending_.empty()) {
+        const double held = heldUntil(now);
+        if (!pending_.empty() && held <= now) {
             return;
         }
         presentIfDue(now);
@@ -244,6 +254,9 @@ void SdlHost::waitUntil(double deadlineSeconds) {
             return;
         }
         double wakeSeconds = deadlineSeconds;
+        if (!pending_.empty()) {
+            wakeSeconds = std::min(wakeSeconds, held);
+        }
         if (pictureWaiting_) {
             wakeSeconds = std::min(wakeSeconds, nextShowSeconds_);
         }
@@ -256,6 +269,13 @@ void SdlHost::waitUntil(double deadlineSeconds) {
             pumpEvents(InputUse::Deliver);
         }
     }
+}
+
+double SdlHost::heldUntil(double nowSeconds) const {
+    if (pending_.empty() || pending_.front().kind != InputKind::MouseButtonUp) {
+        return nowSeconds;
+    }
+    return releaseNotBefore_[buttonIndex(pending_.front().button)];
 }
 
 void SdlHost::pumpEvents(InputUse use) {
@@ -406,9 +426,6 @@ void SdlHost::deliverKey(KeyStroke key, InputUse use) {
 void SdlHost::deliver(const InputEvent& event, InputUse use) {
     if (use == InputUse::Discard) {
         return;
-    }
-    if (inputRecorder_) {
-        inputRecorder_->record(realSeconds(), event);
     }
     // Moves the shell has not taken yet are merged: only the newest position counts.
     if (event.kind == InputKind::MouseMove && !pending_.empty() &&

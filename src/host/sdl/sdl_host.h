@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <chrono>
 #include <deque>
 #include <fstream>
@@ -77,6 +78,10 @@ private:
     // Releases every button held, as when the pointer leaves or the window loses the focus.
     void releaseButtons(InputUse use);
     void deliver(const InputEvent& event, InputUse use);
+    // The time until which the oldest waiting event is held back: a button's release comes
+    // no sooner than the shortest press after the shell took its press.
+    double heldUntil(double nowSeconds) const;
+    static std::size_t buttonIndex(MouseButton button) { return button == MouseButton::Left ? 0 : 1; }
     void deliverKey(KeyStroke key, InputUse use);
     // Throws HostStopped once the window has been closed.
     void checkStopped() const;
@@ -113,6 +118,7 @@ private:
     std::deque<InputEvent> pending_;
     ScreenPoint pointer_{};  // in the current frame's pixels
     uint16_t buttonsHeld_ = 0;
+    std::array<double, 2> releaseNotBefore_{};  // per button (left, right), host seconds
     bool stopped_ = false;  // the window was closed
 
     GifRecording recording_;
