@@ -84,20 +84,43 @@ public:
 
     ScriptSlot& currentSlot() { return slots[values_.currentScript]; }
 
-    // Drops what the engine worked out about the slot's lines. launchFile and freeScriptSlot
-    // do this themselves; code that writes a slot's lines directly (a test, say) calls it
-    // afterwards.
-    void forgetLineCaches(int slot);
+    // Reads the slot's stored lines into statements again. launchFile and freeScriptSlot do
+    // this themselves; code that writes a slot's lines directly (a test, say) calls it
+    // afterwards, since the statements point into the stored lines.
+    void readLines(int slot);
 
-private:
-    using Handler = Outcome (*)(ScriptEngine&, const Statement&);
     // One entry of the keyword table: the word, its handler (nullptr for the words that are
     // accepted and do nothing) and whether the statement always changes something.
     struct Keyword {
         std::string_view word;
-        Handler run;
+        Statement::Handler run;
         StepEffect effect = StepEffect::Changes;
     };
+    // The one table of statement keywords, in stepper.cpp.
+    static std::span<const Keyword> keywords();
+    // The table entry of the keyword; nullptr for a word that is no keyword.
+    static const Keyword* keywordOf(std::string_view word);
+
+    // The statements of a script's stored lines: each line read once, with its keyword's
+    // handler and the line a "goto" or a failing "if" on it continues at, which depend on the
+    // lines alone. lineCount is the slot's. The statements point into `lines`.
+    static void readScript(const std::array<std::string, ScriptSlot::kLines>& lines,
+                           int16_t lineCount, std::array<Statement, ScriptSlot::kLines>& program);
+    // The statements of a slot, as the stepper runs them.
+    const std::array<Statement, ScriptSlot::kLines>& program(int slot) const {
+        return programs_[static_cast<std::size_t>(slot)];
+    }
+
+    // Told of every statement just before it runs (the trace of dovrin-headless); nullptr,
+    // the default, for none. The observer must outlive the engine's use of it.
+    class StatementObserver {
+    public:
+        virtual ~StatementObserver() = default;
+        virtual void statementRuns(int slot, const ScriptSlot& script, int16_t line) = 0;
+    };
+    void setStatementObserver(StatementObserver* observer) { observer_ = observer; }
+
+private:
     // A handler as a plain function for the table: calling through a pointer to a member
     // function costs the stepper a test for virtual functions and an adjustment of `this`
     // in every statement, and this forwarder compiles to a single jump.
@@ -105,37 +128,22 @@ private:
     static Outcome call(ScriptEngine& engine, const Statement& statement) {
         return (engine.*handler)(statement);
     }
-    // The one table of statement keywords, in stepper.cpp.
-    static std::span<const Keyword> keywords();
-    // The table entry of the keyword; nullptr for a word that is no keyword.
-    static const Keyword* keywordOf(std::string_view word);
 
-    // The cache of line `line` of slot `slot`, built again when the stored text changed.
-    LineCache& lineCache(int slot, int line);
-    // Token n as a number, and its variable indices in the current slot, through the
-    // statement's cache when it has one.
+    // Token n as a number, and its variable indices in the current slot.
     double tokenValue(const Statement& statement, int n) const;
     int16_t roundedTokenValue(const Statement& statement, int n) const;
     int intVariableOf(const Statement& statement, int n) const;
     int stringVariableOf(const Statement& statement, int n) const;
-    // The lookup behind both: the members name the kind's entries in the token cache, its
+    // The lookup behind both: the members name the kind's lookup in the operand, its
     // declared count in the slot, and its search by name.
-    template <int8_t TokenCache::*index, int16_t TokenCache::*countAtLookup,
-              int16_t ScriptSlot::*declaredCount,
+    template <VariableLookup Operand::*lookup, int16_t ScriptSlot::*declaredCount,
               int (ScriptEngine::*find)(int, std::string_view) const>
     int variableOf(const Statement& statement, int n) const;
 
     // The program run of launchFile, and the script load.
     void runProgram(std::string_view path);
     void loadScript(std::string_view path);
-    // The "goto" whose target is not known yet, or has no label to land on.
-    [[gnu::noinline]] Outcome gotoSearching(const Statement& statement);
-    // The label search of "goto" and the "end_if" search of "if", from line pc.
-    int16_t findLabel(const ScriptSlot& slot, int16_t pc, std::string_view label) const;
-    int16_t findEndIf(const ScriptSlot& slot, int16_t pc);
-    // The parts of "let". Everything but the counting forms is kept out of line, so that
-    // runLet needs no registers saved for them.
-    [[gnu::noinline]] Outcome letInteger(const Statement& statement);
+    // The parts of "let" that loops rarely meet are kept out of line.
     [[gnu::noinline]] Outcome reportUndeclaredTarget(const Statement& statement);
     // A fault of the current script's statement: the message at the display's text cursor,
     // and a record of it for the host. A fault repeated by the same line with nothing else
@@ -144,19 +152,17 @@ private:
     [[gnu::noinline]] void reportFault(const Statement& statement, std::string_view text,
                                        std::string_view name,
                                        FaultDisplay display = FaultDisplay::OnScreen);
-    [[gnu::always_inline]] inline void assignInteger(const Statement& statement, int16_t& x);
+    void assignInteger(const Statement& statement, int16_t& x);
     [[gnu::noinline]] int16_t functionValue(const Statement& statement, Word function, int16_t x);
     [[gnu::noinline]] Outcome assignString(const Statement& statement);
     // The string value of "let": chr$, a variable, or the quoted text of the line.
     std::string stringValue(const Statement& statement) const;
-    // The parts of "if": every form (runIf itself takes only the common integer ones), the
-    // string comparison, and the jump past a block whose condition does not hold.
-    [[gnu::noinline]] Outcome ifGeneral(const Statement& statement);
+    // The string comparison of "if".
     [[gnu::noinline]] bool stringComparisonHolds(const Statement& statement);
-    [[gnu::noinline]] Outcome skipBlock(ScriptSlot& slot);
 
-    std::array<std::array<LineCache, ScriptSlot::kLines>, kSlots + 1> lineCaches_;
+    std::array<std::array<Statement, ScriptSlot::kLines>, kSlots + 1> programs_;
     uint64_t effects_ = 0;  // see effectCount()
+    StatementObserver* observer_ = nullptr;
 
     // Language core.
     Outcome runDim(const Statement& statement);
@@ -215,48 +221,49 @@ private:
 // handler file can inline them.
 
 inline double ScriptEngine::tokenValue(const Statement& statement, int n) const {
-    if (const TokenCache* cache = statement.tokenCache(n)) {
-        return cache->value;
-    }
-    return numericValue(statement.token(n));
+    const Operand* operand = statement.operand(n);
+    return operand == nullptr ? 0.0 : operand->value;
 }
 
 inline int16_t ScriptEngine::roundedTokenValue(const Statement& statement, int n) const {
-    if (const TokenCache* cache = statement.tokenCache(n)) {
-        return cache->roundedValue;
-    }
-    return roundToInt16(numericValue(statement.token(n)));
+    const Operand* operand = statement.operand(n);
+    return operand == nullptr ? int16_t{0} : operand->rounded;
 }
 
-template <int8_t TokenCache::*index, int16_t TokenCache::*countAtLookup,
-          int16_t ScriptSlot::*declaredCount,
+template <VariableLookup Operand::*lookup, int16_t ScriptSlot::*declaredCount,
           int (ScriptEngine::*find)(int, std::string_view) const>
 inline int ScriptEngine::variableOf(const Statement& statement, int n) const {
-    TokenCache* cache = statement.tokenCache(n);
-    if (cache != nullptr && cache->*index > 0) {
-        return cache->*index;  // a declared name keeps its index until the slot is freed
+    const Operand* operand = statement.operand(n);
+    if (operand == nullptr) {
+        return 0;  // no token: no name, and no variable is named ""
+    }
+    // Direct member access, since a pointer to member would not see the member as mutable.
+    VariableLookup& known =
+        lookup == &Operand::intVariable ? operand->intVariable : operand->stringVariable;
+    if (known.index > 0) {
+        return known.index;
     }
     const int16_t s = values_.currentScript;
-    if (cache == nullptr || s < 1 || s > kSlots) {
-        return (this->*find)(s, statement.token(n));
+    if (s < 1 || s > kSlots) {
+        return 0;
     }
     const int16_t declared = slots[static_cast<std::size_t>(s)].*declaredCount;
-    if (cache->*index == 0 && cache->*countAtLookup == declared) {
-        return 0;  // nothing was declared since the last lookup
+    if (known.index == 0 && known.countAtLookup == declared) {
+        return 0;  // nothing of that kind was declared since the last lookup
     }
-    cache->*index = static_cast<int8_t>((this->*find)(s, statement.token(n)));
-    cache->*countAtLookup = declared;
-    return cache->*index;
+    known.index = static_cast<int8_t>((this->*find)(s, operand->text));
+    known.countAtLookup = declared;
+    return known.index;
 }
 
 inline int ScriptEngine::intVariableOf(const Statement& statement, int n) const {
-    return variableOf<&TokenCache::intIndex, &TokenCache::intCountAtLookup,
-                      &ScriptSlot::intVarCount, &ScriptEngine::findIntVariable>(statement, n);
+    return variableOf<&Operand::intVariable, &ScriptSlot::intVarCount,
+                      &ScriptEngine::findIntVariable>(statement, n);
 }
 
 inline int ScriptEngine::stringVariableOf(const Statement& statement, int n) const {
-    return variableOf<&TokenCache::strIndex, &TokenCache::strCountAtLookup,
-                      &ScriptSlot::strVarCount, &ScriptEngine::findStringVariable>(statement, n);
+    return variableOf<&Operand::stringVariable, &ScriptSlot::strVarCount,
+                      &ScriptEngine::findStringVariable>(statement, n);
 }
 
 inline int16_t ScriptEngine::numericArgument(const Statement& statement, int n) const {

@@ -81,7 +81,6 @@ void ScriptEngine::loadScript(std::string_view path) {
     values_.currentScript = slotNumber;
     ScriptSlot& slot = slots[static_cast<std::size_t>(slotNumber)];
     slot = ScriptSlot{};
-    forgetLineCaches(slotNumber);
 
     int16_t index = 0;
     std::string line = std::move(firstLine);
@@ -102,6 +101,7 @@ void ScriptEngine::loadScript(std::string_view path) {
     dos.closeFile(handle);
     slot.lineCount = index;
     slot.fileName = dos.dosNameOf(path);
+    readLines(slotNumber);
 }
 
 void ScriptEngine::freeScriptSlot(int slot) {
@@ -114,7 +114,7 @@ void ScriptEngine::freeScriptSlot(int slot) {
         --scriptCount;
     }
     slots[static_cast<std::size_t>(slot)] = ScriptSlot{};
-    forgetLineCaches(slot);
+    readLines(slot);
 }
 
 int ScriptEngine::findIntVariable(int slot, std::string_view name) const {

@@ -1,5 +1,7 @@
-// One statement as its handler sees it: the line exactly as stored, and its tokens, which
-// are worked out once per line while the script is loaded (lines never change meanwhile).
+// One line of a loaded script in the form the stepper runs: read once when the script is
+// loaded, with its tokens and their numbers, its keyword's handler, and the line a jump from
+// it lands on. What depends on the run (which tokens name declared variables) is answered
+// when the statement runs.
 #pragma once
 
 #include <array>
@@ -10,8 +12,8 @@
 
 namespace dovrin {
 
-// The words that statements look for among their arguments, so that a cached token can be
-// compared as a small number instead of a text.
+// The words that statements look for among their arguments, so that a token can be compared
+// as a small number instead of a text.
 enum class Word : int8_t { Other, Equals, Greater, Less, Plus, Minus, Inc, Dec, Rnd, Len, Chr };
 
 inline Word wordOf(std::string_view token) {
@@ -32,141 +34,83 @@ inline Word wordOf(std::string_view token) {
     return Word::Other;
 }
 
-// What the engine keeps about one token of a loaded line, so that a statement met again
-// in a loop does not read its numbers or search its variable names again.
-struct TokenCache {
-    static constexpr int8_t kUnknown = -1;
-
-    double value = 0;          // numericValue of the token
-    int16_t roundedValue = 0;  // roundToInt16 (value)
-    Word word = Word::Other;   // wordOf (token)
-    // The token's index among the slot's integer / string variables, kUnknown before the
-    // first lookup. A found index holds until the slot is freed; a miss (0) holds only while
-    // the slot has as many declared variables as when it was looked up.
-    int8_t intIndex = kUnknown;
-    int16_t intCountAtLookup = 0;
-    int8_t strIndex = kUnknown;
-    int16_t strCountAtLookup = 0;
+// Which declared variable of one kind a token names. Variables are only ever added while a
+// script is loaded, so a name once found keeps its index until the slot is read again; a name
+// not found stays unknown while the slot declares no further variable of that kind.
+struct VariableLookup {
+    static constexpr int8_t kNotLooked = -1;
+    int8_t index = kNotLooked;  // 1-15, 0 for none
+    int16_t countAtLookup = 0;  // the kind's declared count when it was looked up
 };
 
-struct LineCache;
+// One token of a statement.
+struct Operand {
+    std::string_view text;
+    double value = 0;         // numericValue (text)
+    int16_t rounded = 0;      // roundToInt16 (value)
+    Word word = Word::Other;  // wordOf (text)
+    mutable VariableLookup intVariable;
+    mutable VariableLookup stringVariable;
+};
+
 class ScriptEngine;
-enum class Outcome;            // script_engine.h
+enum class Outcome;               // script_engine.h
 enum class StepEffect : uint8_t;  // script_engine.h
 
 class Statement {
 public:
-    Statement(std::string_view text, std::span<const std::string_view> tokens)
-        : text_(text), tokens_(tokens) {
-        fillQuickTokens();
-    }
-    // A statement of a loaded line, with the line's cache (which the engine may update).
-    Statement(std::string_view text, LineCache& cache);
+    using Handler = Outcome (*)(ScriptEngine&, const Statement&);
+    static constexpr int16_t kNoTarget = -1;
+
     Statement() = default;
+    // The line's tokens (as splitTokens gives them), their numbers and words; no handler.
+    Statement(std::string_view text, std::span<const std::string_view> tokens);
+    explicit Statement(std::string_view text);
 
     // The line as stored.
     std::string_view text() const { return text_; }
+    int tokenCount() const { return tokenCount_; }
 
-    // Token n (1-based), with the rule of scriptToken: the last token when the line has
-    // fewer, "" when it has none or n < 1.
-    std::string_view token(int n) const {
-        if (n >= 1 && n <= kQuickTokens) {
-            return quickTokens_[static_cast<std::size_t>(n) - 1];
+    // Token n (1-based) with the rule of scriptToken: the last token when the line has
+    // fewer, nullptr when it has none or n < 1.
+    const Operand* operand(int n) const {
+        // One unsigned comparison takes the tokens that are there (and the filled-in copies
+        // of the last one); n < 1 wraps around to a large number.
+        if (static_cast<unsigned>(n - 1) < static_cast<unsigned>(filledCount_)) {
+            return &operands_[static_cast<std::size_t>(n - 1)];
         }
-        if (n < 1 || tokens_.empty()) {
-            return {};
-        }
-        return tokens_[tokenIndex(n)];
-    }
-
-    int tokenCount() const { return static_cast<int>(tokens_.size()); }
-
-    // The cache of the token that token(n) returns; nullptr for a statement built without a
-    // cache, or when the line has no tokens or n < 1.
-    TokenCache* tokenCache(int n) const {
-        if (n >= 1 && n <= kQuickTokens) {
-            return quickCaches_[static_cast<std::size_t>(n) - 1];
-        }
-        if (tokenCaches_ == nullptr || n < 1) {
+        if (n < 1 || filledCount_ == 0) {
             return nullptr;
         }
-        return tokenCaches_ + tokenIndex(n);
+        return &operands_.back();
     }
-    LineCache* lineCache() const { return cache_; }
-
-    // The cache of token n (1-8), without the checks of tokenCache, for the handlers' fast
-    // paths: call it only once tokenCache has returned a cache for this statement, since then
-    // every token has one.
-    TokenCache& quickCache(int n) const { return *quickCaches_[static_cast<std::size_t>(n) - 1]; }
-
-    // Which of the argument words token n is.
+    std::string_view token(int n) const {
+        const Operand* found = operand(n);
+        return found == nullptr ? std::string_view{} : found->text;
+    }
     Word word(int n) const {
-        if (const TokenCache* cache = tokenCache(n)) {
-            return cache->word;
-        }
-        return wordOf(token(n));
+        const Operand* found = operand(n);
+        return found == nullptr ? wordOf({}) : found->word;
     }
+
+    // Filled in by the script engine when it reads a script: the keyword's handler (nullptr
+    // for lines that do nothing), whether it always changes something, and for "goto" the
+    // label line, for "if" the matching "end_if" line (kNoTarget when there is none).
+    Handler run = nullptr;
+    StepEffect effect{};
+    int16_t jumpTarget = kNoTarget;
+    // Set by "inkey$", "input" and "sleep" when they run, for the main loop's idle decisions.
+    mutable bool hasRun = false;
 
 private:
-    // Tokens 1-8 with the last-token rule already applied, so that the statements, which
-    // ask for fixed token numbers, read them without the bounds arithmetic.
-    static constexpr int kQuickTokens = 8;
-
-    std::size_t tokenIndex(int n) const {
-        const std::size_t index = static_cast<std::size_t>(n) - 1;
-        return index < tokens_.size() ? index : tokens_.size() - 1;
-    }
-    void fillQuickTokens() {
-        for (int n = 1; n <= kQuickTokens; ++n) {
-            const auto i = static_cast<std::size_t>(n) - 1;
-            if (tokens_.empty()) {
-                quickTokens_[i] = {};
-                quickCaches_[i] = nullptr;
-            } else {
-                quickTokens_[i] = tokens_[tokenIndex(n)];
-                quickCaches_[i] = tokenCaches_ == nullptr ? nullptr : tokenCaches_ + tokenIndex(n);
-            }
-        }
-    }
+    // Tokens after the last one are the last token; the first few are filled in as copies,
+    // so that the fixed token numbers that statements ask for need no bounds test.
+    static constexpr int kFilledOperands = 9;
 
     std::string_view text_;
-    std::span<const std::string_view> tokens_;
-    TokenCache* tokenCaches_ = nullptr;  // one per token; nullptr without a cache or tokens
-    LineCache* cache_ = nullptr;
-    std::array<std::string_view, kQuickTokens> quickTokens_{};
-    std::array<TokenCache*, kQuickTokens> quickCaches_{};
+    int tokenCount_ = 0;
+    int filledCount_ = 0;  // operands_.size()
+    std::vector<Operand> operands_;
 };
-
-// Everything worked out about one stored line of a slot. Built when the line first runs;
-// it stays valid while the line's text stays the same (launchFile and freeScriptSlot
-// discard it).
-struct LineCache {
-    static constexpr int16_t kTargetUnknown = -2;
-    static constexpr int16_t kTargetNone = -1;
-
-    // Identity of the stored text the cache was built from; nullptr while it is not built
-    // (a stored line's data is never nullptr).
-    const char* data = nullptr;
-    std::size_t size = 0;
-    std::vector<std::string_view> tokens;  // views into the stored line
-    std::vector<TokenCache> tokenCaches;   // one per token
-    // The keyword's handler from the table; nullptr for words that do nothing and for lines
-    // that begin with no keyword.
-    Outcome (*run)(ScriptEngine&, const Statement&) = nullptr;
-    StepEffect effect{};  // the keyword's, from the table
-    // The line a "goto" on this line jumps to, or the "end_if" that ends the block of an
-    // "if" on this line: kTargetNone when there is none. It depends on the lines alone.
-    int16_t jumpTarget = kTargetUnknown;
-    // The line as its handler receives it, made once when the cache is built.
-    Statement statement;
-};
-
-inline Statement::Statement(std::string_view text, LineCache& cache)
-    : text_(text),
-      tokens_(cache.tokens),
-      tokenCaches_(cache.tokens.empty() ? nullptr : cache.tokenCaches.data()),
-      cache_(&cache) {
-    fillQuickTokens();
-}
 
 }  // namespace dovrin

@@ -1,5 +1,6 @@
-// The statement stepper: the one keyword table of the language, stepScript, and the argument
-// rules that every statement uses to read its tokens.
+// The statement stepper: the one keyword table of the language, the reading of a script's
+// lines into statements, stepScript, and the argument rules that every statement uses.
+#include <algorithm>
 #include <array>
 
 #include "script/script_engine.h"
@@ -62,38 +63,104 @@ const ScriptEngine::Keyword* ScriptEngine::keywordOf(std::string_view word) {
     return nullptr;
 }
 
+namespace {
+
+// The first line at or after 1 that holds exactly the label, skipping the "goto" line at
+// `from`: lines before the "goto" are met first, and line 0 is never searched.
+int16_t labelLine(const std::array<std::string, ScriptSlot::kLines>& lines, int last, int from,
+                  std::string_view label) {
+    for (int i = 1; i <= last; ++i) {
+        if (i != from && lines[static_cast<std::size_t>(i)] == label) {
+            return static_cast<int16_t>(i);
+        }
+    }
+    return Statement::kNoTarget;
+}
+
+// The "end_if" that closes the block of an "if" on line `from`; blocks nest.
+int16_t endIfLine(const std::array<Statement, ScriptSlot::kLines>& program, int last, int from) {
+    int depth = 0;
+    for (int i = from + 1; i <= last; ++i) {
+        const std::string_view keyword = program[static_cast<std::size_t>(i)].token(1);
+        if (keyword == "if") {
+            ++depth;
+        } else if (keyword == "end_if") {
+            if (depth == 0) {
+                return static_cast<int16_t>(i);
+            }
+            --depth;
+        }
+    }
+    return Statement::kNoTarget;
+}
+
+}  // namespace
+
+void ScriptEngine::readScript(const std::array<std::string, ScriptSlot::kLines>& lines,
+                              int16_t lineCount,
+                              std::array<Statement, ScriptSlot::kLines>& program) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        Statement statement(lines[i]);
+        const Keyword* keyword = keywordOf(statement.token(1));
+        statement.run = keyword != nullptr ? keyword->run : nullptr;
+        statement.effect = keyword != nullptr ? keyword->effect : StepEffect::MayBeQuiet;
+        program[i] = std::move(statement);
+    }
+    // The searches of "goto" and "if" look at lines 1 (0 for "if") up to the line count,
+    // which is the empty line after a short script, and never past line 60.
+    const int last = std::min<int>(lineCount, ScriptSlot::kLines - 1);
+    for (int i = 0; i < ScriptSlot::kLines; ++i) {
+        Statement& statement = program[static_cast<std::size_t>(i)];
+        const std::string_view keyword = statement.token(1);
+        if (keyword == "goto") {
+            statement.jumpTarget = labelLine(lines, last, i, statement.token(2));
+        } else if (keyword == "if") {
+            statement.jumpTarget = endIfLine(program, last, i);
+        }
+    }
+}
+
+void ScriptEngine::readLines(int slot) {
+    if (slot < 0 || slot > kSlots) {
+        return;
+    }
+    const ScriptSlot& script = slots[static_cast<std::size_t>(slot)];
+    readScript(script.lines, script.lineCount, programs_[static_cast<std::size_t>(slot)]);
+    // A script loaded again into the slot reports its faults afresh.
+    if (lastFault_.slot == slot) {
+        lastFault_ = LastFault{};
+    }
+}
+
 void ScriptEngine::stepScript() {
     const int16_t s = values_.currentScript;
     if (s < 1 || s > kSlots) {
         return;
     }
     ScriptSlot& slot = slots[static_cast<std::size_t>(s)];
-    // Kept as a reference so that the address survives the handler's call.
-    int16_t& programCounter = slot.programCounter;
-    const int16_t pc = programCounter;
+    const int16_t pc = slot.programCounter;
     if (pc < 0 || pc >= ScriptSlot::kLines) {
         return;  // reads as an empty line: the script rests
     }
-    const std::string& text = slot.lines[static_cast<std::size_t>(pc)];
-    if (text.empty()) {
+    const Statement& statement =
+        programs_[static_cast<std::size_t>(s)][static_cast<std::size_t>(pc)];
+    if (statement.text().empty()) {
         return;  // the script rests on this line
     }
-    LineCache& cached = lineCaches_[static_cast<std::size_t>(s)][static_cast<std::size_t>(pc)];
-    // The cache of a line is checked here and built out of line only when it is stale; a
-    // cache that is not built has no data, which no stored line matches.
-    LineCache& cache =
-        cached.data == text.data() && cached.size == text.size() ? cached : lineCache(s, pc);
+    if (observer_ != nullptr) {
+        observer_->statementRuns(s, slot, pc);
+    }
     // Comments, accepted words and non-keywords have no handler and advance.
-    if (cache.run != nullptr) {
-        if (cache.effect == StepEffect::Changes) {
+    if (statement.run != nullptr) {
+        if (statement.effect == StepEffect::Changes) {
             ++effects_;
         }
-        if (cache.run(*this, cache.statement) == Outcome::Stay) {
+        if (statement.run(*this, statement) == Outcome::Stay) {
             return;
         }
     }
     // From the value the handler left; line indices stay far below the 16-bit bound.
-    programCounter = static_cast<int16_t>(programCounter + 1);
+    slot.programCounter = static_cast<int16_t>(slot.programCounter + 1);
 }
 
 std::string ScriptEngine::stringArgument(const Statement& statement, int n) const {

@@ -106,6 +106,7 @@ Outcome ScriptEngine::runPrint(const Statement& statement) {
 }
 
 Outcome ScriptEngine::runInput(const Statement& statement) {
+    statement.hasRun = true;
     ScriptSlot& slot = currentSlot();
     // The variable is token 9, which on shorter lines is the last token.
     const int intVariable = intVariableOf(statement, 9);
@@ -179,6 +180,7 @@ Outcome ScriptEngine::runInput(const Statement& statement) {
 }
 
 Outcome ScriptEngine::runInkey(const Statement& statement) {
+    statement.hasRun = true;
     ScriptSlot& slot = currentSlot();
     // A poll that finds no key and stores what the variable already held changes nothing.
     bool changed = !values_.lastKey.empty();
@@ -200,6 +202,7 @@ Outcome ScriptEngine::runInkey(const Statement& statement) {
 }
 
 Outcome ScriptEngine::runSleep(const Statement& statement) {
+    statement.hasRun = true;
     ScriptSlot& slot = currentSlot();
     const float now = machine_.clock.secondsSinceMidnight();
     if (slot.sleepStart == 0) {
@@ -219,10 +222,9 @@ bool ScriptEngine::isKeyPoll(int16_t line) const {
     if (s < 1 || s > kSlots || line < 0 || line >= ScriptSlot::kLines) {
         return false;
     }
-    const LineCache& cache = lineCaches_[static_cast<std::size_t>(s)][static_cast<std::size_t>(line)];
-    const std::string& text = slots[static_cast<std::size_t>(s)].lines[static_cast<std::size_t>(line)];
-    return cache.data == text.data() && cache.size == text.size() &&
-           cache.run == &call<&ScriptEngine::runInkey>;
+    const Statement& statement =
+        programs_[static_cast<std::size_t>(s)][static_cast<std::size_t>(line)];
+    return statement.hasRun && statement.run == &call<&ScriptEngine::runInkey>;
 }
 
 ScriptWait ScriptEngine::nextWait() {
@@ -237,19 +239,19 @@ ScriptWait ScriptEngine::nextWait() {
     if (pc < 0 || pc >= ScriptSlot::kLines || slot.lines[static_cast<std::size_t>(pc)].empty()) {
         return kNothing;  // the script rests
     }
-    const std::string& text = slot.lines[static_cast<std::size_t>(pc)];
-    const LineCache& cache = lineCaches_[static_cast<std::size_t>(s)][static_cast<std::size_t>(pc)];
-    // A line that has not run yet has no cache, and may do anything.
-    if (cache.data != text.data() || cache.size != text.size()) {
+    const Statement& statement =
+        programs_[static_cast<std::size_t>(s)][static_cast<std::size_t>(pc)];
+    // A line that has not run yet may do anything.
+    if (!statement.hasRun) {
         return kBusy;
     }
 
     Clock& clock = machine_.clock;
-    if (cache.run == &call<&ScriptEngine::runSleep>) {
+    if (statement.run == &call<&ScriptEngine::runSleep>) {
         if (slot.sleepStart == 0) {
             return kBusy;  // the sleep begins in the next pass
         }
-        const double durationSeconds = numericValue(cache.statement.token(2));
+        const double durationSeconds = numericValue(statement.token(2));
         const float start = slot.sleepStart;
         const auto due = [&](float timeOfDay) {
             return !(Clock::secondsBetween(start, timeOfDay) < durationSeconds);
@@ -262,10 +264,11 @@ ScriptWait ScriptEngine::nextWait() {
         const double remaining = durationSeconds - Clock::secondsBetween(start, nowOfDay);
         return ScriptWait{ScriptWait::Kind::Until, clock.firstMonotonicWhen(now + remaining, due)};
     }
-    if (cache.run == &call<&ScriptEngine::runInput>) {
+    if (statement.run == &call<&ScriptEngine::runInput>) {
         const WindowSlot& window = focusedSlot();
         // A key to take, or the prompt still to print, is work for the next pass.
-        if (!values_.lastKey.empty() || (slot.inputActive == 0 && window.kind == WindowKind::Text)) {
+        if (!values_.lastKey.empty() ||
+            (slot.inputActive == 0 && window.kind == WindowKind::Text)) {
             return kBusy;
         }
         const float toggled = window.caretClock;
@@ -278,7 +281,8 @@ ScriptWait ScriptEngine::nextWait() {
             return kBusy;
         }
         const double remaining = kCaretBlinkSeconds - Clock::secondsBetween(toggled, nowOfDay);
-        return ScriptWait{ScriptWait::Kind::Until, clock.firstMonotonicWhen(now + remaining, blinks)};
+        return ScriptWait{ScriptWait::Kind::Until,
+                          clock.firstMonotonicWhen(now + remaining, blinks)};
     }
     return kBusy;
 }

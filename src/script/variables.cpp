@@ -39,7 +39,7 @@ Outcome ScriptEngine::runDim(const Statement& statement) {
     return Outcome::Advance;
 }
 
-inline void ScriptEngine::assignInteger(const Statement& statement, int16_t& x) {
+void ScriptEngine::assignInteger(const Statement& statement, int16_t& x) {
     const Word form = statement.word(3);
     if (form == Word::Equals) {
         const Word first = statement.word(4);
@@ -75,23 +75,6 @@ Outcome ScriptEngine::runLet(const Statement& statement) {
     if (!target.ends_with('%')) {
         return target.ends_with('$') ? assignString(statement) : Outcome::Advance;
     }
-    // The counting forms "let x% inc n" and "let x% dec n" of a target whose index is known
-    // are the statements of most loops; they run here without a call, with the same
-    // arithmetic as assignInteger.
-    if (const TokenCache* targetCache = statement.tokenCache(2)) {
-        const int k = targetCache->intIndex;
-        const Word form = statement.quickCache(3).word;
-        if (k > 0 && (form == Word::Inc || form == Word::Dec)) {
-            int16_t& x = currentSlot().intVarValues[static_cast<std::size_t>(k)];
-            const double step = statement.quickCache(4).value;
-            x = roundToInt16(form == Word::Inc ? x + step : x - step);
-            return Outcome::Advance;
-        }
-    }
-    return letInteger(statement);
-}
-
-Outcome ScriptEngine::letInteger(const Statement& statement) {
     const int k = intVariableOf(statement, 2);
     if (k == 0) {
         return reportUndeclaredTarget(statement);

@@ -96,11 +96,12 @@ TEST(Stepper, EditedLinesAreReadAfresh) {
     h.step(3);
     EXPECT_EQ(h.intValue("n%"), 1);
     h.slot().lines[2] = "let n% = 2";  // same length, possibly the same storage
-    h.engine.forgetLineCaches(1);
+    h.engine.readLines(1);
     h.slot().programCounter = 2;
     h.step();
     EXPECT_EQ(h.intValue("n%"), 2);
-    h.slot().lines[2] = "let n% = 1234567890123456789";  // a longer text: noticed by itself
+    h.slot().lines[2] = "let n% = 1234567890123456789";  // a longer text, in new storage
+    h.engine.readLines(1);
     h.slot().programCounter = 2;
     h.step();
     EXPECT_EQ(h.intValue("n%"), 32767);

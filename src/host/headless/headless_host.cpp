@@ -75,12 +75,18 @@ void HeadlessHost::showMessage(std::string_view line) {
     if (echoMessages_) {
         std::cerr << line << '\n';
     }
+    if (messageListener_) {
+        messageListener_(line, nullptr);
+    }
 }
 
 void HeadlessHost::reportScriptMessage(const ScriptMessage& message) {
     scriptMessages_.push_back(message);
     if (echoMessages_) {
         std::cerr << scriptMessageLine(message) << '\n';
+    }
+    if (messageListener_) {
+        messageListener_(scriptMessageLine(message), &message);
     }
 }
 

@@ -59,6 +59,10 @@ public:
     const std::vector<std::string>& messages() const { return messages_; }
     // Whether messages are also written to standard error (they are by default).
     void setEchoMessages(bool echo) { echoMessages_ = echo; }
+    // Told of every message as it arrives, with the script message behind it (nullptr for a
+    // message of the shell itself); for the trace of dovrin-headless.
+    using MessageListener = std::function<void(std::string_view line, const ScriptMessage*)>;
+    void setMessageListener(MessageListener listener) { messageListener_ = std::move(listener); }
     // Why the run was stopped; empty while it goes on.
     const std::string& stopReason() const { return stopReason_; }
 
@@ -96,6 +100,7 @@ private:
     std::vector<ScriptMessage> scriptMessages_;
     std::vector<std::string> messages_;
     bool echoMessages_ = true;
+    MessageListener messageListener_;
     // The earliest time at which anything happens: the first scheduled item or the stop.
     // Polls that stay before it only add their cost.
     double nextDue_ = 0;

@@ -9,6 +9,7 @@
 #include "desktop/shell.h"
 #include "host/headless/dumps.h"
 #include "host/headless/headless_host.h"
+#include "host/headless/script_trace.h"
 #include "host/headless/timeline.h"
 
 namespace dovrin {
@@ -17,12 +18,22 @@ const char* const kHeadlessUsage =
     "usage: dovrin-headless [--drive DIR] [--events FILE] [--start-time SECONDS] "
     "[--max-time SECONDS]\n"
     "                       [--no-mouse] [--keep-tmp] [--state FILE] [--frame FILE] "
-    "[--png FILE] [--tones FILE]\n";
+    "[--png FILE] [--tones FILE]\n"
+    "                       [--trace FILE] [--trace-limit LINES]\n";
 
 namespace {
 
 void complain(const std::string& message) {
     std::cerr << "dovrin-headless: " << message << "\n" << kHeadlessUsage;
+}
+
+// A whole number of lines, 0 or more.
+std::optional<int64_t> parseLineCount(const std::string& text) {
+    if (text.empty() || text.size() > 15 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    return std::stoll(text);
 }
 
 int exitStatusOf(ExitReason reason) {
@@ -58,9 +69,10 @@ std::optional<HeadlessArguments> parseHeadlessArguments(const std::vector<std::s
                                            : option == "--frame" ? &arguments.frameFile
                                            : option == "--png"   ? &arguments.pngFile
                                            : option == "--tones" ? &arguments.tonesFile
+                                           : option == "--trace" ? &arguments.traceFile
                                                                  : nullptr;
         bool known = file != nullptr || option == "--drive" || option == "--start-time" ||
-                     option == "--max-time";
+                     option == "--max-time" || option == "--trace-limit";
         if (!known) {
             complain("unknown option \"" + option + "\"");
             return std::nullopt;
@@ -74,6 +86,13 @@ std::optional<HeadlessArguments> parseHeadlessArguments(const std::vector<std::s
             *file = value;
         } else if (option == "--drive") {
             arguments.driveFolder = value;
+        } else if (option == "--trace-limit") {
+            std::optional<int64_t> lines = parseLineCount(value);
+            if (!lines) {
+                complain("bad number of lines \"" + value + "\" for --trace-limit");
+                return std::nullopt;
+            }
+            arguments.traceLimit = *lines;
         } else {
             std::optional<double> seconds = parseSeconds(value);
             bool isStart = option == "--start-time";
@@ -112,7 +131,23 @@ int runHeadless(const HeadlessArguments& arguments) {
     }
 
     HeadlessHost host(arguments.hostOptions);
+    // The trace outlives the shell that reports to it.
+    std::ofstream traceOut;
+    std::optional<ScriptTrace> trace;
     Shell shell(host, arguments.driveFolder);
+
+    if (arguments.traceFile) {
+        traceOut.open(*arguments.traceFile, std::ios::binary);
+        if (!traceOut) {
+            std::cerr << "dovrin-headless: cannot write the trace " << *arguments.traceFile << "\n";
+            return static_cast<int>(HeadlessExit::BadArguments);
+        }
+        trace.emplace(traceOut, host, arguments.traceLimit);
+        shell.scripts.setStatementObserver(&*trace);
+        host.setMessageListener([&trace](std::string_view line, const ScriptMessage* message) {
+            trace->message(line, message);
+        });
+    }
 
     if (arguments.eventsFile) {
         TimelineDumps dumps;

@@ -18,6 +18,8 @@ struct HeadlessArguments {
     std::optional<std::string> frameFile;
     std::optional<std::string> pngFile;
     std::optional<std::string> tonesFile;
+    std::optional<std::string> traceFile;
+    int64_t traceLimit = 1000000;  // lines of the trace, then one that says it was cut
     // A run stopped from outside leaves the backing files in tmp instead of deleting them.
     bool keepTmp = false;
 };

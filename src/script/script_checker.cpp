@@ -1,0 +1,707 @@
+// The script checker: the loaded lines and their statements as the engine makes them, the
+// lines the stepper can reach, the variables certainly declared at each line, and one rule
+// per quiet failure of the language.
+#include "script/script_checker.h"
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "platform/dos_services.h"
+#include "script/script_engine.h"
+#include "script/tokenizer.h"
+
+namespace dovrin {
+
+namespace {
+
+constexpr std::string_view kMarker = "Vyro_file";
+constexpr int kLines = ScriptSlot::kLines;
+constexpr int kLastIndex = kLines - 1;
+constexpr int kMostVariables = ScriptSlot::kVariables - 1;
+constexpr char kTextEnd = '\x1a';
+
+// Words of other BASIC dialects that do nothing here, with what to write instead.
+struct DialectWord {
+    std::string_view word;
+    std::string_view advice;
+};
+constexpr std::array<DialectWord, 13> kDialectWords{{
+    {"for", "loops are written with a label, if and goto"},
+    {"next", "loops are written with a label, if and goto"},
+    {"do", "loops are written with a label, if and goto"},
+    {"loop", "loops are written with a label, if and goto"},
+    {"while", "loops are written with a label, if and goto"},
+    {"wend", "loops are written with a label, if and goto"},
+    {"until", "loops are written with a label, if and goto"},
+    {"gosub", "there are no subroutines; the next line runs"},
+    {"return", "there are no subroutines; the next line runs"},
+    {"else", "there is no else; write a second if"},
+    {"elseif", "there is no else; write a second if"},
+    {"then", "an if is its comparison alone, with its block on the following lines"},
+    {"endif", "a block ends with end_if"},
+}};
+
+std::string lowerCase(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return lower;
+}
+
+int editDistance(std::string_view a, std::string_view b) {
+    std::vector<int> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) {
+        row[j] = static_cast<int>(j);
+    }
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = static_cast<int>(i);
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const int above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The keyword nearest to the word, when one is near enough to be a slip of the keys.
+std::optional<std::string_view> nearestKeyword(std::string_view word) {
+    constexpr std::size_t kLongestSlip = 16;  // longer than any keyword by a few letters
+    if (word.size() > kLongestSlip) {
+        return std::nullopt;
+    }
+    const std::string lower = lowerCase(word);
+    std::optional<std::string_view> best;
+    int bestDistance = word.size() <= 4 ? 1 : 2;
+    for (const ScriptEngine::Keyword& keyword : ScriptEngine::keywords()) {
+        if (keyword.word == "'") {
+            continue;
+        }
+        const int distance = editDistance(lower, keyword.word);
+        if (distance < bestDistance || (distance == bestDistance && !best)) {
+            best = keyword.word;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+const DialectWord* dialectWordOf(std::string_view word) {
+    for (const DialectWord& entry : kDialectWords) {
+        if (entry.word == word) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+// A word of the script as a message quotes it: a long one is cut, and characters that a
+// terminal would take as controls are shown as "?".
+std::string inQuotes(std::string_view text) {
+    constexpr std::size_t kLongest = 40;
+    std::string shown(text.substr(0, kLongest));
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 32 || c == 127) {
+            c = '?';
+        }
+    }
+    return "\"" + shown + (text.size() > kLongest ? "...\"" : "\"");
+}
+
+// A variable's kind by its last character: '%' integer, '$' string, 0 for neither.
+char kindOf(std::string_view name) {
+    if (name.ends_with('%')) {
+        return '%';
+    }
+    if (name.ends_with('$')) {
+        return '$';
+    }
+    return 0;
+}
+
+bool beginsWithNumber(std::string_view token) {
+    if (token.empty()) {
+        return false;
+    }
+    std::size_t i = token[0] == '+' || token[0] == '-' ? 1 : 0;
+    if (i < token.size() && token[i] == '.') {
+        ++i;
+    }
+    return token[0] == '&' || (i < token.size() && token[i] >= '0' && token[i] <= '9');
+}
+
+class Checker {
+public:
+    explicit Checker(const std::vector<std::string>& fileLines) : fileLines_(fileLines) {}
+
+    std::vector<Diagnostic> run() {
+        if (fileLines_.empty()) {
+            report(1, 1, Severity::Error,
+                   "the file is empty: it has no first line with the marker " +
+                       std::string(kMarker) + ", so the shell loads nothing");
+            return diagnostics_;
+        }
+        load();
+        ScriptEngine::readScript(lines_, lineCount_, program_);
+        checkMarker();
+        findReachable();
+        findDeclarations();
+        for (int i = 0; i < kLines; ++i) {
+            checkLine(i);
+        }
+        checkDuplicateLabels();
+        std::stable_sort(diagnostics_.begin(), diagnostics_.end(),
+                         [](const Diagnostic& a, const Diagnostic& b) {
+                             return a.line != b.line ? a.line < b.line : a.column < b.column;
+                         });
+        return diagnostics_;
+    }
+
+private:
+    // The lines as launchFile keeps them: the first 60, and in line 60 the file's last line.
+    void load() {
+        int index = 0;
+        for (std::size_t n = 0; n < fileLines_.size(); ++n) {
+            std::string line = fileLines_[n];
+            if (line.size() > DosServices::kMaxLineLength) {
+                line.resize(DosServices::kMaxLineLength);
+            }
+            lines_[static_cast<std::size_t>(index)] = std::move(line);
+            fileLine_[static_cast<std::size_t>(index)] = static_cast<int>(n) + 1;
+            if (index < kLastIndex) {
+                ++index;
+            }
+        }
+        lineCount_ = static_cast<int16_t>(index);
+        const int total = static_cast<int>(fileLines_.size());
+        if (total > kLines) {
+            const std::string dropped = total - 1 == kLines
+                                            ? "line 61 is"
+                                            : "lines 61 to " + std::to_string(total - 1) + " are";
+            report(kLines, 1, Severity::Error,
+                   dropped + " never loaded: a script keeps 61 lines, and line " +
+                       std::to_string(total) + " takes the place of line 61");
+        }
+    }
+
+    void checkMarker() {
+        const Statement& first = program_[0];
+        const std::string_view marker = first.token(2);
+        if (marker == kMarker) {
+            return;
+        }
+        const int column = first.tokenCount() >= 2 ? columnOf(0, marker) : 1;
+        std::string message = "the first line's second word is not the marker " +
+                              std::string(kMarker) + ": the shell does not load this file";
+        if (lowerCase(marker) == lowerCase(kMarker) ||
+            (marker.size() > 1 && marker.substr(1) == kMarker)) {
+            message += " (did you mean ' " + std::string(kMarker) + "?)";
+        }
+        report(1, column, Severity::Error, message);
+    }
+
+    // Lines the stepper can reach from line 0, following "goto", both ways of an "if", and
+    // stopping at an empty line, "end" and "system".
+    std::vector<int> successors(int i) const {
+        const Statement& statement = program_[static_cast<std::size_t>(i)];
+        if (statement.text().empty()) {
+            return {};
+        }
+        const std::string_view keyword = statement.token(1);
+        std::vector<int> next;
+        if (keyword == "end" || keyword == "system") {
+            return next;
+        }
+        if (keyword == "goto" && statement.jumpTarget != Statement::kNoTarget) {
+            next.push_back(statement.jumpTarget);
+            return next;
+        }
+        if (i < kLastIndex) {
+            next.push_back(i + 1);
+        }
+        if (keyword == "if" && statement.jumpTarget != Statement::kNoTarget && isComparison(i) &&
+            statement.jumpTarget < kLastIndex) {
+            next.push_back(statement.jumpTarget + 1);
+        }
+        return next;
+    }
+
+    // Whether the "if" on line i compares at all (otherwise its block always runs).
+    bool isComparison(int i) const {
+        const Statement& statement = program_[static_cast<std::size_t>(i)];
+        const char kind = kindOf(statement.token(2));
+        const Word sign = statement.word(3);
+        if (kind == '%') {
+            return sign == Word::Equals || sign == Word::Greater || sign == Word::Less;
+        }
+        return kind == '$' && sign == Word::Equals;
+    }
+
+    void findReachable() {
+        std::vector<int> work{0};
+        reachable_[0] = true;
+        while (!work.empty()) {
+            const int i = work.back();
+            work.pop_back();
+            for (const int next : successors(i)) {
+                if (!reachable_[static_cast<std::size_t>(next)]) {
+                    reachable_[static_cast<std::size_t>(next)] = true;
+                    work.push_back(next);
+                }
+            }
+        }
+    }
+
+    // The variables that a "dim" surely declared before each reachable line runs, over every
+    // way the stepper can get there.
+    void findDeclarations() {
+        std::array<int, 2> counts{};
+        for (int i = 0; i < kLines; ++i) {
+            const Statement& statement = program_[static_cast<std::size_t>(i)];
+            if (statement.token(1) != "dim") {
+                continue;
+            }
+            const char kind = statement.text().ends_with('%')   ? '%'
+                              : statement.text().ends_with('$') ? '$'
+                                                                : 0;
+            if (kind == 0) {
+                report(lineOf(i), static_cast<int>(statement.text().size()), Severity::Warning,
+                       "dim declares nothing: the kind comes from the last character of the line, "
+                       "which is neither % nor $");
+                continue;
+            }
+            const std::string name(statement.token(2));
+            const std::string key = std::string(1, kind) + name;
+            if (variableIds_.count(key) != 0) {
+                dimOf_[static_cast<std::size_t>(i)] = variableIds_[key];
+                continue;
+            }
+            int& count = counts[kind == '%' ? 0 : 1];
+            if (count == kMostVariables) {
+                report(lineOf(i), columnOf(i, statement.token(2)), Severity::Warning,
+                       std::string("more than 15 ") + (kind == '%' ? "integer" : "string") +
+                           " variables: this dim of " + inQuotes(name) + " is ignored");
+                continue;
+            }
+            ++count;
+            const int id = static_cast<int>(variableIds_.size());
+            variableIds_[key] = id;
+            dimOf_[static_cast<std::size_t>(i)] = id;
+        }
+
+        Declared all;
+        all.set();
+        std::array<Declared, kLines> in;
+        in.fill(all);
+        in[0].reset();
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (int i = 0; i < kLines; ++i) {
+                if (!reachable_[static_cast<std::size_t>(i)]) {
+                    continue;
+                }
+                Declared out = in[static_cast<std::size_t>(i)];
+                if (dimOf_[static_cast<std::size_t>(i)] >= 0) {
+                    out.set(static_cast<std::size_t>(dimOf_[static_cast<std::size_t>(i)]));
+                }
+                for (const int next : successors(i)) {
+                    const Declared merged = in[static_cast<std::size_t>(next)] & out;
+                    if (merged != in[static_cast<std::size_t>(next)]) {
+                        in[static_cast<std::size_t>(next)] = merged;
+                        changed = true;
+                    }
+                }
+            }
+        }
+        declaredAt_ = in;
+    }
+
+    void checkLine(int i) {
+        const Statement& statement = program_[static_cast<std::size_t>(i)];
+        const std::string_view text = statement.text();
+        const int line = lineOf(i);
+        if (i > 0 && text.empty()) {
+            reportUnreachedAfter(i);
+            return;
+        }
+        if (!reachable_[static_cast<std::size_t>(i)] || statement.tokenCount() == 0) {
+            return;
+        }
+        const std::string_view keyword = statement.token(1);
+        if (keyword.starts_with('\t')) {
+            report(line, 1, Severity::Warning,
+                   "the line begins with a tab, so its first word is no keyword and the line is "
+                   "skipped; indent with blanks");
+            return;
+        }
+        if (i == 0) {
+            return;  // the marker line runs as a comment, or as the statement it begins with
+        }
+        const int column = columnOf(i, keyword);
+        if (const DialectWord* dialect = dialectWordOf(keyword)) {
+            report(line, column, Severity::Warning,
+                   inQuotes(keyword) +
+                       " does nothing in this language: " + std::string(dialect->advice) +
+                       (keyword == "endif" ? " (did you mean end_if?)" : ""));
+            return;
+        }
+        if (ScriptEngine::keywordOf(keyword) == nullptr) {
+            checkUnknownWord(i, keyword);
+            return;
+        }
+        checkUses(i);
+        if (keyword == "goto") {
+            checkGoto(i);
+        } else if (keyword == "if") {
+            checkIf(i);
+        } else if (keyword == "let") {
+            checkLet(i);
+        } else if (keyword == "newwin") {
+            checkNewwin(i);
+        } else if (keyword == "end" && statement.tokenCount() > 1) {
+            report(line, columnOf(i, statement.token(2)), Severity::Warning,
+                   "end takes nothing after it: this line ends the script" +
+                       std::string(statement.token(2) == "if" ? " (did you mean end_if?)" : ""));
+        }
+        checkNumbers(i);
+    }
+
+    // An empty line stops the script for good: the lines after it run only when a jump from
+    // above passes over it.
+    void reportUnreachedAfter(int emptyLine) {
+        if (!reachable_[static_cast<std::size_t>(emptyLine)]) {
+            return;
+        }
+        for (int j = emptyLine + 1; j <= std::min<int>(lineCount_, kLastIndex); ++j) {
+            if (program_[static_cast<std::size_t>(j)].text().empty()) {
+                continue;
+            }
+            if (!reachable_[static_cast<std::size_t>(j)]) {
+                report(lineOf(j), 1, Severity::Error,
+                       "this line never runs: the script stops for good at the empty line " +
+                           std::to_string(lineOf(emptyLine)));
+            }
+            return;
+        }
+    }
+
+    void checkUnknownWord(int i, std::string_view word) {
+        const Statement& statement = program_[static_cast<std::size_t>(i)];
+        const int line = lineOf(i);
+        const int column = columnOf(i, word);
+        const std::string lower = lowerCase(word);
+        if (word != lower && (ScriptEngine::keywordOf(lower) != nullptr || lower == "end_if")) {
+            report(line, column, Severity::Error,
+                   inQuotes(word) +
+                       " is no keyword, since keywords are lower case: the line does "
+                       "nothing (did you mean " +
+                       lower + "?)");
+            return;
+        }
+        if (word == "end_if" || labels().count(std::string(statement.text())) != 0) {
+            return;  // a block's end, or a label that a goto jumps to
+        }
+        const std::optional<std::string_view> nearest = nearestKeyword(word);
+        const std::string hint = nearest ? " (did you mean " + std::string(*nearest) + "?)" : "";
+        if (statement.tokenCount() == 1 && !nearest) {
+            return;  // a line of one word: a label nothing jumps to, which does no harm
+        }
+        report(line, column, Severity::Error,
+               "unknown statement word " + inQuotes(word) + ": the line does nothing" + hint);
+    }
+
+    // Every token after the keyword that ends in "%" or "$", outside the line's quoted text,
+    // names a variable.
+    void checkUses(int i) {
+        const Statement& statement = program_[static_cast<std::size_t>(i)];
+        const std::string_view keyword = statement.token(1);
+        if (keyword == "dim" || keyword == "rem" || keyword == "'" || keyword == "play" ||
+            keyword == "play.nokia" || keyword == "goto") {
+            return;
+        }
+        const std::string_view text = statement.text();
+        const std::size_t open = text.find('"');
+        const std::size_t close = open == std::string_view::npos ? open : text.find('"', open + 1);
+        std::set<std::string> seen;
+        for (int n = 2; n <= statement.tokenCount(); ++n) {
+            const std::string_view token = statement.token(n);
+            const auto at = static_cast<std::size_t>(token.data() - text.data());
+            if (open != std::string_view::npos && at >= open &&
+                (close == std::string_view::npos || at <= close)) {
+                continue;
+            }
+            const char kind = kindOf(token);
+            if (kind == 0 || token == "chr$" || !seen.insert(std::string(token)).second) {
+                continue;
+            }
+            const auto found = variableIds_.find(std::string(1, kind) + std::string(token));
+            const std::string what = kind == '%' ? "reads 0"
+                                                 : "reads the text shared by all "
+                                                   "undeclared names";
+            if (found == variableIds_.end()) {
+                report(lineOf(i), columnOf(i, token), Severity::Error,
+                       "variable " + inQuotes(token) + " is never declared with dim: here it " +
+                           what + similarName(token));
+            } else if (!declaredAt_[static_cast<std::size_t>(i)].test(
+                           static_cast<std::size_t>(found->second))) {
+                report(lineOf(i), columnOf(i, token), Severity::Error,
+                       "variable " + inQuotes(token) +
+                           " is used where no dim of it can have run yet: here it " + what);
+            }
+        }
+    }
+
+    // A hint for a name that differs from a declared one only in letter case or suffix.
+    std::string similarName(std::string_view name) const {
+        const std::string lower = lowerCase(name);
+        for (const auto& [key, id] : variableIds_) {
+            (void)id;
+            const std::string declared = key.substr(1);
+            if (lowerCase(declared) == lower ||
+                declared.substr(0, declared.size() - 1) == name.substr(0, name.size() - 1)) {
+                return " (did you mean " + declared + "?)";
+            }
+        }
+        return {};
+    }
+
+    void checkGoto(int i) {
+        const Statement& statement = program_[static_cast<std::size_t>(i)];
+        if (statement.jumpTarget != Statement::kNoTarget) {
+            return;
+        }
+        const std::string_view label = statement.token(2);
+        if (statement.tokenCount() < 2) {
+            report(lineOf(i), columnOf(i, label), Severity::Error,
+                   "goto without a label: it looks for a line \"goto\" and prints LABEL NOT FOUND");
+            return;
+        }
+        std::string hint;
+        for (int j = 1; j <= std::min<int>(lineCount_, kLastIndex); ++j) {
+            const Statement& other = program_[static_cast<std::size_t>(j)];
+            if (j == i || other.tokenCount() != 1) {
+                continue;
+            }
+            if (other.token(1) == label) {
+                hint = " (line " + std::to_string(lineOf(j)) +
+                       " holds the label with blanks around it; a label line is the word alone)";
+                break;
+            }
+            if (lowerCase(other.token(1)) == lowerCase(label)) {
+                hint = " (did you mean " + std::string(other.token(1)) + "?)";
+                break;
+            }
+        }
+        report(lineOf(i), columnOf(i, label), Severity::Error,
+               "goto to a label that no line holds: " + inQuotes(label) +
+                   " prints LABEL NOT FOUND and the next line runs" + hint);
+    }
+
+    void checkIf(int i) {
+        const Statement& statement = program_[static_cast<std::size_t>(i)];
+        if (statement.jumpTarget == Statement::kNoTarget) {
+            report(lineOf(i), columnOf(i, statement.token(1)), Severity::Error,
+                   "if without its end_if: the lines after it run whatever the comparison gives");
+        }
+        const std::string_view sign = statement.token(3);
+        const char kind = kindOf(statement.token(2));
+        if (statement.tokenCount() >= 3 && kind != 0 && !isComparison(i)) {
+            std::string hint;
+            if (sign == "==") {
+                hint = " (did you mean =?)";
+            } else if (sign == "<>" || sign == "!=") {
+                hint =
+                    " (write the opposite comparison, or the block with its end_if and a "
+                    "goto around it)";
+            }
+            report(lineOf(i), columnOf(i, sign), Severity::Warning,
+                   inQuotes(sign) + " is no comparison " +
+                       (kind == '$' ? "of texts (only = is)" : "(only =, > and < are)") +
+                       ": the block always runs" + hint);
+        }
+    }
+
+    void checkLet(int i) {
+        const Statement& statement = program_[static_cast<std::size_t>(i)];
+        if (kindOf(statement.token(2)) != '%' || statement.word(3) != Word::Equals ||
+            statement.word(4) == Word::Rnd || statement.word(4) == Word::Len) {
+            return;
+        }
+        // "let x% = a op b": only + and - are operations, and only one of them.
+        static constexpr std::array<std::string_view, 7> kOperators{"*",   "/", "\\", "^",
+                                                                    "mod", "+", "-"};
+        for (int n = 5; n <= statement.tokenCount(); n += 2) {
+            const std::string_view token = statement.token(n);
+            if (std::find(kOperators.begin(), kOperators.end(), token) == kOperators.end()) {
+                continue;
+            }
+            if (n == 5 && (token == "+" || token == "-")) {
+                continue;
+            }
+            report(lineOf(i), columnOf(i, token), Severity::Warning,
+                   inQuotes(token) +
+                       " does nothing here: let takes one operand, or two joined by "
+                       "one + or -; write one let per step");
+            return;
+        }
+    }
+
+    void checkNewwin(int i) {
+        const Statement& statement = program_[static_cast<std::size_t>(i)];
+        if (statement.tokenCount() > 5) {
+            report(lineOf(i), columnOf(i, statement.token(6)), Severity::Warning,
+                   "a window title is one word: only " + inQuotes(statement.token(5)) +
+                       " is kept, the rest of the line is dropped");
+        }
+    }
+
+    // Numbers that become 16-bit integers and lie outside their range are saturated.
+    void checkNumbers(int i) {
+        const Statement& statement = program_[static_cast<std::size_t>(i)];
+        const std::string_view keyword = statement.token(1);
+        std::vector<int> positions;
+        if (keyword == "circle" || keyword == "line" || keyword == "pset" || keyword == "sound") {
+            for (int n = 2; n <= std::min(statement.tokenCount(), 6); ++n) {
+                positions.push_back(n);
+            }
+        } else if (keyword == "newwin") {
+            positions = {2, 3, 4};
+        } else if (keyword == "let" && kindOf(statement.token(2)) == '%') {
+            if (statement.word(3) == Word::Inc || statement.word(3) == Word::Dec) {
+                positions = {4};
+            } else if (statement.word(3) == Word::Equals && statement.word(4) != Word::Rnd &&
+                       statement.word(4) != Word::Len) {
+                positions = {4, 6};
+            }
+        }
+        for (const int n : positions) {
+            if (n > statement.tokenCount()) {
+                continue;
+            }
+            const Operand* operand = statement.operand(n);
+            if (!beginsWithNumber(operand->text)) {
+                continue;
+            }
+            const double value = operand->value;
+            if (value != value || (value > -32768.5 && value < 32767.5)) {
+                continue;
+            }
+            report(lineOf(i), columnOf(i, operand->text), Severity::Warning,
+                   inQuotes(operand->text) +
+                       " lies outside the 16-bit range -32768 to 32767: it is read as " +
+                       std::to_string(operand->rounded));
+        }
+    }
+
+    void checkDuplicateLabels() {
+        for (const std::string& label : labels()) {
+            int first = -1;
+            for (int j = 1; j <= std::min<int>(lineCount_, kLastIndex); ++j) {
+                if (lines_[static_cast<std::size_t>(j)] != label) {
+                    continue;
+                }
+                if (first < 0) {
+                    first = j;
+                } else {
+                    report(lineOf(j), 1, Severity::Warning,
+                           "the label " + inQuotes(label) + " is also line " +
+                               std::to_string(lineOf(first)) +
+                               ", where every goto to it lands; this line is never a target");
+                }
+            }
+        }
+    }
+
+    // The labels that some reachable "goto" jumps to.
+    const std::set<std::string>& labels() {
+        if (!labelsKnown_) {
+            for (int i = 0; i < kLines; ++i) {
+                const Statement& statement = program_[static_cast<std::size_t>(i)];
+                if (statement.token(1) == "goto" && statement.jumpTarget != Statement::kNoTarget) {
+                    labelSet_.insert(std::string(statement.token(2)));
+                }
+            }
+            labelsKnown_ = true;
+        }
+        return labelSet_;
+    }
+
+    int lineOf(int index) const { return fileLine_[static_cast<std::size_t>(index)]; }
+    int columnOf(int index, std::string_view token) const {
+        const std::string& line = lines_[static_cast<std::size_t>(index)];
+        if (token.empty() || token.data() < line.data() ||
+            token.data() > line.data() + line.size()) {
+            return 1;
+        }
+        return static_cast<int>(token.data() - line.data()) + 1;
+    }
+    void report(int line, int column, Severity severity, std::string message) {
+        diagnostics_.push_back(Diagnostic{line, column, severity, std::move(message)});
+    }
+
+    using Declared = std::bitset<kLines>;
+
+    const std::vector<std::string>& fileLines_;
+    std::array<std::string, kLines> lines_;
+    std::array<int, kLines> fileLine_{};  // 1-based file line of each loaded line, 0 for none
+    int16_t lineCount_ = 0;
+    std::array<Statement, kLines> program_;
+    std::array<bool, kLines> reachable_{};
+    std::map<std::string, int> variableIds_;  // kind character and name -> bit
+    std::array<int, kLines> dimOf_ = [] {
+        std::array<int, kLines> none{};
+        none.fill(-1);
+        return none;
+    }();
+    std::array<Declared, kLines> declaredAt_{};
+    std::set<std::string> labelSet_;
+    bool labelsKnown_ = false;
+    std::vector<Diagnostic> diagnostics_;
+};
+
+}  // namespace
+
+std::vector<std::string> scriptFileLines(std::string_view contents) {
+    const std::size_t end = contents.find(kTextEnd);
+    if (end != std::string_view::npos) {
+        contents = contents.substr(0, end);
+    }
+    std::vector<std::string> lines;
+    std::size_t position = 0;
+    while (position < contents.size()) {
+        std::size_t feed = contents.find('\n', position);
+        const bool ended = feed != std::string_view::npos;
+        if (!ended) {
+            feed = contents.size();
+        }
+        std::string line(
+            contents.substr(position, std::min(feed - position, DosServices::kMaxLineLength)));
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines.push_back(std::move(line));
+        position = ended ? feed + 1 : feed;
+    }
+    return lines;
+}
+
+std::vector<Diagnostic> checkScript(const std::vector<std::string>& fileLines) {
+    return Checker(fileLines).run();
+}
+
+std::string diagnosticText(std::string_view file, const Diagnostic& diagnostic) {
+    return std::string(file) + ":" + std::to_string(diagnostic.line) + ":" +
+           std::to_string(diagnostic.column) + ": " +
+           (diagnostic.severity == Severity::Error ? "error" : "warning") + ": " +
+           diagnostic.message;
+}
+
+}  // namespace dovrin

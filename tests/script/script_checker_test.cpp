@@ -1,0 +1,260 @@
+// The script checker: one small script per diagnostic, each expected at its exact line and
+// column and alone; scripts that do what they say pass clean; and dovrin-check as a program,
+// with its exit statuses and options, over the sample drive's scripts too.
+#include "script/script_checker.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/temp_folder.h"
+
+namespace dovrin {
+namespace {
+
+using testing::TempFolder;
+
+struct Case {
+    const char* name;
+    std::vector<std::string> lines;  // the file's lines; the marker line is added in front
+    int line;                        // the diagnostic's file line and column
+    int column;
+    Severity severity;
+    const char* says;  // a part of its message
+};
+
+std::string describe(const std::vector<Diagnostic>& diagnostics) {
+    std::string text;
+    for (const Diagnostic& diagnostic : diagnostics) {
+        text += diagnosticText("T.BAS", diagnostic) + "\n";
+    }
+    return text;
+}
+
+constexpr Severity E = Severity::Error;
+constexpr Severity W = Severity::Warning;
+
+const Case kCases[] = {
+    {"KeywordInCapitals", {"PRINT \"hi\""}, 2, 1, E, "did you mean print?"},
+    {"KeywordInMixedCase", {"  Let"}, 2, 3, E, "did you mean let?"},
+    {"MisspeltKeyword", {"beep", "prnt \"hi\""}, 3, 1, E, "did you mean print?"},
+    {"UnknownWordWithoutNeighbour", {"x = 5"}, 2, 1, E, "unknown statement word \"x\""},
+    {"MisspeltKeywordAlone", {"sleeep"}, 2, 1, E, "did you mean sleep?"},
+    {"GotoToNoLabel", {"goto nowhere"}, 2, 6, E, "\"nowhere\""},
+    {"GotoToAnIndentedLabel", {"goto top", " top"}, 2, 6, E, "with blanks around it"},
+    {"GotoWithoutLabel", {"beep", "goto"}, 3, 1, E, "without a label"},
+    {"UndeclaredString", {"print a$"}, 2, 7, E, "never declared"},
+    {"UndeclaredIntegerTarget", {"let n% = 1", "dim n%"}, 2, 5, E, "no dim of it can have run"},
+    {"DimOnlyOnOneWay",
+     {"dim a%", "if a% = 1", "dim b%", "end_if", "circle b% 10 10 14 0"},
+     6,
+     8,
+     E,
+     "no dim of it can have run"},
+    {"DimSkippedByGoto",
+     {"goto on", "dim c$", "on", "print c$"},
+     5,
+     7,
+     E,
+     "no dim of it can have run"},
+    {"IfWithoutEndIf", {"dim n%", "if n% = 1", "beep"}, 3, 1, E, "without its end_if"},
+    {"LineAfterAnEmptyLine", {"beep", "", "beep"}, 4, 1, E, "empty line 3"},
+    {"LinePastTheLoadedOnes", std::vector<std::string>(62, "beep"), 61, 1, E,
+     "lines 61 to 62 are never loaded"},
+    {"TabIndentedLine", {"\tbeep"}, 2, 1, W, "tab"},
+    {"ForLoop", {"for"}, 2, 1, W, "does nothing"},
+    {"Gosub", {"  gosub"}, 2, 3, W, "no subroutines"},
+    {"Else", {"else"}, 2, 1, W, "no else"},
+    {"DoubleEquals", {"dim n%", "if n% == 99", "end_if"}, 3, 7, W, "did you mean =?"},
+    {"StringGreaterThan", {"dim s$", "if s$ > \"a\"", "end_if"}, 3, 7, W, "only = is"},
+    {"MultiplicationInLet", {"dim n%", "let n% = n% * 2"}, 3, 13, W, "one + or -"},
+    {"SecondOperationInLet", {"dim n%", "let n% = 1 + 2 + 3"}, 3, 16, W, "one + or -"},
+    {"LabelTwice", {"top", "beep", "top", "goto top"}, 4, 1, W, "also line 2"},
+    {"NumberOutside16Bits", {"dim n%", "let n% = 40000"}, 3, 10, W, "read as 32767"},
+    {"HexadecimalOutside16Bits", {"circle 10 10 &H10000 14 0"}, 2, 14, W, "read as 32767"},
+    {"TitleWithBlanks", {"newwin 0 10 10 My Window"}, 2, 19, W, "only \"My\" is kept"},
+    {"SixteenthVariable",
+     {"dim a%", "dim b%", "dim c%", "dim d%", "dim e%", "dim f%", "dim g%", "dim h%", "dim i%",
+      "dim j%", "dim k%", "dim l%", "dim m%", "dim n%", "dim o%", "dim p%"},
+     17,
+     5,
+     W,
+     "more than 15 integer variables"},
+    {"DimWithTrailingBlank", {"dim a% "}, 2, 7, W, "declares nothing"},
+    {"EndIfWrittenApart",
+     {"dim n%", "if n% = 1", "end_if", "end if"},
+     5,
+     5,
+     W,
+     "did you mean end_if?"},
+};
+
+class CheckerCase : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CheckerCase, ReportsItAloneAtItsLineAndColumn) {
+    const Case& c = GetParam();
+    std::vector<std::string> lines{"' Vyro_file test"};
+    lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+    const std::vector<Diagnostic> diagnostics = checkScript(lines);
+    ASSERT_EQ(diagnostics.size(), 1u) << describe(diagnostics);
+    EXPECT_EQ(diagnostics[0].line, c.line) << describe(diagnostics);
+    EXPECT_EQ(diagnostics[0].column, c.column) << describe(diagnostics);
+    EXPECT_EQ(diagnostics[0].severity, c.severity) << describe(diagnostics);
+    EXPECT_NE(diagnostics[0].message.find(c.says), std::string::npos) << describe(diagnostics);
+}
+
+INSTANTIATE_TEST_SUITE_P(Diagnostics, CheckerCase, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(Checker, FirstLineWithoutTheMarkerIsAnError) {
+    struct Marker {
+        std::vector<std::string> lines;
+        int column;
+        const char* says;
+    };
+    const Marker kMarkers[] = {
+        {{"'Vyro_file", "beep"}, 1, "did you mean ' Vyro_file?"},
+        {{"' vyro_file", "beep"}, 3, "did you mean"},
+        {{"beep"}, 1, "not the marker"},
+        {{}, 1, "the file is empty"},
+    };
+    for (const Marker& m : kMarkers) {
+        const std::vector<Diagnostic> diagnostics = checkScript(m.lines);
+        ASSERT_FALSE(diagnostics.empty());
+        EXPECT_EQ(diagnostics[0].line, 1);
+        EXPECT_EQ(diagnostics[0].column, m.column) << describe(diagnostics);
+        EXPECT_EQ(diagnostics[0].severity, Severity::Error);
+        EXPECT_NE(diagnostics[0].message.find(m.says), std::string::npos) << describe(diagnostics);
+    }
+}
+
+TEST(Checker, ScriptsThatDoWhatTheySayPassClean) {
+    const std::vector<std::vector<std::string>> kScripts = {
+        // The counter loop, with a jump back over its own block.
+        {"' Vyro_file counter", "dim n%", "let n% = 3", "again", "beep", "let n% dec 1",
+         "if n% > 0", "goto again", "end_if"},
+        // A declaration reached on every way, an empty line jumped over, nested blocks.
+        {"rem Vyro_file", "dim a%", "dim s$", "goto past", "", "past", "if a% = 0", "if s$ = \"\"",
+         "let s$ = \"a, b\"", "end_if", "end_if", "print s$", "print \"x$ y%\"",
+         "input \"Name\" s$", "let a% = len s$", "line 0 0 10 10 14 bf", "end"},
+        // Lines after the script's end and a label reached only by a jump.
+        {"' Vyro_file", "newwin 1 10 10 Title", "goto last", "beep", "last", "sleep 0.5",
+         "play.nokia 4c2 8#d2", "play ab$", "end"},
+    };
+    for (const std::vector<std::string>& script : kScripts) {
+        const std::vector<Diagnostic> diagnostics = checkScript(script);
+        EXPECT_TRUE(diagnostics.empty()) << script[0] << "\n" << describe(diagnostics);
+    }
+}
+
+TEST(Checker, FileLinesAreReadAsTheShellReadsThem) {
+    EXPECT_EQ(scriptFileLines("a\r\nb\nc"), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(scriptFileLines("a\r\n\r\n"), (std::vector<std::string>{"a", ""}));
+    EXPECT_EQ(scriptFileLines("a\r\n\x1a"
+                              "b\r\n"),
+              (std::vector<std::string>{"a"}));
+    EXPECT_TRUE(scriptFileLines("").empty());
+    // The file's last line takes the place of line 61, so a diagnostic there names it.
+    std::vector<std::string> lines(70, "beep");
+    lines[0] = "' Vyro_file";
+    lines[69] = "goto nowhere";
+    const std::vector<Diagnostic> diagnostics = checkScript(lines);
+    ASSERT_EQ(diagnostics.size(), 2u) << describe(diagnostics);
+    EXPECT_EQ(diagnostics[1].line, 70);
+    EXPECT_EQ(diagnostics[1].column, 6);
+}
+
+TEST(Checker, QuotesLongAndControlWordsShortAndPrintable) {
+    const std::vector<Diagnostic> diagnostics =
+        checkScript({"' Vyro_file", std::string(5000, 'x') + " 1", "\x1b[2J 1"});
+    ASSERT_EQ(diagnostics.size(), 2u) << describe(diagnostics);
+    EXPECT_NE(diagnostics[0].message.find("\"" + std::string(40, 'x') + "...\""),
+              std::string::npos);
+    EXPECT_LT(diagnostics[0].message.size(), 200u);
+    EXPECT_NE(diagnostics[1].message.find("\"?[2J\""), std::string::npos) << describe(diagnostics);
+}
+
+TEST(Checker, ChecksAFullScriptQuickly) {
+    std::vector<std::string> lines{"' Vyro_file"};
+    for (int i = 0; i < 15; ++i) {
+        lines.push_back("dim v" + std::to_string(i) + "%");
+    }
+    while (lines.size() < 60) {
+        lines.push_back("top" + std::to_string(lines.size()));
+        lines.push_back("if v1% < 10");
+        lines.push_back("goto top" + std::to_string(lines.size() - 2));
+        lines.push_back("end_if");
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<Diagnostic> diagnostics = checkScript(lines);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(diagnostics.empty()) << describe(diagnostics);
+    // A generous bound, even under the sanitizers: the check takes well under a millisecond.
+    EXPECT_LT(std::chrono::duration<double>(elapsed).count(), 0.5);
+}
+
+// dovrin-check run as a user runs it; its standard output is returned in `output`.
+int runCheck(const TempFolder& scratch, const std::vector<std::string>& arguments,
+             std::string& output) {
+    std::string command = std::string("'") + DOVRIN_CHECK_PROGRAM + "'";
+    for (const std::string& argument : arguments) {
+        command += " '" + argument + "'";
+    }
+    command += " >'" + (scratch.path() / "out.txt").string() + "' 2>/dev/null";
+    const int status = std::system(command.c_str());
+    output = scratch.readFile("out.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(CheckProgram, ExitStatusesAndOptions) {
+    TempFolder scratch;
+    scratch.writeFile("GOOD.BAS", testing::crlfLines({"' Vyro_file", "beep"}));
+    scratch.writeFile("WARN.BAS", testing::crlfLines({"' Vyro_file", "for"}));
+    scratch.writeFile("BAD.BAS", testing::crlfLines({"' Vyro_file", "Beep"}));
+    const std::string good = (scratch.path() / "GOOD.BAS").string();
+    const std::string warn = (scratch.path() / "WARN.BAS").string();
+    const std::string bad = (scratch.path() / "BAD.BAS").string();
+    std::string output;
+
+    EXPECT_EQ(runCheck(scratch, {good}, output), 0);
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(runCheck(scratch, {good, warn}, output), 0);
+    EXPECT_EQ(output, warn +
+                          ":2:1: warning: \"for\" does nothing in this language: loops are "
+                          "written with a label, if and goto\n");
+    EXPECT_EQ(runCheck(scratch, {"--quiet", warn}, output), 0);
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(runCheck(scratch, {"--werror", warn}, output), 1);
+    EXPECT_EQ(runCheck(scratch, {"--quiet", good, bad}, output), 1);
+    EXPECT_EQ(output.rfind(bad + ":2:1: error: ", 0), 0u) << output;
+    EXPECT_EQ(runCheck(scratch, {(scratch.path() / "MISSING.BAS").string()}, output), 1);
+    EXPECT_NE(output.find("cannot read"), std::string::npos);
+    EXPECT_EQ(runCheck(scratch, {}, output), 2);
+    EXPECT_EQ(runCheck(scratch, {"--fast", good}, output), 2);
+}
+
+TEST(CheckProgram, TheSampleDriveScriptsPassClean) {
+    TempFolder scratch;
+    const std::filesystem::path desk = std::filesystem::path(DOVRIN_SOURCE_DIR) / "examples/desk";
+    int scripts = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(desk)) {
+        if (entry.path().extension() != ".BAS") {
+            continue;
+        }
+        ++scripts;
+        std::string output;
+        EXPECT_EQ(runCheck(scratch, {"--werror", entry.path().string()}, output), 0) << output;
+        EXPECT_EQ(output, "");
+    }
+    EXPECT_GT(scripts, 0);
+}
+
+}  // namespace
+}  // namespace dovrin
