@@ -166,12 +166,12 @@ TEST(HeadlessOptions, WavHoldsTheBeepAsAnEightHundredHertzSquareWave) {
     for (std::size_t i = first; i < first + length; ++i) {
         const int16_t sample = sampleAt(wav, i);
         crossings += (sample >= 0) != (sampleAt(wav, i + 1) >= 0);
-        nearFull += std::abs(sample) > 8192 * 8 / 10;
+        nearFull += std::abs(sample) > 32767 * 30 / 100 * 8 / 10;
     }
     // Two crossings a period, 200 periods; a sine would stay near its peak far less often.
     EXPECT_NEAR(crossings, 400, 2);
     EXPECT_GT(nearFull, static_cast<int>(length) * 8 / 10);
-    EXPECT_EQ(sampleAt(wav, first + length + 50), 0);  // silence after the beep
+    EXPECT_EQ(sampleAt(wav, first + length + 400), 0);  // silence once the beep has ramped down
 }
 
 }  // namespace

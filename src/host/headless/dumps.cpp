@@ -12,7 +12,7 @@
 #include <iostream>
 #include <vector>
 
-#include "host/headless/square_wave.h"
+#include "host/common/square_wave.h"
 #include "platform/clock.h"
 
 namespace dovrin {
@@ -322,24 +322,17 @@ bool writeTonesFile(const std::string& path, const HeadlessHost& host) {
 }
 
 bool writeWavFile(const std::string& path, const HeadlessHost& host, double endSeconds) {
-    const std::vector<ToneEvent> tones = tonesByStart(host);
-    for (const ToneEvent& tone : tones) {
+    // The window host's synthesiser at its default volume, so a recording sounds as a run in
+    // the window does.
+    SquareWaveSynth synth(static_cast<int>(kWavSampleRateHz), kWavVolumePercent);
+    for (const ToneEvent& tone : host.tones()) {
+        synth.addTone(tone);
         endSeconds = std::max(endSeconds, tone.startSeconds + tone.durationSeconds);
     }
     // At most an hour of sound, so that a run with a long time limit cannot fill the disk.
     endSeconds = std::clamp(endSeconds, 0.0, 3600.0);
-    const std::size_t count = static_cast<std::size_t>(endSeconds * kWavSampleRateHz);
-    std::vector<int16_t> samples(count, 0);
-    // The speaker sounds one tone at a time: a tone that starts later cuts the one before.
-    for (const ToneEvent& tone : tones) {
-        const auto first = static_cast<std::size_t>(std::llround(tone.startSeconds * kWavSampleRateHz));
-        const auto last = static_cast<std::size_t>(
-            std::llround((tone.startSeconds + tone.durationSeconds) * kWavSampleRateHz));
-        for (std::size_t i = first; i < last && i < count; ++i) {
-            const double t = static_cast<double>(i - first) / kWavSampleRateHz;
-            samples[i] = squareWaveSample(tone.frequencyHz, t, kWavSampleRateHz);
-        }
-    }
+    std::vector<int16_t> samples(static_cast<std::size_t>(endSeconds * kWavSampleRateHz));
+    synth.render(samples.data(), static_cast<int>(samples.size()), 0.0);
     return writeDumpFile(path, "sound", [&](std::ostream& out) {
         const auto dataBytes = static_cast<uint32_t>(samples.size() * 2);
         out.write("RIFF", 4);

@@ -42,8 +42,11 @@ bool writePngFile(const std::string& path, const Shell& shell,
 // One line "start frequency duration" a tone, in virtual seconds and hertz, sorted by start
 // (tones of the same start keep the order they sounded in).
 bool writeTonesFile(const std::string& path, const HeadlessHost& host);
+constexpr uint32_t kWavSampleRateHz = 44100;
+constexpr int kWavVolumePercent = 30;
 // The speaker's tones from second 0 to `endSeconds` (or the last tone's end, if later) as a
-// mono 16-bit WAV file, each tone a band-limited square wave.
+// mono 16-bit WAV file at kWavSampleRateHz, through the window host's band-limited square-wave
+// synthesiser.
 bool writeWavFile(const std::string& path, const HeadlessHost& host, double endSeconds);
 
 }  // namespace dovrin
