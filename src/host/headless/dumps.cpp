@@ -241,7 +241,6 @@ bool writeFrameFile(const std::string& path, const Shell& shell) {
 
 namespace {
 
-
 void drawPointer(std::vector<uint8_t>& rgb, int width, int height, const Shell& shell) {
     // The pointer position is in desktop pixels (640x480); smaller modes show it scaled.
     const int16_t mouseX = shell.machine.input.mouseX();
