@@ -4,7 +4,8 @@ ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-release
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run run-headless test test-asan bench format clean
+.PHONY: all deps build run run-headless demo screenshots package install test test-asan bench \
+	format clean
 
 all: build
 
@@ -16,10 +17,12 @@ build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The sample drive is copied afresh under the build folder, so examples/ is never written to.
+# The sample drive, as the build assembles it in $(BUILD)/sample-drive (examples/drive with its
+# drawn pictures), is copied afresh for every run, so examples/ is never written to.
 DRIVE = $(BUILD)/drive
+COPY_DRIVE = rm -rf $(DRIVE) && cp -R $(BUILD)/sample-drive $(DRIVE)
 run: deps build
-	@rm -rf $(DRIVE) && mkdir -p $(DRIVE) && cp -R examples/. $(DRIVE)/ && mkdir -p $(DRIVE)/tmp
+	@$(COPY_DRIVE)
 	@if [ -z "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
 		echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): running the headless host instead."; \
 		$(MAKE) --no-print-directory run-headless; \
@@ -31,10 +34,35 @@ run: deps build
 	fi
 
 run-headless: build
-	@rm -rf $(DRIVE) && mkdir -p $(DRIVE) && cp -R examples/. $(DRIVE)/ && mkdir -p $(DRIVE)/tmp
+	@$(COPY_DRIVE)
 	@$(BUILD)/dovrin-headless --drive $(DRIVE) --max-time 60 --state $(BUILD)/run-state.json \
-		--png $(BUILD)/run-screen.png; \
+		--png $(BUILD)/run-screen.png --pointer; \
 	echo "exit status $$?; screen in $(BUILD)/run-screen.png, state in $(BUILD)/run-state.json"
+
+# The tour of the sample drive in the headless host: screenshots with the pointer, the states,
+# an animation and the sound of the session, all in $(BUILD)/demo/.
+DEMO = $(BUILD)/demo
+demo: build
+	@rm -rf $(DEMO) && mkdir -p $(DEMO) && cp -R $(BUILD)/sample-drive $(DEMO)/drive
+	cd $(DEMO) && $(abspath $(BUILD))/dovrin-headless --drive drive \
+		--events $(CURDIR)/examples/demo/tour.timeline --pointer --gif tour.gif \
+		--gif-interval 0.2 --wav tour.wav --tones tones.txt --state final.json
+	@echo "The tour is in $(DEMO)/: *.png, tour.gif, tour.wav"
+
+# Puts two of the demo's pictures into docs/ for the README (they are committed).
+screenshots: demo
+	cp $(DEMO)/01-welcome.png docs/screenshot-desktop.png
+	cp $(DEMO)/02-ask.png docs/screenshot-windows.png
+
+# A Debian package of the programs, the sample drive and the man pages, in $(BUILD)/.
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+# Installs under PREFIX (by default /usr/local): the programs, share/dovrin/drive, the man
+# pages and the documents.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 test: deps build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

@@ -21,8 +21,13 @@ struct ProgramRun {
 
 // Runs the program with the arguments (each quoted for the shell), its standard error kept
 // and output kept in files of `scratch`.
-inline ProgramRun runProgram(const TempFolder& scratch, const std::vector<std::string>& arguments) {
+// With a working folder the program runs in it, so relative dump paths land there.
+inline ProgramRun runProgram(const TempFolder& scratch, const std::vector<std::string>& arguments,
+                             const std::filesystem::path& workingFolder = {}) {
     std::string command = std::string("'") + DOVRIN_HEADLESS_PROGRAM + "'";
+    if (!workingFolder.empty()) {
+        command = "cd '" + workingFolder.string() + "' && " + command;
+    }
     for (const std::string& argument : arguments) {
         command += " '" + argument + "'";
     }
