@@ -1,6 +1,6 @@
 // The tour of the sample drive that `make demo` records: every script's window appears when
 // its icon is clicked, the viewer and the full-screen view show, the pictures are written, and
-// the shutdown at the end leaves tmp empty.
+// the animation is whole, and the shutdown at the end leaves tmp empty.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,7 +25,7 @@ TEST(DemoTour, OpensEveryScriptAndClosesEverything) {
         (std::filesystem::path(DOVRIN_SOURCE_DIR) / "examples/demo/tour.timeline").string();
     ProgramRun run = runProgram(out,
                                 {"--drive", "drive", "--events", timeline, "--pointer",
-                                 "--state", "final.json"},
+                                 "--state", "final.json", "--gif", "tour.gif"},
                                 out.path());
     ASSERT_EQ(run.exitStatus, 0) << run.errors;
     EXPECT_EQ(run.errors, "");
@@ -58,6 +58,9 @@ TEST(DemoTour, OpensEveryScriptAndClosesEverything) {
                                 "09-readme.png", "10-welcome-full-screen.png"}) {
         EXPECT_GT(std::filesystem::file_size(out.path() / picture), 1000u) << picture;
     }
+    const std::string gif = out.readFile("tour.gif");
+    EXPECT_EQ(gif.substr(0, 6), "GIF89a");
+    EXPECT_EQ(gif.back(), ';');  // the trailer: the animation was closed properly
     EXPECT_EQ(readJson(out.path() / "11-all-closed.json")["windowCount"], 0);
     const nlohmann::json final = readJson(out.path() / "final.json");
     EXPECT_EQ(final["exitReason"], "shutdown");

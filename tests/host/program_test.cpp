@@ -117,6 +117,39 @@ std::vector<uint8_t> pngPixels(const std::string& file) {
     return pixels;
 }
 
+// --pointer draws the arrow over the picture with its tip at the pointer, and changes nothing
+// outside its 12 x 19 box.
+TEST(HeadlessProgram, PointerIsDrawnIntoScreenshotsWhenAsked) {
+    TestDrive drive;
+    TempFolder out;
+    out.writeFile("events.txt", "wait 12\nmove 300 100\nwait 1\n");
+    for (const char* name : {"plain.png", "pointer.png"}) {
+        std::vector<std::string> arguments = {"--drive", drive.root().string(), "--events",
+                                              path(out, "events.txt"), "--png", path(out, name)};
+        if (std::string(name) == "pointer.png") {
+            arguments.push_back("--pointer");
+        }
+        ASSERT_EQ(runProgram(out, arguments).exitStatus, 0);
+    }
+    const std::vector<uint8_t> plain = pngPixels(out.readFile("plain.png"));
+    const std::vector<uint8_t> pointer = pngPixels(out.readFile("pointer.png"));
+    ASSERT_EQ(plain.size(), 640u * 480u * 3u);
+    ASSERT_EQ(pointer.size(), plain.size());
+    const auto at = [](int x, int y) { return static_cast<std::size_t>((y * 640 + x) * 3); };
+    EXPECT_EQ(pointer[at(300, 100)], 0);    // the outline at the tip
+    EXPECT_EQ(pointer[at(301, 102)], 255);  // the white inside
+    int changed = 0;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            if (pointer[at(x, y)] != plain[at(x, y)]) {
+                ++changed;
+                EXPECT_TRUE(x >= 300 && x < 312 && y >= 100 && y < 119) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(changed, 30);
+}
+
 TEST(HeadlessProgram, EndOfTimelineEndsWithZeroAndDumpsTheRunningDesktop) {
     TestDrive drive;
     TempFolder out;
