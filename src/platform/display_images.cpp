@@ -126,7 +126,7 @@ bool DisplayDevice::putImage(int x, int y, const ImageBuffer& buffer, PutMode mo
 bool DisplayDevice::saveImageFile(std::string_view dosPath, const ImageBuffer& buffer) {
     const std::size_t count = buffer.byteCapacity();
     if (count > 0xFFFF) {
-        dos_.host().showMessage("dovrin: " + std::string(dosPath) + ": an image of " +
+        dos_.host().showMessage("dovrin: " + DosServices::tidyDosPath(dosPath) + ": an image of " +
                                 std::to_string(count) + " bytes does not fit a memory-image file");
         return false;
     }
@@ -152,7 +152,7 @@ bool DisplayDevice::loadImageFile(std::string_view dosPath, ImageBuffer& buffer)
     }
     const std::vector<uint8_t>& bytes = *file;
     const auto refuse = [&](const char* why) {
-        dos_.host().showMessage("dovrin: " + std::string(dosPath) + ": " + why +
+        dos_.host().showMessage("dovrin: " + DosServices::tidyDosPath(dosPath) + ": " + why +
                                 "; image not loaded");
         return false;
     };
