@@ -287,7 +287,8 @@ int DosServices::openUnderRoot(const fs::path& hostPath, int flags, RequireKind 
     if (relative.empty() || *relative.begin() == "..") {
         return -1;
     }
-    flags |= O_CLOEXEC | O_NOCTTY | ((flags & O_PATH) ? 0 : O_NONBLOCK);
+    // openat2 refuses every flag but these few beside O_PATH.
+    flags |= O_CLOEXEC | ((flags & O_PATH) ? 0 : O_NOCTTY | O_NONBLOCK);
     open_how how{};
     how.flags = static_cast<uint64_t>(flags);
     how.mode = (flags & O_CREAT) ? 0666 : 0;
