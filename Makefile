@@ -6,6 +6,7 @@ JOBS ?= $(shell nproc)
 
 .PHONY: all deps build run run-headless demo screenshots package install test test-asan bench \
 	format clean
+.PHONY: fuzz test-faults
 
 all: build
 
@@ -72,12 +73,32 @@ test-asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	tools/fault-tests $(ASAN_BUILD)/dovrin-headless
 
 # Benchmarks are measured in a Release build of their own.
 bench:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DDOVRIN_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target dovrin_bench
 	$(BENCH_BUILD)/dovrin_bench
+
+# libFuzzer with clang and the sanitizers, FUZZ_SECONDS per target. Each target's corpus grows
+# in $(FUZZ_BUILD)/corpus from its seeds, the script fixtures and the shared test images;
+# findings land in $(FUZZ_BUILD)/findings/<target>/, to be fixed and copied into
+# tests/fuzz/regressions/<target>/, which make test replays.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_CXX ?= $(shell command -v clang++-14 || command -v clang++)
+FUZZ_IMAGES ?= $(firstword $(wildcard ../shared/testdata/images ../../shared/testdata/images))
+fuzz:
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) \
+		-DDOVRIN_FUZZ=ON -DDOVRIN_TESTS=OFF -DDOVRIN_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	FUZZ_BUILD=$(FUZZ_BUILD) FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_IMAGES=$(FUZZ_IMAGES) tools/run-fuzz
+
+# Faults applied to dovrin-headless mid-run (tmp read-only or full, back files removed or
+# swapped, the drive removed, odd desks); see tools/fault-tests.
+test-faults: build
+	tools/fault-tests $(BUILD)/dovrin-headless
 
 format:
 	find src apps tests bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
