@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <vector>
 
@@ -158,15 +156,7 @@ protected:
         const std::filesystem::path path = drive.path() / "desk" / name;
         drive.writeFile("desk/" + name, "");
         std::filesystem::resize_file(path, sizeBytes);
-        std::tm local{};
-        local.tm_year = year - 1900;
-        local.tm_mon = month - 1;
-        local.tm_mday = day;
-        local.tm_hour = hour;
-        local.tm_min = minute;
-        local.tm_isdst = -1;
-        const auto system = std::chrono::system_clock::from_time_t(std::mktime(&local));
-        std::filesystem::last_write_time(path, std::chrono::file_clock::from_sys(system));
+        testing::setLocalTime(path, year, month, day, hour, minute);
     }
 
     std::vector<std::string> listed(int orderCode) {

@@ -18,18 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sets a file's modification time to a local date and time.
-void setLocalTime(const fs::path& path, int year, int month, int day, int hour, int minute) {
-    std::tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_isdst = -1;
-    const auto system = std::chrono::system_clock::from_time_t(std::mktime(&local));
-    fs::last_write_time(path, std::chrono::file_clock::from_sys(system));
-}
 
 std::vector<std::string> crLfLines(const std::string& text) {
     std::vector<std::string> lines;

@@ -1,7 +1,9 @@
 // The temporary folder that every test's files live in.
 #include "support/temp_folder.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -57,6 +59,19 @@ std::string crlfLines(const std::vector<std::string>& lines) {
         text += "\r\n";
     }
     return text;
+}
+
+void setLocalTime(const std::filesystem::path& path, int year, int month, int day, int hour,
+                  int minute) {
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_isdst = -1;
+    const auto system = std::chrono::system_clock::from_time_t(std::mktime(&local));
+    std::filesystem::last_write_time(path, std::chrono::file_clock::from_sys(system));
 }
 
 }  // namespace dovrin::testing

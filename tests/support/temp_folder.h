@@ -38,4 +38,8 @@ private:
 // The lines joined into a DOS text, each ended with CR LF.
 std::string crlfLines(const std::vector<std::string>& lines);
 
+// Sets a file's modification time to a local date and time, as DIR will show it.
+void setLocalTime(const std::filesystem::path& path, int year, int month, int day, int hour,
+                  int minute);
+
 }  // namespace dovrin::testing
