@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-release
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run run-headless test test-asan bench format clean
+.PHONY: all build run run-headless test test-asan bench format clean web web-serve web-test
 
 all: build
 
@@ -42,6 +42,31 @@ bench:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DDOVRIN_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target dovrin_bench
 	$(BENCH_BUILD)/dovrin_bench
+
+# The shell in a web page: Emscripten builds it in a CMake folder of its own and writes the
+# page (index.html, the JavaScript, the .wasm and the packed drive) into build/web/.
+WEB_DRIVE ?= examples
+WEB_CMAKE ?= build/web-cmake
+WEB_OUT ?= build/web
+WEB_PORT ?= 8000
+# Debian's Emscripten runs its JavaScript tools with node and finds their modules here.
+WEB_NODE_PATH ?= /usr/share/nodejs
+
+web:
+	NODE_PATH=$(WEB_NODE_PATH) emcmake cmake -S src/host/web -B $(WEB_CMAKE) \
+		-DCMAKE_BUILD_TYPE=Release -DCMAKE_CROSSCOMPILING_EMULATOR=$$(command -v node) \
+		-DDOVRIN_WEB_DRIVE=$(abspath $(WEB_DRIVE)) -DDOVRIN_WEB_OUTPUT=$(abspath $(WEB_OUT))
+	NODE_PATH=$(WEB_NODE_PATH) cmake --build $(WEB_CMAKE) -j $(JOBS)
+
+web-serve: web
+	@echo "Open http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"
+	cd $(WEB_OUT) && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+
+# The page in the machine's own headless Chromium, beside the headless host on the same drive.
+web-test: web build
+	cd tests/web && npm ci --no-audit --no-fund
+	node tests/web/page_test.mjs --page $(WEB_OUT) --drive $(WEB_DRIVE) \
+		--headless $(BUILD)/dovrin-headless
 
 format:
 	find src apps tests bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
