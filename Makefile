@@ -4,34 +4,42 @@ ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-release
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run run-headless test test-asan bench format clean web web-serve web-test
+.PHONY: all deps build run run-headless test test-asan bench format clean web web-serve web-test
 
 all: build
+
+# Installs what a fresh Debian machine lacks, or says which apt-get line to run.
+deps:
+	@tools/install-deps
 
 build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	@mkdir -p examples/tmp
-	@if [ -x $(BUILD)/dovrin ]; then \
-		$(BUILD)/dovrin --drive examples; \
+# The sample drive is copied afresh under the build folder, so examples/ is never written to.
+DRIVE = $(BUILD)/drive
+run: deps build
+	@rm -rf $(DRIVE) && mkdir -p $(DRIVE) && cp -R examples/. $(DRIVE)/ && mkdir -p $(DRIVE)/tmp
+	@if [ -z "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
+		echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): running the headless host instead."; \
+		$(MAKE) --no-print-directory run-headless; \
+	elif [ -x $(BUILD)/dovrin ]; then \
+		$(BUILD)/dovrin --drive $(DRIVE); \
 	else \
-		echo "The window host is not built yet; running the headless host on the sample drive:"; \
-		$(BUILD)/dovrin-headless --drive examples --max-time 60 --state $(BUILD)/run-state.json \
-			--png $(BUILD)/run-screen.png; \
-		echo "exit status $$?; screen in $(BUILD)/run-screen.png, state in $(BUILD)/run-state.json"; \
+		echo "The window host is not built (SDL2 missing): running the headless host instead."; \
+		$(MAKE) --no-print-directory run-headless; \
 	fi
 
 run-headless: build
-	@mkdir -p examples/tmp
-	$(BUILD)/dovrin-headless --drive examples --max-time 60 --state $(BUILD)/run-state.json \
-		--png $(BUILD)/run-screen.png
+	@rm -rf $(DRIVE) && mkdir -p $(DRIVE) && cp -R examples/. $(DRIVE)/ && mkdir -p $(DRIVE)/tmp
+	@$(BUILD)/dovrin-headless --drive $(DRIVE) --max-time 60 --state $(BUILD)/run-state.json \
+		--png $(BUILD)/run-screen.png; \
+	echo "exit status $$?; screen in $(BUILD)/run-screen.png, state in $(BUILD)/run-state.json"
 
-test: build
+test: deps build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-test-asan:
+test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDOVRIN_SANITIZE=ON -DDOVRIN_BENCH=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \

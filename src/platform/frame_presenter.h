@@ -16,23 +16,44 @@ namespace dovrin {
 class FramePresenter : public WaitObserver {
 public:
     FramePresenter(Host& host, DisplayDevice& display, MouseDriver& mouse, InputPort& port)
-        : host_(host), display_(display), mouse_(mouse), port_(port) {}
+        : host_(host),
+          display_(display),
+          mouse_(mouse),
+          port_(port),
+          frameIntervalSeconds_(host.frameIntervalSeconds()) {}
 
-    // Offers the frame when the picture or the pointer changed since the last offer.
+    // Offers the frame when the picture or the pointer changed since the last offer, and the
+    // host's frame interval has passed (a held-back change goes out in a later pass or before
+    // the next wait).
     void offerFrame() {
-        if (display_.frameSerial() == offeredSerial_ && mouse_.visible() == offeredVisible_ &&
-            port_.mouseX() == offeredX_ && port_.mouseY() == offeredY_ && anyOffered_) {
+        if (unchanged()) {
             return;
+        }
+        if (frameIntervalSeconds_ > 0) {
+            const double now = port_.monotonicSeconds();
+            if (now < nextOfferSeconds_) {
+                return;
+            }
+            nextOfferSeconds_ = now + frameIntervalSeconds_;
         }
         offer();
     }
 
-    void beforeWait() override { offerFrame(); }
+    void beforeWait() override {
+        if (!unchanged()) {
+            offer();
+        }
+    }
 
     // How many frames were offered since the start.
     uint64_t framesOffered() const { return framesOffered_; }
 
 private:
+    bool unchanged() const {
+        return anyOffered_ && display_.frameSerial() == offeredSerial_ &&
+               mouse_.visible() == offeredVisible_ && port_.mouseX() == offeredX_ &&
+               port_.mouseY() == offeredY_;
+    }
     void offer();
 
     Host& host_;
@@ -45,6 +66,8 @@ private:
     int16_t offeredX_ = 0;
     int16_t offeredY_ = 0;
     uint64_t framesOffered_ = 0;
+    double frameIntervalSeconds_;  // the host's; 0 offers every change at once
+    double nextOfferSeconds_ = 0;  // monotonic time before which a change is held back
 };
 
 }  // namespace dovrin

@@ -26,8 +26,9 @@ enum class InputKind { Key, MouseMove, MouseButtonDown, MouseButtonUp };
 
 enum class MouseButton : uint16_t { Left = 1, Right = 2 };
 
-// One input event, already in the PC's terms. Mouse positions are screen pixels of the
-// 640x480 desktop.
+// One input event, already in the PC's terms. Mouse positions are pixels of the current
+// display mode's screen (0-639 by 0-479 in mode 12, 0-319 by 0-199 in modes 7 and 13); the
+// mouse driver keeps them inside 0-639 by 0-479.
 struct InputEvent {
     InputKind kind = InputKind::Key;
     KeyStroke key;                           // for Key
@@ -51,7 +52,7 @@ struct FrameView {
     const uint8_t* pixels = nullptr;  // width x height palette indices, row by row
     const std::array<std::array<uint8_t, 3>, 256>* palette = nullptr;  // 6-bit components
     bool pointerVisible = false;
-    int16_t pointerX = 0;  // pointer position in desktop pixels (640x480)
+    int16_t pointerX = 0;  // pointer position in the current mode's screen pixels
     int16_t pointerY = 0;
 };
 
@@ -146,6 +147,11 @@ public:
 
     // A new picture to show; the host may ignore it or show it later.
     virtual void presentFrame(const FrameView& frame) = 0;
+
+    // The shortest time between two pictures the host shows (its display's refresh), or 0.
+    // Asked once; the shell then offers a changed picture no more often than that, except
+    // right before a wait, so a busy script does not pay for frames nobody sees.
+    virtual double frameIntervalSeconds() const { return 0; }
 
     // A speaker tone to sound.
     virtual void playTone(const ToneEvent& tone) = 0;

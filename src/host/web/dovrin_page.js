@@ -232,27 +232,45 @@ var dovrinPage = (function () {
     master.connect(page.audio.destination);
   }
 
-  // A note of the speaker: the oscillator's square wave is band-limited; the level ramps up
-  // at the start and down after the end, so notes join without clicks.
+  // The sounding note, so that the next one can join it: its oscillator, its level and the
+  // audio time at which it ends.
+  var note = null;
+  var LEVEL = 0.25;
+
+  // A note of the speaker. The oscillator's square wave is band-limited; the level ramps up
+  // at a note's start and down after its end, so neither clicks, and a note that starts where
+  // the last one ends takes over its oscillator, phase and level without a ramp.
   page.tone = function (startPageSeconds, frequency, duration) {
     var audio = page.audio;
     if (audio === null || audio.state !== 'running') return;
-    var start = audio.currentTime + LATENCY_SECONDS + (startPageSeconds - performance.now() / 1000);
+    var now = audio.currentTime;
+    var start = now + LATENCY_SECONDS + (startPageSeconds - performance.now() / 1000);
     var end = start + duration;
-    if (end <= audio.currentTime) return;
-    start = Math.max(start, audio.currentTime);
-    var oscillator = audio.createOscillator();
-    oscillator.type = 'square';
-    oscillator.frequency.value = Math.min(frequency, audio.sampleRate / 2);
-    var level = audio.createGain();
-    level.gain.setValueAtTime(0, start);
-    level.gain.linearRampToValueAtTime(0.25, start + RAMP_SECONDS);
-    level.gain.setValueAtTime(0.25, Math.max(end, start + RAMP_SECONDS));
-    level.gain.linearRampToValueAtTime(0, Math.max(end, start + RAMP_SECONDS) + RAMP_SECONDS);
-    oscillator.connect(level);
-    level.connect(master);
-    oscillator.start(start);
-    oscillator.stop(Math.max(end, start + RAMP_SECONDS) + RAMP_SECONDS);
+    if (end <= now) return;
+    start = Math.max(start, now);
+    end = Math.max(end, start + RAMP_SECONDS);
+    var hz = Math.min(frequency, audio.sampleRate / 2);
+    if (note !== null && Math.abs(start - note.end) < 0.001 && note.end > now) {
+      start = note.end;
+      note.level.gain.cancelScheduledValues(start);
+      note.level.gain.setValueAtTime(LEVEL, start);
+      note.oscillator.frequency.setValueAtTime(hz, start);
+    } else {
+      var oscillator = audio.createOscillator();
+      oscillator.type = 'square';
+      oscillator.frequency.setValueAtTime(hz, start);
+      var level = audio.createGain();
+      level.gain.setValueAtTime(0, start);
+      level.gain.linearRampToValueAtTime(LEVEL, start + RAMP_SECONDS);
+      oscillator.connect(level);
+      level.connect(master);
+      oscillator.start(start);
+      note = { oscillator: oscillator, level: level, end: end };
+    }
+    note.level.gain.setValueAtTime(LEVEL, end);
+    note.level.gain.linearRampToValueAtTime(0, end + RAMP_SECONDS);
+    note.oscillator.stop(end + RAMP_SECONDS);
+    note.end = end;
   };
 
   function toggleMute(buttonElement) {

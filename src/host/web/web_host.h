@@ -28,6 +28,7 @@ public:
     std::optional<InputEvent> pollInput() override;
     bool mousePresent() const override { return true; }
     void presentFrame(const FrameView& frame) override;
+    double frameIntervalSeconds() const override { return kFrameSeconds; }
     void playTone(const ToneEvent& tone) override;
     // A page cannot start the drive's programs: the request is told in the message panel.
     ProgramOutcome runProgram(const ProgramRequest& request) override;

@@ -1,0 +1,561 @@
+// The window host's window, input, waiting and messages.
+#include "host/sdl/sdl_host.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <iostream>
+#include <limits>
+
+namespace dovrin {
+
+namespace {
+
+constexpr double kPumpIntervalSeconds = 0.002;  // how often a busy shell's polls ask SDL
+constexpr int kLongestWaitMilliseconds = 1000;  // a wait for ever wakes this often
+constexpr double kQuietPollSeconds = 1e-9;      // what a quiet poll adds to the clock
+constexpr double kQuietPolls = 32;              // polls between two looks at the real clock
+// A button is down for the shell at least this long, so that a quick click (a tap on a touch
+// pad, a click from a tool) is not pressed and released between two looks at the mouse.
+constexpr double kShortestPressSeconds = 0.05;
+
+// The local time of day now, in seconds after midnight.
+double timeOfDayNow() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const double fraction =
+        std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(seconds))
+            .count();
+    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
+}
+
+std::tm localNow() {
+    const std::time_t seconds = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return local;
+}
+
+// The extended keys of the PC keyboard: NUL and the scan code.
+std::optional<uint8_t> extendedScanCode(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_UP: return 72;
+        case SDLK_DOWN: return 80;
+        case SDLK_LEFT: return 75;
+        case SDLK_RIGHT: return 77;
+        case SDLK_HOME: return 71;
+        case SDLK_END: return 79;
+        case SDLK_PAGEUP: return 73;
+        case SDLK_PAGEDOWN: return 81;
+        case SDLK_INSERT: return 82;
+        case SDLK_DELETE: return 83;
+        default: break;
+    }
+    if (key >= SDLK_F1 && key <= SDLK_F10) {
+        return static_cast<uint8_t>(59 + (key - SDLK_F1));
+    }
+    return std::nullopt;
+}
+
+// Keys that give an ASCII control code and no text.
+std::optional<uint8_t> controlCode(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_ESCAPE: return 27;
+        case SDLK_TAB: return 9;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return 13;
+        case SDLK_BACKSPACE: return 8;
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+SdlHost::SdlHost(const WindowOptions& options)
+    : options_(options), start_(std::chrono::steady_clock::now()),
+      startTimeOfDaySeconds_(timeOfDayNow()) {
+    quiet_.pollCostSeconds = kQuietPollSeconds;
+    // Nearest-neighbour scaling keeps the pixels sharp; without the automatic capture the
+    // pointer leaves the window freely even with a button held.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // The subsystems count their users, so a second host (in a test) does not end the first's.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        throw WindowError(std::string("cannot start the display: ") + SDL_GetError());
+    }
+
+    int scale = options_.scale;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        usable = SDL_Rect{0, 0, kBaseViewWidth * 2, kBaseViewHeight * 2};
+    }
+    if (scale == 0) {
+        // Leave room for the window's frame and title.
+        scale = largestWholeScale(usable.w, usable.h - 64);
+    }
+    SDL_DisplayMode mode{};
+    if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) {
+        refreshSeconds_ = 1.0 / mode.refresh_rate;
+    }
+
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (options_.fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    window_ = SDL_CreateWindow("Dovrin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               kBaseViewWidth * scale, kBaseViewHeight * scale, flags);
+    if (window_ == nullptr) {
+        const std::string why = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        throw WindowError("cannot open a window: " + why);
+    }
+    SDL_SetWindowMinimumSize(window_, kBaseViewWidth / 2, kBaseViewHeight / 2);
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr) {
+        const std::string why = SDL_GetError();
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        throw WindowError("cannot draw in the window: " + why);
+    }
+    SDL_ShowCursor(SDL_DISABLE);
+    SDL_StartTextInput();
+
+    if (!options_.mute) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            std::cerr << "dovrin: no sound: " << SDL_GetError() << "\n";
+        } else {
+            audioStarted_ = true;
+            speaker_ = std::make_unique<SdlSpeaker>(options_.volumePercent,
+                                                    [this] { return realSeconds(); });
+            if (!speaker_->open()) {
+                std::cerr << "dovrin: no sound: " << speaker_->error() << "\n";
+                speaker_.reset();
+            }
+        }
+    }
+
+    if (options_.recordFile) {
+        recordStream_.open(*options_.recordFile, std::ios::binary | std::ios::trunc);
+        if (!recordStream_) {
+            std::cerr << "dovrin: cannot write the input timeline " << *options_.recordFile
+                      << "\n";
+        } else {
+            recordStream_ << "# input of a dovrin session, for dovrin-headless --events\n";
+            inputRecorder_.emplace(recordStream_);
+        }
+    }
+
+    // A black window until the shell offers its first frame.
+    frame_.width = kBaseViewWidth;
+    frame_.height = kBaseViewHeight;
+    frame_.pixels.assign(static_cast<std::size_t>(kBaseViewWidth) * kBaseViewHeight, 0);
+    pictureWaiting_ = true;
+    showPicture(realSeconds());
+}
+
+SdlHost::~SdlHost() {
+    finishSession();
+    speaker_.reset();
+    if (texture_ != nullptr) {
+        SDL_DestroyTexture(texture_);
+    }
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    if (audioStarted_) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void SdlHost::finishSession() {
+    const double now = realSeconds();
+    if (recording_.active()) {
+        const std::filesystem::path path = recording_.path();
+        if (recording_.finish(now)) {
+            std::cout << "Saved the recording " << path.string() << std::endl;
+        } else {
+            std::cerr << "dovrin: cannot write the recording " << path.string() << ": "
+                      << recording_.error() << "\n";
+        }
+    }
+    if (inputRecorder_) {
+        inputRecorder_->finish(now);
+        inputRecorder_.reset();
+        recordStream_.close();
+        if (!recordStream_) {
+            std::cerr << "dovrin: cannot write the input timeline " << *options_.recordFile
+                      << "\n";
+        }
+    }
+}
+
+double SdlHost::realSeconds() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+}
+
+double SdlHost::monotonicSeconds() {
+    syncQuietClock(realSeconds(), QuietPolls::Keep);
+    return quiet_.nowSeconds;
+}
+
+void SdlHost::syncQuietClock(double nowSeconds, QuietPolls polls) {
+    quiet_.nowSeconds = std::max(quiet_.nowSeconds, nowSeconds);
+    if (!pending_.empty() || stopped_) {
+        quiet_.quietUntilSeconds = -std::numeric_limits<double>::infinity();
+    } else if (polls == QuietPolls::Open) {
+        quiet_.quietUntilSeconds = quiet_.nowSeconds + kQuietPolls * kQuietPollSeconds;
+    }
+}
+
+void SdlHost::checkStopped() const {
+    if (stopped_) {
+        throw HostStopped("the window was closed");
+    }
+}
+
+std::optional<InputEvent> SdlHost::pollInput() {
+    const double now = realSeconds();
+    if (now >= nextPumpSeconds_) {
+        nextPumpSeconds_ = now + kPumpIntervalSeconds;
+        pumpEvents(InputUse::Deliver);
+        presentIfDue(now);
+    }
+    std::optional<InputEvent> event;
+    if (!pending_.empty() && heldUntil(now) <= now) {
+        event = pending_.front();
+        pending_.pop_front();
+        if (event->kind == InputKind::MouseButtonDown) {
+            releaseNotBefore_[buttonIndex(event->button)] = now + kShortestPressSeconds;
+        }
+        if (inputRecorder_) {
+            inputRecorder_->record(now, *event);
+        }
+    }
+    syncQuietClock(now, QuietPolls::Open);
+    checkStopped();
+    return event;
+}
+
+void SdlHost::waitUntil(double deadlineSeconds) {
+    pumpEvents(InputUse::Deliver);
+    for (;;) {
+        const double now = realSeconds();
+        syncQuietClock(now, QuietPolls::Keep);
+        checkStopped();
+        const double held = heldUntil(now);
+        if (!pending_.empty() && held <= now) {
+            return;
+        }
+        presentIfDue(now);
+        if (now >= deadlineSeconds) {
+            return;
+        }
+        double wakeSeconds = deadlineSeconds;
+        if (!pending_.empty()) {
+            wakeSeconds = std::min(wakeSeconds, held);
+        }
+        if (pictureWaiting_) {
+            wakeSeconds = std::min(wakeSeconds, nextShowSeconds_);
+        }
+        const double waitMilliseconds = std::ceil((wakeSeconds - now) * 1000);
+        const int timeout = static_cast<int>(
+            std::clamp(waitMilliseconds, 1.0, static_cast<double>(kLongestWaitMilliseconds)));
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, timeout) != 0) {
+            handleEvent(event, InputUse::Deliver);
+            pumpEvents(InputUse::Deliver);
+        }
+    }
+}
+
+double SdlHost::heldUntil(double nowSeconds) const {
+    if (pending_.empty() || pending_.front().kind != InputKind::MouseButtonUp) {
+        return nowSeconds;
+    }
+    return releaseNotBefore_[buttonIndex(pending_.front().button)];
+}
+
+void SdlHost::pumpEvents(InputUse use) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        handleEvent(event, use);
+    }
+}
+
+void SdlHost::handleEvent(const SDL_Event& event, InputUse use) {
+    switch (event.type) {
+        case SDL_QUIT:
+            stopped_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_LEAVE:
+                    releaseButtons(use);
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    pictureWaiting_ = true;
+                    nextShowSeconds_ = 0;
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_KEYDOWN:
+            handleKeyDown(event.key, use);
+            break;
+        case SDL_TEXTINPUT:
+            handleText(event.text.text, use);
+            break;
+        case SDL_MOUSEMOTION:
+            handleMotion(event.motion.x, event.motion.y, use);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            handleButton(event.button, use);
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlHost::handleKeyDown(const SDL_KeyboardEvent& key, InputUse use) {
+    const SDL_Keycode code = key.keysym.sym;
+    const Uint16 modifiers = key.keysym.mod;
+    if ((code == SDLK_RETURN || code == SDLK_KP_ENTER) && (modifiers & KMOD_ALT) != 0) {
+        if (key.repeat == 0) {
+            toggleFullscreen();
+        }
+        return;
+    }
+    if (code == SDLK_F12) {
+        if (key.repeat == 0) {
+            if ((modifiers & KMOD_SHIFT) != 0) {
+                toggleRecording();
+            } else {
+                saveScreenshot();
+            }
+        }
+        return;
+    }
+    if (std::optional<uint8_t> ascii = controlCode(code)) {
+        deliverKey(KeyStroke{*ascii, 0}, use);
+    } else if (std::optional<uint8_t> scan = extendedScanCode(code)) {
+        deliverKey(KeyStroke{0, *scan}, use);
+    }
+}
+
+void SdlHost::handleText(const char* text, InputUse use) {
+    // Text comes in UTF-8; the PC's keyboard gives ASCII, so other characters are left out.
+    for (const char* c = text; *c != '\0'; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        if (byte >= 32 && byte < 127) {
+            deliverKey(KeyStroke{byte, 0}, use);
+        }
+    }
+}
+
+ViewRect SdlHost::windowView() const {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    return letterboxRect(width, height);
+}
+
+void SdlHost::handleMotion(int windowX, int windowY, InputUse use) {
+    const ScreenPoint point =
+        windowToScreen(windowX, windowY, windowView(), frame_.width, frame_.height);
+    if (point.x == pointer_.x && point.y == pointer_.y) {
+        return;
+    }
+    pointer_ = point;
+    if (frame_.pointerVisible) {
+        pictureWaiting_ = true;
+    }
+    InputEvent event;
+    event.kind = InputKind::MouseMove;
+    event.x = point.x;
+    event.y = point.y;
+    deliver(event, use);
+}
+
+void SdlHost::handleButton(const SDL_MouseButtonEvent& button, InputUse use) {
+    MouseButton which = MouseButton::Left;
+    if (button.button == SDL_BUTTON_RIGHT) {
+        which = MouseButton::Right;
+    } else if (button.button != SDL_BUTTON_LEFT) {
+        return;
+    }
+    handleMotion(button.x, button.y, use);
+    const auto bit = static_cast<uint16_t>(which);
+    const bool down = button.type == SDL_MOUSEBUTTONDOWN;
+    if (down == ((buttonsHeld_ & bit) != 0)) {
+        return;
+    }
+    buttonsHeld_ = static_cast<uint16_t>(down ? buttonsHeld_ | bit : buttonsHeld_ & ~bit);
+    InputEvent event;
+    event.kind = down ? InputKind::MouseButtonDown : InputKind::MouseButtonUp;
+    event.button = which;
+    deliver(event, use);
+}
+
+void SdlHost::releaseButtons(InputUse use) {
+    for (MouseButton which : {MouseButton::Left, MouseButton::Right}) {
+        const auto bit = static_cast<uint16_t>(which);
+        if ((buttonsHeld_ & bit) != 0) {
+            buttonsHeld_ = static_cast<uint16_t>(buttonsHeld_ & ~bit);
+            InputEvent event;
+            event.kind = InputKind::MouseButtonUp;
+            event.button = which;
+            deliver(event, use);
+        }
+    }
+}
+
+void SdlHost::deliverKey(KeyStroke key, InputUse use) {
+    InputEvent event;
+    event.kind = InputKind::Key;
+    event.key = key;
+    deliver(event, use);
+}
+
+void SdlHost::deliver(const InputEvent& event, InputUse use) {
+    if (use == InputUse::Discard) {
+        return;
+    }
+    // Moves the shell has not taken yet are merged: only the newest position counts.
+    if (event.kind == InputKind::MouseMove && !pending_.empty() &&
+        pending_.back().kind == InputKind::MouseMove) {
+        pending_.back() = event;
+        return;
+    }
+    pending_.push_back(event);
+}
+
+void SdlHost::presentFrame(const FrameView& frame) {
+    checkStopped();
+    const int oldWidth = frame_.width;
+    const int oldHeight = frame_.height;
+    frame_.assign(frame);
+    if ((frame_.width != oldWidth || frame_.height != oldHeight) && oldWidth > 0 &&
+        oldHeight > 0) {
+        // A new mode: the pointer stays over the same spot of the picture, in the new mode's
+        // pixels.
+        const ScreenPoint old = pointer_;
+        InputEvent event;
+        event.kind = InputKind::MouseMove;
+        event.x = static_cast<int16_t>(old.x * frame_.width / oldWidth);
+        event.y = static_cast<int16_t>(old.y * frame_.height / oldHeight);
+        pointer_ = ScreenPoint{event.x, event.y};
+        deliver(event, InputUse::Deliver);
+    }
+    pictureWaiting_ = true;
+    presentIfDue(realSeconds());
+}
+
+void SdlHost::presentIfDue(double nowSeconds) {
+    if (pictureWaiting_ && nowSeconds >= nextShowSeconds_) {
+        showPicture(nowSeconds);
+    }
+}
+
+void SdlHost::showPicture(double nowSeconds) {
+    pictureWaiting_ = false;
+    nextShowSeconds_ = nowSeconds + refreshSeconds_;
+    // The pointer is drawn where the host last saw it, so it moves with the hand even while
+    // the shell is busy; the shell says whether it shows.
+    FrameCopy& frame = frame_;
+    frame.pointerX = pointer_.x;
+    frame.pointerY = pointer_.y;
+    composePicture(frame, picture_);
+    if (recording_.active()) {
+        recording_.addFrame(frame, nowSeconds);
+    }
+
+    if (texture_ == nullptr || textureWidth_ != frame.width || textureHeight_ != frame.height) {
+        if (texture_ != nullptr) {
+            SDL_DestroyTexture(texture_);
+        }
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
+                                     SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height);
+        textureWidth_ = frame.width;
+        textureHeight_ = frame.height;
+    }
+    if (texture_ == nullptr || frame.width <= 0 || frame.height <= 0) {
+        return;
+    }
+    SDL_UpdateTexture(texture_, nullptr, picture_.data(),
+                      frame.width * static_cast<int>(sizeof(uint32_t)));
+    int outputWidth = 0;
+    int outputHeight = 0;
+    SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+    const ViewRect view = letterboxRect(outputWidth, outputHeight);
+    const SDL_Rect target{view.x, view.y, view.width, view.height};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    SDL_RenderPresent(renderer_);
+}
+
+void SdlHost::playTone(const ToneEvent& tone) {
+    if (speaker_) {
+        speaker_->playTone(tone);
+    }
+}
+
+void SdlHost::showMessage(std::string_view line) {
+    std::cerr << line << '\n';
+}
+
+void SdlHost::reportScriptMessage(const ScriptMessage& message) {
+    std::cerr << scriptMessageLine(message) << '\n';
+}
+
+void SdlHost::saveScreenshot() {
+    frame_.pointerX = pointer_.x;
+    frame_.pointerY = pointer_.y;
+    composePicture(frame_, picture_);
+    const std::filesystem::path path = timestampedName(".", localNow(), ".png");
+    if (writePicturePng(path, picture_, frame_.width, frame_.height)) {
+        std::cout << "Saved the screenshot " << path.filename().string() << std::endl;
+    } else {
+        std::cerr << "dovrin: cannot write the screenshot " << path.string() << "\n";
+    }
+}
+
+void SdlHost::toggleRecording() {
+    const double now = realSeconds();
+    if (recording_.active()) {
+        const std::filesystem::path path = recording_.path();
+        if (recording_.finish(now)) {
+            std::cout << "Saved the recording " << path.filename().string() << std::endl;
+        } else {
+            std::cerr << "dovrin: cannot write the recording " << path.string() << ": "
+                      << recording_.error() << "\n";
+        }
+        return;
+    }
+    const std::filesystem::path path = timestampedName(".", localNow(), ".gif");
+    frame_.pointerX = pointer_.x;
+    frame_.pointerY = pointer_.y;
+    if (recording_.start(path, frame_, now)) {
+        std::cout << "Recording " << path.filename().string() << " (Shift+F12 stops)"
+                  << std::endl;
+    } else {
+        std::cerr << "dovrin: cannot record " << path.string() << ": " << recording_.error()
+                  << "\n";
+    }
+}
+
+void SdlHost::toggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    pictureWaiting_ = true;
+    nextShowSeconds_ = 0;
+}
+
+}  // namespace dovrin

@@ -1,0 +1,129 @@
+// The window host: the shell's screen in a window, the mouse and keyboard of the machine,
+// the speaker on its sound device and real time. It sleeps in SDL's event wait whenever the
+// shell waits, so an idle desktop costs next to nothing, and shows frames at most at the
+// display's refresh rate.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <chrono>
+#include <deque>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/sdl/input_recorder.h"
+#include "host/sdl/picture.h"
+#include "host/sdl/picture_files.h"
+#include "host/sdl/sdl_speaker.h"
+#include "host/sdl/view_geometry.h"
+#include "host/sdl/window_options.h"
+#include "platform/host.h"
+
+namespace dovrin {
+
+// The window or the renderer could not be made.
+class WindowError : public std::runtime_error {
+public:
+    explicit WindowError(const std::string& message) : std::runtime_error(message) {}
+};
+
+class SdlHost : public Host {
+public:
+    explicit SdlHost(const WindowOptions& options);
+    ~SdlHost() override;
+    SdlHost(const SdlHost&) = delete;
+    SdlHost& operator=(const SdlHost&) = delete;
+
+    // Polls between two looks at the real clock are counted on the quiet clock at a nominal
+    // nanosecond each, so a busy shell reads the time without a system call for a few polls
+    // and never runs ahead of the real time.
+    QuietClock* quietClock() override { return &quiet_; }
+    double monotonicSeconds() override;
+    double startTimeOfDaySeconds() const override { return startTimeOfDaySeconds_; }
+    void waitUntil(double deadlineSeconds) override;
+    std::optional<InputEvent> pollInput() override;
+    bool mousePresent() const override { return true; }
+    void presentFrame(const FrameView& frame) override;
+    double frameIntervalSeconds() const override { return refreshSeconds_; }
+    void playTone(const ToneEvent& tone) override;
+    ProgramOutcome runProgram(const ProgramRequest& request) override;
+    void showMessage(std::string_view line) override;
+    void reportScriptMessage(const ScriptMessage& message) override;
+
+    // The end of the session: a running GIF recording and the input timeline are finished.
+    void finishSession();
+
+private:
+    enum class InputUse { Deliver, Discard };
+
+    // Seconds since the start on the machine's steady clock; safe from any thread.
+    double realSeconds() const;
+    // Brings the quiet clock to the real time. Only a look at the input opens a few quiet
+    // polls (QuietPolls::Open): a shell that reads the time often must still come back for
+    // its input. Input waiting or a closed window ends the quiet polls at once.
+    enum class QuietPolls { Open, Keep };
+    void syncQuietClock(double nowSeconds, QuietPolls polls);
+
+    // Takes every waiting SDL event.
+    void pumpEvents(InputUse use);
+    void handleEvent(const SDL_Event& event, InputUse use);
+    void handleKeyDown(const SDL_KeyboardEvent& key, InputUse use);
+    void handleText(const char* text, InputUse use);
+    void handleMotion(int windowX, int windowY, InputUse use);
+    void handleButton(const SDL_MouseButtonEvent& button, InputUse use);
+    // Releases every button held, as when the pointer leaves or the window loses the focus.
+    void releaseButtons(InputUse use);
+    void deliver(const InputEvent& event, InputUse use);
+    // The time until which the oldest waiting event is held back: a button's release comes
+    // no sooner than the shortest press after the shell took its press.
+    double heldUntil(double nowSeconds) const;
+    static std::size_t buttonIndex(MouseButton button) { return button == MouseButton::Left ? 0 : 1; }
+    void deliverKey(KeyStroke key, InputUse use);
+    // Throws HostStopped once the window has been closed.
+    void checkStopped() const;
+
+    // Shows the picture if one is waiting and the refresh interval has passed.
+    void presentIfDue(double nowSeconds);
+    void showPicture(double nowSeconds);
+    // The picture's rectangle in the window's own coordinates (where mouse events are).
+    ViewRect windowView() const;
+
+    void saveScreenshot();
+    void toggleRecording();
+    void toggleFullscreen();
+
+    WindowOptions options_;
+    std::chrono::steady_clock::time_point start_;
+    QuietClock quiet_;
+    double startTimeOfDaySeconds_ = 0;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int textureWidth_ = 0;
+    int textureHeight_ = 0;
+    std::unique_ptr<SdlSpeaker> speaker_;
+    bool audioStarted_ = false;  // the audio subsystem was started for the speaker
+
+    FrameCopy frame_;                // the last frame the shell offered
+    std::vector<uint32_t> picture_;  // frame_ in colours with the pointer
+    bool pictureWaiting_ = false;    // frame_ or the pointer changed since the last show
+    double refreshSeconds_ = 1.0 / 60;
+    double nextShowSeconds_ = 0;  // the earliest time of the next show
+    double nextPumpSeconds_ = 0;  // the earliest time pollInput asks SDL again
+
+    std::deque<InputEvent> pending_;
+    ScreenPoint pointer_{};  // in the current frame's pixels
+    uint16_t buttonsHeld_ = 0;
+    std::array<double, 2> releaseNotBefore_{};  // per button (left, right), host seconds
+    bool stopped_ = false;  // the window was closed
+
+    GifRecording recording_;
+    std::ofstream recordStream_;
+    std::optional<InputRecorder> inputRecorder_;
+};
+
+}  // namespace dovrin

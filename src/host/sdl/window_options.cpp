@@ -1,0 +1,95 @@
+// Reading the window host's options.
+#include "host/sdl/window_options.h"
+
+#include <charconv>
+
+namespace dovrin {
+
+const char* const kWindowUsage =
+    "usage: dovrin [options]\n"
+    "Runs the desktop shell in a window on the drive folder.\n"
+    "  --drive DIR       the folder mounted as drive C: (default: the current folder)\n"
+    "  --scale N         window at N times 640x480 (default: the largest that fits)\n"
+    "  --fullscreen      start in full screen (Alt+Enter toggles)\n"
+    "  --mute            no sound\n"
+    "  --volume 0-100    loudness of the speaker (default 30)\n"
+    "  --runner PROGRAM  runs the desk's EXE and COM files as PROGRAM FILE\n"
+    "  --record FILE     writes the session's input as a dovrin-headless timeline\n"
+    "  --help, --version\n"
+    "Keys of the window: F12 saves a screenshot, Shift+F12 starts and stops a GIF\n"
+    "recording, Alt+Enter toggles full screen.\n";
+
+namespace {
+
+std::optional<int> wholeNumber(const std::string& text, int lowest, int highest) {
+    int value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+        value < lowest || value > highest) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace
+
+std::optional<WindowArguments> parseWindowArguments(const std::vector<std::string>& words,
+                                                    std::string& error) {
+    WindowArguments arguments;
+    WindowOptions& options = arguments.options;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& option = words[i];
+        if (option == "--help" || option == "-h") {
+            arguments.command = WindowCommand::Help;
+            continue;
+        }
+        if (option == "--version") {
+            arguments.command = WindowCommand::Version;
+            continue;
+        }
+        if (option == "--fullscreen") {
+            options.fullscreen = true;
+            continue;
+        }
+        if (option == "--mute") {
+            options.mute = true;
+            continue;
+        }
+        const bool takesValue = option == "--drive" || option == "--scale" ||
+                                option == "--volume" || option == "--runner" ||
+                                option == "--record";
+        if (!takesValue) {
+            error = "unknown option \"" + option + "\"";
+            return std::nullopt;
+        }
+        if (i + 1 >= words.size()) {
+            error = option + " needs a value";
+            return std::nullopt;
+        }
+        const std::string& value = words[++i];
+        if (option == "--drive") {
+            options.driveFolder = value;
+        } else if (option == "--runner") {
+            options.runner = value;
+        } else if (option == "--record") {
+            options.recordFile = value;
+        } else if (option == "--scale") {
+            std::optional<int> scale = wholeNumber(value, 1, 16);
+            if (!scale) {
+                error = "bad scale \"" + value + "\" (a whole number 1-16)";
+                return std::nullopt;
+            }
+            options.scale = *scale;
+        } else {
+            std::optional<int> volume = wholeNumber(value, 0, 100);
+            if (!volume) {
+                error = "bad volume \"" + value + "\" (0-100)";
+                return std::nullopt;
+            }
+            options.volumePercent = *volume;
+        }
+    }
+    return arguments;
+}
+
+}  // namespace dovrin

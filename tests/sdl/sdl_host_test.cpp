@@ -1,0 +1,214 @@
+// The window host on SDL's off-screen video driver: input reaches a busy shell, a wait ends
+// at the first input, and closing the window stops the run.
+#include "host/sdl/sdl_host.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/input_port.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define DOVRIN_LEAK_CHECKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DOVRIN_LEAK_CHECKS 1
+#endif
+#endif
+#if defined(DOVRIN_LEAK_CHECKS)
+#include <sanitizer/lsan_interface.h>
+#endif
+#include "support/temp_folder.h"
+
+namespace dovrin {
+namespace {
+
+// SDL and the graphics libraries it loads keep allocations to the end of the process and
+// unload some of their modules, which the leak checker would report; our own code is
+// checked for leaks by the other tests.
+void startOffscreenVideo() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+#if defined(DOVRIN_LEAK_CHECKS)
+    __lsan_disable();
+#endif
+}
+
+class SdlHostTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { startOffscreenVideo(); }
+
+    SdlHost& host() {
+        if (!host_) {
+            WindowOptions options;
+            options.scale = 1;
+            options.mute = true;
+            host_ = std::make_unique<SdlHost>(options);
+        }
+        return *host_;
+    }
+
+    static void pushText(const char* text) {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        std::strncpy(event.text.text, text, sizeof event.text.text - 1);
+        SDL_PushEvent(&event);
+    }
+
+    std::unique_ptr<SdlHost> host_;
+};
+
+TEST_F(SdlHostTest, ABusyShellThatReadsTheClockEveryPassStillGetsItsKeys) {
+    InputPort port(host());
+    pushText("a");
+    // Passes as a busy script makes them: the time read straight from the host and through
+    // the port, and the input polled, until the key is there or half a second has passed.
+    const auto start = std::chrono::steady_clock::now();
+    while (!port.keyPending() && std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) {
+        host().monotonicSeconds();
+        port.monotonicSeconds();
+        port.pump();
+    }
+    ASSERT_TRUE(port.keyPending());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    EXPECT_EQ(port.takeKey().code, 'a');
+}
+
+TEST_F(SdlHostTest, AWaitEndsAtTheFirstInputAndTheClockNeverGoesBack) {
+    InputPort port(host());
+    const double before = port.monotonicSeconds();
+    host().waitUntil(before + 0.05);
+    const double afterWait = port.monotonicSeconds();
+    EXPECT_GE(afterWait, before + 0.05);
+
+    pushText("xy");
+    host().waitUntil(afterWait + 10);
+    EXPECT_LT(port.monotonicSeconds(), afterWait + 1) << "the wait ended at the key";
+    port.pump();
+    ASSERT_TRUE(port.keyPending());
+    EXPECT_EQ(port.takeKey().code, 'x');
+    ASSERT_TRUE(port.keyPending());
+    EXPECT_EQ(port.takeKey().code, 'y');
+
+    double last = port.monotonicSeconds();
+    for (int i = 0; i < 100000; ++i) {
+        const double now = i % 3 == 0 ? host().monotonicSeconds() : port.monotonicSeconds();
+        ASSERT_GE(now, last);
+        last = now;
+    }
+}
+
+TEST_F(SdlHostTest, AQuickClickStaysDownLongEnoughForTheShellToSeeIt) {
+    InputPort port(host());
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event event{};
+        event.type = type;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.x = 40;
+        event.button.y = 70;
+        SDL_PushEvent(&event);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const auto elapsed = [&] { return std::chrono::steady_clock::now() - start; };
+    while (port.mouseButtons() == 0 && elapsed() < std::chrono::seconds(1)) {
+        host().waitUntil(host().monotonicSeconds() + 0.01);
+        port.pump();
+    }
+    ASSERT_EQ(port.mouseButtons(), 1);
+    EXPECT_EQ(port.mouseX(), 40);
+    EXPECT_EQ(port.mouseY(), 70);
+    const auto pressed = elapsed();
+    while (port.mouseButtons() != 0 && elapsed() < std::chrono::seconds(1)) {
+        host().waitUntil(host().monotonicSeconds() + 0.01);
+        port.pump();
+    }
+    EXPECT_EQ(port.mouseButtons(), 0);
+    EXPECT_GE(elapsed() - pressed, std::chrono::milliseconds(45));
+}
+
+TEST_F(SdlHostTest, ClosingTheWindowStopsTheRun) {
+    InputPort port(host());
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_THROW(host().waitUntil(host().monotonicSeconds() + 10), HostStopped);
+    EXPECT_THROW(port.pump(), HostStopped);
+    EXPECT_THROW(host().pollInput(), HostStopped);
+}
+
+}  // namespace
+}  // namespace dovrin
+
+namespace dovrin {
+namespace {
+
+class SdlProgramTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { startOffscreenVideo(); }
+
+    ProgramRequest request(const char* dosName) const {
+        ProgramRequest request;
+        request.dosName = dosName;
+        request.hostPath = drive_.path() / "desk" / dosName;
+        request.arguments = {request.hostPath.string()};
+        request.workingFolder = drive_.path();
+        return request;
+    }
+
+    void writeProgram(const char* dosName, const std::string& text, bool executable) const {
+        drive_.writeFile(std::string("desk/") + dosName, text);
+        std::filesystem::permissions(drive_.path() / "desk" / dosName,
+                                     executable ? std::filesystem::perms::owner_all
+                                                : std::filesystem::perms::owner_read |
+                                                      std::filesystem::perms::owner_write);
+    }
+
+    testing::TempFolder drive_{"desk", "tmp"};
+};
+
+TEST_F(SdlProgramTest, AProgramOfTheMachineRunsInTheDrivesRootAndTheShellGoesOnWhenItEnds) {
+    writeProgram("TOOL.COM", "#!/bin/sh\npwd > ran.txt\necho \"$0\" >> ran.txt\n", true);
+    WindowOptions options;
+    options.mute = true;
+    SdlHost host(options);
+    EXPECT_EQ(host.runProgram(request("TOOL.COM")), ProgramOutcome::Ran);
+    const std::string ran = drive_.readFile("ran.txt");
+    EXPECT_EQ(ran, std::filesystem::canonical(drive_.path()).string() + "\n" +
+                       (drive_.path() / "desk" / "TOOL.COM").string() + "\n");
+}
+
+TEST_F(SdlProgramTest, ADosProgramWithoutARunnerIsReportedAndNotRun) {
+    writeProgram("GAME.EXE", "MZ\x90\x00", false);
+    WindowOptions options;
+    options.mute = true;
+    SdlHost host(options);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(host.runProgram(request("GAME.EXE")), ProgramOutcome::CouldNotStart);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Cannot run GAME.EXE: not a program of this machine (dovrin --runner PROGRAM "
+              "runs it)\n");
+}
+
+TEST_F(SdlProgramTest, TheRunnerGetsTheFilesHostPathAsItsOneArgument) {
+    writeProgram("GAME.EXE", "MZ\x90\x00", false);
+    drive_.writeFile("runner.sh", "#!/bin/sh\necho \"$# $1\" > ran.txt\n");
+    std::filesystem::permissions(drive_.path() / "runner.sh", std::filesystem::perms::owner_all);
+    WindowOptions options;
+    options.mute = true;
+    options.runner = (drive_.path() / "runner.sh").string();
+    SdlHost host(options);
+    EXPECT_EQ(host.runProgram(request("GAME.EXE")), ProgramOutcome::Ran);
+    EXPECT_EQ(drive_.readFile("ran.txt"),
+              "1 " + (drive_.path() / "desk" / "GAME.EXE").string() + "\n");
+
+    options.runner = (drive_.path() / "no-such-runner").string();
+    SdlHost missing(options);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(missing.runProgram(request("GAME.EXE")), ProgramOutcome::CouldNotStart);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Cannot run GAME.EXE: No such file or directory\n");
+}
+
+}  // namespace
+}  // namespace dovrin

@@ -1,0 +1,264 @@
+// The dovrin program end to end, in a virtual X display (xvfb-run) with xdotool for the hand
+// on the mouse and keyboard and SDL's disk audio driver for the speaker. The picture and the
+// tones are checked against dovrin-headless on the same drive. Skipped when xvfb-run or
+// xdotool is missing, unless DOVRIN_REQUIRE_WINDOW_TEST is set (continuous integration).
+#include <png.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/sdl/picture.h"
+#include "support/temp_folder.h"
+#include "support/test_drive.h"
+
+namespace dovrin {
+namespace {
+
+using testing::crlfLines;
+using testing::TempFolder;
+using testing::TestDrive;
+
+constexpr int kScale = 2;
+constexpr int kVolumePercent = 40;
+constexpr int kSampleRateHz = 48000;
+constexpr int kPointerX = 600;  // where the pointer rests for the screenshot, screen pixels
+constexpr int kPointerY = 400;
+constexpr int kIconX = 40;  // inside the second icon (TONE.BAS) at (30, 60)
+constexpr int kIconY = 70;
+
+bool haveTool(const char* name) {
+    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+int shellStatus(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;
+};
+
+std::optional<Picture> readPng(const std::filesystem::path& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+        return std::nullopt;
+    }
+    image.format = PNG_FORMAT_RGB;
+    Picture picture;
+    picture.width = static_cast<int>(image.width);
+    picture.height = static_cast<int>(image.height);
+    picture.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) == 0) {
+        return std::nullopt;
+    }
+    return picture;
+}
+
+// One stretch of sound in the recorded samples: where it is and what it sounds like.
+struct Sound {
+    double startSeconds = 0;
+    double durationSeconds = 0;
+    double frequencyHz = 0;    // from the sign changes
+    double squareShare = 0;    // share of its samples within 5% of the peak level
+};
+
+std::vector<Sound> findSounds(const std::vector<int16_t>& samples, int peak) {
+    std::vector<Sound> sounds;
+    const int loud = peak / 4;
+    const std::size_t gap = kSampleRateHz / 500;  // 2 ms of quiet end a sound
+    std::size_t i = 0;
+    while (i < samples.size()) {
+        if (std::abs(samples[i]) < loud) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        std::size_t quiet = 0;
+        for (std::size_t j = i; j < samples.size() && quiet < gap; ++j) {
+            if (std::abs(samples[j]) >= loud) {
+                end = j + 1;
+                quiet = 0;
+            } else {
+                ++quiet;
+            }
+        }
+        int changes = 0;
+        int square = 0;
+        for (std::size_t j = i; j < end; ++j) {
+            if (j > i && (samples[j] >= 0) != (samples[j - 1] >= 0)) {
+                ++changes;
+            }
+            if (std::abs(std::abs(samples[j]) - peak) <= peak / 20) {
+                ++square;
+            }
+        }
+        Sound sound;
+        sound.startSeconds = static_cast<double>(i) / kSampleRateHz;
+        sound.durationSeconds = static_cast<double>(end - i) / kSampleRateHz;
+        sound.frequencyHz = changes / 2.0 / sound.durationSeconds;
+        sound.squareShare = static_cast<double>(square) / static_cast<double>(end - i);
+        sounds.push_back(sound);
+        i = end;
+    }
+    return sounds;
+}
+
+bool hasSound(const std::vector<Sound>& sounds, double frequencyHz, double durationSeconds) {
+    for (const Sound& sound : sounds) {
+        if (std::abs(sound.frequencyHz - frequencyHz) < frequencyHz * 0.02 &&
+            sound.durationSeconds > durationSeconds * 0.8 && sound.squareShare > 0.8) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The frequencies of a tones dump ("start frequency duration" a line).
+std::vector<double> dumpedFrequencies(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::vector<double> frequencies;
+    double start = 0;
+    double frequency = 0;
+    double duration = 0;
+    while (in >> start >> frequency >> duration) {
+        frequencies.push_back(frequency);
+    }
+    return frequencies;
+}
+
+bool contains(const std::vector<double>& frequencies, double frequencyHz) {
+    for (double frequency : frequencies) {
+        if (std::abs(frequency - frequencyHz) < 0.5) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(WindowHostEndToEndTest, ShowsPlaysTakesClicksAndEndsLikeTheHeadlessHost) {
+    if (!haveTool("xvfb-run") || !haveTool("xdotool")) {
+        if (std::getenv("DOVRIN_REQUIRE_WINDOW_TEST") != nullptr) {
+            FAIL() << "xvfb-run and xdotool are needed for the window host's end-to-end test";
+        }
+        GTEST_SKIP() << "xvfb-run or xdotool is missing: the window host's end-to-end test "
+                        "is skipped";
+    }
+    TestDrive drive;
+    drive.writeBootScript({"' Vyro_file boot", "beep", "end"});
+    drive.writeFile("desk/TONE.BAS", crlfLines({"' Vyro_file tone", "sound 1000 9", "end"}));
+    TempFolder work;
+    const std::filesystem::path dir = work.path();
+
+    // The headless run: the picture at second 12, once the boot (its waits included) is over
+    // and the desktop is still, then the click on the icon.
+    work.writeFile("timeline.txt",
+                   "wait 12\npng " + (dir / "headless.png").string() + "\nstate " +
+                       (dir / "before.json").string() + "\nmove " + std::to_string(kIconX) +
+                       " " + std::to_string(kIconY) + "\nclick left " +
+                       std::to_string(kIconX) + " " + std::to_string(kIconY) + "\nwait 3\n");
+    const std::string headless = std::string("'") + DOVRIN_HEADLESS_PROGRAM + "' --drive '" +
+                                 drive.root().string() + "' --events '" +
+                                 (dir / "timeline.txt").string() + "' --tones '" +
+                                 (dir / "tones.txt").string() + "' 2>/dev/null";
+    shellStatus(headless);
+    std::ifstream beforeFile(dir / "before.json");
+    ASSERT_TRUE(beforeFile) << "the headless run wrote no state";
+    const nlohmann::json before = nlohmann::json::parse(beforeFile);
+    const std::vector<double> headlessTones = dumpedFrequencies(dir / "tones.txt");
+
+    // The same in a window: the screenshot with the pointer resting on (600, 400), then the
+    // click, then Escape. Window points are taken in the middle of the screen pixel.
+    const auto windowPoint = [](int screen) { return std::to_string(screen * kScale + 1); };
+    const std::string session =
+        "cd '" + dir.string() + "' || exit 90\n"
+        "SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 SDL_AUDIODRIVER=disk "
+        "SDL_DISKAUDIOFILE='" + (dir / "audio.raw").string() + "' ASAN_OPTIONS=detect_leaks=0 "
+        "'" DOVRIN_WINDOW_PROGRAM "' --drive '" + drive.root().string() + "' --scale " +
+        std::to_string(kScale) + " --volume " + std::to_string(kVolumePercent) +
+        " >stdout.txt 2>stderr.txt &\n"
+        "pid=$!\n"
+        "window=$(timeout 30 xdotool search --sync --name '^Dovrin$' | head -n 1)\n"
+        "[ -n \"$window\" ] || { kill $pid; exit 91; }\n"
+        "sleep 11\n"
+        "xdotool mousemove --window \"$window\" " + windowPoint(kPointerX) + " " +
+        windowPoint(kPointerY) + "\n"
+        "sleep 1\n"
+        "xdotool key F12\n"
+        "sleep 1\n"
+        "xdotool mousemove --window \"$window\" " + windowPoint(kIconX) + " " +
+        windowPoint(kIconY) + " click 1\n"
+        "sleep 3\n"
+        "xdotool key Escape\n"
+        "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done\n"
+        "kill -0 $pid 2>/dev/null && { kill $pid; exit 92; }\n"
+        "wait $pid\n";
+    work.writeFile("session.sh", session);
+    const int status = shellStatus("timeout 120 xvfb-run -a -s '-screen 0 1600x1200x24' sh '" +
+                                   (dir / "session.sh").string() + "' >/dev/null 2>&1");
+    ASSERT_EQ(status, 0) << "the session ended badly; the program wrote:\n"
+                         << work.readFile("stderr.txt");
+    EXPECT_TRUE(drive.tmpFiles().empty());
+
+    // The screenshot is the headless picture with the pointer over it.
+    std::optional<std::filesystem::path> shot;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("dovrin-", 0) == 0 && entry.path().extension() == ".png") {
+            shot = entry.path();
+        }
+    }
+    ASSERT_TRUE(shot) << "no screenshot; the program said:\n" << work.readFile("stdout.txt");
+    EXPECT_NE(work.readFile("stdout.txt").find(shot->filename().string()), std::string::npos);
+    std::optional<Picture> windowPicture = readPng(*shot);
+    std::optional<Picture> expected = readPng(dir / "headless.png");
+    ASSERT_TRUE(windowPicture && expected);
+    if (before["mouse"]["visible"].get<bool>()) {
+        forEachPointerPixel(kPointerX, kPointerY, expected->width, expected->height,
+                            [&](int x, int y, PointerInk ink) {
+                                const uint8_t level = ink == PointerInk::Outline ? 0 : 255;
+                                const std::size_t at =
+                                    (static_cast<std::size_t>(y) * expected->width + x) * 3;
+                                expected->rgb[at] = expected->rgb[at + 1] =
+                                    expected->rgb[at + 2] = level;
+                            });
+    }
+    ASSERT_EQ(windowPicture->width, expected->width);
+    ASSERT_EQ(windowPicture->height, expected->height);
+    EXPECT_TRUE(windowPicture->rgb == expected->rgb) << "the screenshot differs from the "
+                                                        "headless picture";
+
+    // The speaker: square waves no louder than the volume, at the tones' frequencies.
+    std::ifstream audio(dir / "audio.raw", std::ios::binary);
+    std::vector<int16_t> samples;
+    int16_t sample = 0;
+    while (audio.read(reinterpret_cast<char*>(&sample), sizeof sample)) {
+        samples.push_back(sample);
+    }
+    const int peak = 32767 * kVolumePercent / 100;
+    int loudest = 0;
+    for (int16_t s : samples) {
+        loudest = std::max(loudest, std::abs(static_cast<int>(s)));
+    }
+    EXPECT_LE(loudest, peak);
+    const std::vector<Sound> sounds = findSounds(samples, peak);
+    ASSERT_TRUE(contains(headlessTones, 800)) << "the boot script's beep";
+    EXPECT_TRUE(hasSound(sounds, 800, 0.25)) << "no 0.25 s square wave at 800 Hz";
+    // The click on TONE.BAS launches it and its tone sounds, as it does headless.
+    ASSERT_TRUE(contains(headlessTones, 1000)) << "the headless click launched no TONE.BAS";
+    EXPECT_TRUE(hasSound(sounds, 1000, 9 / 18.2065)) << "the click launched no TONE.BAS";
+}
+
+}  // namespace
+}  // namespace dovrin
