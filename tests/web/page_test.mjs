@@ -8,15 +8,12 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import puppeteer from 'puppeteer-core';
-
-function option(name, fallback) {
-  const at = process.argv.indexOf(name);
-  return at >= 0 && at + 1 < process.argv.length ? process.argv[at + 1] : fallback;
-}
+import {
+  dropFiles, launchBrowser, longestTimerGap, mainThreadBusy, openPage as openTab, option,
+  restart, servePage, sleep, waitUntilShellSeconds,
+} from './page_support.mjs';
 
 const pageFolder = path.resolve(option('--page', 'build/web'));
 const driveFolder = path.resolve(option('--drive', 'examples'));
@@ -38,6 +35,21 @@ const ASK_SCRIPT = [
   'goto idle',
   '',
 ].join('\r\n');
+// A boot script that draws for ever and never waits.
+const BUSY_SCRIPT = [
+  "' Vyro_file boot",
+  'dim r%',
+  'newwin 2 100 100 Busy',
+  'let r% = 1',
+  'grow',
+  'circle 160 100 r% 14 0',
+  'let r% inc 1',
+  'if r% > 90',
+  'let r% = 1',
+  'end_if',
+  'goto grow',
+  '',
+].join('\r\n');
 const ASK_ICON = { x: 45, y: 12 }; // the first icon: ASK.BAS sorts before the sample's files
 const DESKTOP = { x: 500, y: 400 }; // a bare spot of the desktop
 
@@ -46,37 +58,9 @@ let server;
 let browser;
 let address;
 
-function contentType(file) {
-  return { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' }[
-    path.extname(file)] || 'application/octet-stream';
-}
-
 before(async () => {
-  server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://page').pathname);
-    const file = path.join(pageFolder, name.endsWith('/') ? name + 'index.html' : name);
-    if (!file.startsWith(pageFolder + path.sep)) {
-      response.writeHead(403);
-      response.end();
-      return;
-    }
-    fs.readFile(file, (error, data) => {
-      if (error) {
-        response.writeHead(404);
-        response.end();
-        return;
-      }
-      response.writeHead(200, { 'Content-Type': contentType(file) });
-      response.end(data);
-    });
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  address = `http://127.0.0.1:${server.address().port}/`;
-  const args = ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
-    '--disable-sync', '--no-first-run', '--autoplay-policy=no-user-gesture-required',
-    `--user-data-dir=${path.join(temporary, 'profile')}`];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  browser = await puppeteer.launch({ executablePath: browserProgram, headless: true, args });
+  ({ server, address } = await servePage(pageFolder));
+  browser = await launchBrowser(path.join(temporary, 'profile'), browserProgram);
 });
 
 after(async () => {
@@ -114,29 +98,8 @@ function headlessRun(drive, timeline, name) {
   return { png: fs.readFileSync(png).toString('base64'), messages };
 }
 
-async function openPage() {
-  const page = await browser.newPage();
-  await page.setViewport({ width: 1400, height: 1100 });
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(address);
-  await page.waitForFunction(() => typeof dovrinPage === 'object' && dovrinPage.frames > 0);
-  page.errors = errors;
-  return page;
-}
-
-// Seconds since the page's shell started.
-async function shellSeconds(page) {
-  return page.evaluate(() => (performance.now() - dovrinPage.startedAt) / 1000);
-}
-
-async function waitUntilShellSeconds(page, seconds) {
-  const left = seconds - await shellSeconds(page);
-  if (left > 0) await new Promise((resolve) => setTimeout(resolve, left * 1000));
-}
-
-async function sleep(seconds) {
-  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+function openPage() {
+  return openTab(browser, address);
 }
 
 // How many pixels of the page's picture differ from the PNG, and the picture's size.
@@ -175,21 +138,6 @@ async function pagePoint(page, x, y) {
   return { x: rect.left + (x + 0.5) * rect.width / 640, y: rect.top + (y + 0.5) * rect.height / 480 };
 }
 
-// Share of the main thread's time spent on tasks over the given seconds.
-async function mainThreadBusy(page, seconds) {
-  const session = await page.createCDPSession();
-  await session.send('Performance.enable');
-  const taskSeconds = async () => {
-    const { metrics } = await session.send('Performance.getMetrics');
-    return metrics.find((metric) => metric.name === 'TaskDuration').value;
-  };
-  const before = await taskSeconds();
-  await sleep(seconds);
-  const busy = (await taskSeconds() - before) / seconds;
-  await session.detach();
-  return busy;
-}
-
 test('the page boots the drive to the headless host\'s picture and keeps still while idle',
      async () => {
   const page = await openPage();
@@ -208,20 +156,12 @@ test('a dropped script gets an icon after a restart; a click runs it and keys re
      async () => {
   const page = await openPage();
   // A drop of a file the shell can use and of one it cannot.
-  await page.evaluate((text) => {
-    const transfer = new DataTransfer();
-    transfer.items.add(new File([text], 'ask.bas'));
-    transfer.items.add(new File(['x'], 'notes.txt'));
-    document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
-  }, ASK_SCRIPT);
-  await page.waitForFunction(() => document.getElementById('messages').textContent.includes('ASK.BAS'));
+  await dropFiles(page, { 'ask.bas': ASK_SCRIPT, 'notes.txt': 'x' });
   const panel = await page.evaluate(() => document.getElementById('messages').textContent);
   assert.match(panel, /Added desk\\ASK\.BAS/);
   assert.match(panel, /Not added: notes\.txt/);
 
-  const firstStart = await page.evaluate(() => dovrinPage.startedAt);
-  await page.click('#restart');
-  await page.waitForFunction((first) => dovrinPage.startedAt !== first, {}, firstStart);
+  await restart(page);
   const drive = driveWith('ask', { 'ASK.BAS': ASK_SCRIPT });
   // The welcome window has the focus: a click on the bare desktop takes it, then the icon's.
   const click = [`wait ${SETTLED_SECONDS}`, `click left ${DESKTOP.x} ${DESKTOP.y}`, 'wait 2',
@@ -247,6 +187,29 @@ test('a dropped script gets an icon after a restart; a click runs it and keys re
   const lines = await page.evaluate(() =>
     [...document.querySelectorAll('#messages .script')].map((entry) => entry.textContent));
   assert.deepEqual(lines, [fault]);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('a busy script leaves the page responsive, and clicks sound the speaker', async () => {
+  const page = await openPage();
+  // The dropped boot script replaces the sample's: it draws without ever waiting.
+  await dropFiles(page, { 'BOOT.BAS': BUSY_SCRIPT });
+  assert.match(await page.evaluate(() => document.getElementById('messages').textContent),
+               /Replaced desk\\BOOT\.BAS/);
+  await restart(page);
+  await waitUntilShellSeconds(page, SETTLED_SECONDS);
+  const framesBefore = await page.evaluate(() => dovrinPage.frames);
+  const gap = await longestTimerGap(page, 3);
+  const frames = await page.evaluate(() => dovrinPage.frames) - framesBefore;
+  console.log(`busy script: ${frames} pictures in 3 s, the page's longest wait ${gap.toFixed(0)} ms`);
+  assert.ok(frames >= 30, `only ${frames} pictures in 3 s of drawing`);
+  assert.ok(gap < 100, `the busy page kept a timer waiting ${gap.toFixed(0)} ms`);
+
+  // The first click also starts the sound, which browsers allow only after a gesture.
+  const point = await pagePoint(page, DESKTOP.x, DESKTOP.y);
+  await page.mouse.click(point.x, point.y, { delay: 60 });
+  await page.waitForFunction(() => dovrinPage.tones > 0, { timeout: 3000 });
   assert.deepEqual(page.errors, []);
   await page.close();
 });

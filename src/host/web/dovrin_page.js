@@ -35,6 +35,7 @@ var dovrinPage = (function () {
     events: [],          // input the shell has not taken: {kind, a, b}
     restartAsked: false,
     frames: 0,           // pictures shown
+    tones: 0,            // speaker notes sent to the sound device
     endedText: null,     // why the shell ended, while it waits for a restart
     startedAt: performance.now(), // when the running shell started, page milliseconds
     audio: null,
@@ -271,6 +272,7 @@ var dovrinPage = (function () {
     note.level.gain.linearRampToValueAtTime(0, end + RAMP_SECONDS);
     note.oscillator.stop(end + RAMP_SECONDS);
     note.end = end;
+    page.tones++;
   };
 
   function toggleMute(buttonElement) {
@@ -344,10 +346,13 @@ var dovrinPage = (function () {
       return Promise.resolve();
     }
     return file.arrayBuffer().then(function (bytes) {
+      var target = '/drive/' + folder + '/' + name;
       try {
-        FS.writeFile('/drive/' + folder + '/' + name, new Uint8Array(bytes));
-        page.message('Added ' + folder + '\\' + name + '; its icon shows after a restart.',
-                     false);
+        var replaced = FS.analyzePath(target).exists;
+        FS.writeFile(target, new Uint8Array(bytes));
+        page.message((replaced ? 'Replaced ' : 'Added ') + folder + '\\' + name +
+                     (folder === 'desk' ? '; its icon shows after a restart.' :
+                      '; the desktop uses it after a restart.'), false);
       } catch (error) {
         page.message('Not added: ' + file.name + ' (' + error + ')', false);
       }
