@@ -296,6 +296,7 @@ var dovrinPage = (function () {
 
   page.ended = function (text, resume) {
     page.endedText = text;
+    page.endedAt = performance.now();
     if (text) page.message(text + ' Restart starts it again.', false);
     endedWakeUp = resume;
     if (page.restartAsked) restart();
