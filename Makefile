@@ -61,6 +61,7 @@ WEB_PORT ?= 8000
 WEB_NODE_PATH ?= /usr/share/nodejs
 
 web:
+	@command -v emcmake >/dev/null 2>&1 || { echo "make web needs Emscripten: run tools/install-deps --web"; exit 1; }
 	NODE_PATH=$(WEB_NODE_PATH) emcmake cmake -S src/host/web -B $(WEB_CMAKE) \
 		-DCMAKE_BUILD_TYPE=Release -DCMAKE_CROSSCOMPILING_EMULATOR=$$(command -v node) \
 		-DDOVRIN_WEB_DRIVE=$(abspath $(WEB_DRIVE)) -DDOVRIN_WEB_OUTPUT=$(abspath $(WEB_OUT))
@@ -72,6 +73,7 @@ web-serve: web
 
 # The page in the machine's own headless Chromium, beside the headless host on the same drive.
 web-test: web build
+	@command -v chromium >/dev/null 2>&1 || { echo "make web-test needs Chromium: run tools/install-deps --web"; exit 1; }
 	cd tests/web && npm ci --no-audit --no-fund
 	node tests/web/page_test.mjs --page $(WEB_OUT) --drive $(WEB_DRIVE) \
 		--headless $(BUILD)/dovrin-headless
