@@ -138,7 +138,7 @@ async function pagePoint(page, x, y) {
   return { x: rect.left + (x + 0.5) * rect.width / 640, y: rect.top + (y + 0.5) * rect.height / 480 };
 }
 
-test('the page boots the drive to the headless host\'s picture and keeps still while idle',
+test('the page boots the drive to the headless host\'s picture, keeps still while idle and boots again after a shutdown',
      async () => {
   const page = await openPage();
   const expected = headlessRun(driveWith('boot', {}), [`wait ${SETTLED_SECONDS}`], 'boot');
@@ -148,6 +148,17 @@ test('the page boots the drive to the headless host\'s picture and keeps still w
   const busy = await mainThreadBusy(page, 5);
   console.log(`idle desktop: main thread busy ${(busy * 100).toFixed(2)}% over 5 s`);
   assert.ok(busy < 0.05, `the idle page kept the main thread ${(busy * 100).toFixed(1)}% busy`);
+
+  // Escape closes the welcome window, a second one shuts the shell down; restart boots it again.
+  await page.keyboard.press('Escape');
+  await sleep(0.5);
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => dovrinPage.endedText !== null, { timeout: 20000 });
+  assert.match(await page.evaluate(() => document.getElementById('messages').textContent),
+               /The shell has shut down\./);
+  await restart(page);
+  await waitUntilShellSeconds(page, SETTLED_SECONDS);
+  assert.deepEqual(await differingPixels(page, expected.png), { differing: 0, size: '640x480' });
   assert.deepEqual(page.errors, []);
   await page.close();
 });
