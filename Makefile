@@ -4,7 +4,10 @@ ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-release
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run run-headless test test-asan bench format clean web web-serve web-test
+.PHONY: all deps build run run-headless demo screenshots package install test test-asan bench \
+	format clean
+.PHONY: fuzz test-faults
+.PHONY: web web-serve web-test
 
 all: build
 
@@ -16,10 +19,12 @@ build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The sample drive is copied afresh under the build folder, so examples/ is never written to.
+# The sample drive, as the build assembles it in $(BUILD)/sample-drive (examples/drive with its
+# drawn pictures), is copied afresh for every run, so examples/ is never written to.
 DRIVE = $(BUILD)/drive
+COPY_DRIVE = rm -rf $(DRIVE) && cp -R $(BUILD)/sample-drive $(DRIVE)
 run: deps build
-	@rm -rf $(DRIVE) && mkdir -p $(DRIVE) && cp -R examples/. $(DRIVE)/ && mkdir -p $(DRIVE)/tmp
+	@$(COPY_DRIVE)
 	@if [ -z "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
 		echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): running the headless host instead."; \
 		$(MAKE) --no-print-directory run-headless; \
@@ -31,10 +36,35 @@ run: deps build
 	fi
 
 run-headless: build
-	@rm -rf $(DRIVE) && mkdir -p $(DRIVE) && cp -R examples/. $(DRIVE)/ && mkdir -p $(DRIVE)/tmp
+	@$(COPY_DRIVE)
 	@$(BUILD)/dovrin-headless --drive $(DRIVE) --max-time 60 --state $(BUILD)/run-state.json \
-		--png $(BUILD)/run-screen.png; \
+		--png $(BUILD)/run-screen.png --pointer; \
 	echo "exit status $$?; screen in $(BUILD)/run-screen.png, state in $(BUILD)/run-state.json"
+
+# The tour of the sample drive in the headless host: screenshots with the pointer, the states,
+# an animation and the sound of the session, all in $(BUILD)/demo/.
+DEMO = $(BUILD)/demo
+demo: build
+	@rm -rf $(DEMO) && mkdir -p $(DEMO) && cp -R $(BUILD)/sample-drive $(DEMO)/drive
+	cd $(DEMO) && $(abspath $(BUILD))/dovrin-headless --drive drive \
+		--events $(CURDIR)/examples/demo/tour.timeline --pointer --gif tour.gif \
+		--gif-interval 0.2 --wav tour.wav --tones tones.txt --state final.json
+	@echo "The tour is in $(DEMO)/: *.png, tour.gif, tour.wav"
+
+# Puts two of the demo's pictures into docs/ for the README (they are committed).
+screenshots: demo
+	cp $(DEMO)/01-welcome.png docs/screenshot-desktop.png
+	cp $(DEMO)/02-ask.png docs/screenshot-windows.png
+
+# A Debian package of the programs, the sample drive and the man pages, in $(BUILD)/.
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+# Installs under PREFIX (by default /usr/local): the programs, share/dovrin/drive, the man
+# pages and the documents.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 test: deps build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -44,6 +74,7 @@ test-asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	tools/fault-tests $(ASAN_BUILD)/dovrin-headless
 
 # Benchmarks are measured in a Release build of their own.
 bench:
@@ -51,9 +82,28 @@ bench:
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target dovrin_bench
 	$(BENCH_BUILD)/dovrin_bench
 
+# libFuzzer with clang and the sanitizers, FUZZ_SECONDS per target. Each target's corpus grows
+# in $(FUZZ_BUILD)/corpus from its seeds, the script fixtures and the shared test images;
+# findings land in $(FUZZ_BUILD)/findings/<target>/, to be fixed and copied into
+# tests/fuzz/regressions/<target>/, which make test replays.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_CXX ?= $(shell command -v clang++-14 || command -v clang++)
+FUZZ_IMAGES ?= $(firstword $(wildcard ../shared/testdata/images ../../shared/testdata/images))
+fuzz:
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) \
+		-DDOVRIN_FUZZ=ON -DDOVRIN_TESTS=OFF -DDOVRIN_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	FUZZ_BUILD=$(FUZZ_BUILD) FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_IMAGES=$(FUZZ_IMAGES) tools/run-fuzz
+
+# Faults applied to dovrin-headless mid-run (tmp read-only or full, back files removed or
+# swapped, the drive removed, odd desks); see tools/fault-tests.
+test-faults: build
+	tools/fault-tests $(BUILD)/dovrin-headless
+
 # The shell in a web page: Emscripten builds it in a CMake folder of its own and writes the
 # page (index.html, the JavaScript, the .wasm and the packed drive) into build/web/.
-WEB_DRIVE ?= examples
+WEB_DRIVE ?= examples/drive
 WEB_CMAKE ?= build/web-cmake
 WEB_OUT ?= build/web
 WEB_PORT ?= 8000
@@ -75,7 +125,7 @@ web-serve: web
 web-test: web build
 	@command -v chromium >/dev/null 2>&1 || { echo "make web-test needs Chromium: run tools/install-deps --web"; exit 1; }
 	cd tests/web && npm ci --no-audit --no-fund
-	node tests/web/page_test.mjs --page $(WEB_OUT) --drive $(WEB_DRIVE) \
+	node tests/web/page_test.mjs --page $(WEB_OUT) --drive $(BUILD)/sample-drive \
 		--headless $(BUILD)/dovrin-headless
 
 format:

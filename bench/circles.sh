@@ -15,7 +15,7 @@ trap 'rm -rf "$scratch"' EXIT
 # Seconds the shell runs with a boot script that draws COUNT x 1000 circles.
 run_seconds() {
     local drive=$scratch/drive$1
-    cp -R examples "$drive"
+    cp -R "$build/sample-drive" "$drive"
     mkdir -p "$drive/tmp"
     printf '%b' "' Vyro_file boot\r\ndim i%%\r\ndim j%%\r\nnewwin 2 100 100 Busy\r\nlet j%% = 0\r\nouter\r\nif j%% = $1\r\ngoto done\r\nend_if\r\nlet i%% = 0\r\ninner\r\ncircle 160 100 40 14 0\r\nlet i%% inc 1\r\nif i%% < 1000\r\ngoto inner\r\nend_if\r\nlet j%% inc 1\r\ngoto outer\r\ndone\r\nsystem\r\n" \
         > "$drive/desk/BOOT.BAS"

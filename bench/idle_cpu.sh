@@ -23,7 +23,7 @@ cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 measure() {
     local name=$1 boot=$2
     local drive=$scratch/$name
-    cp -R examples "$drive"
+    cp -R examples/drive "$drive"
     mkdir -p "$drive/tmp"
     printf '%b' "$boot" > "$drive/desk/BOOT.BAS"
     SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 SDL_AUDIODRIVER=dummy \

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
             std::cout << dovrin::kWindowUsage;
             return 0;
         case dovrin::WindowCommand::Version:
-            std::cout << "dovrin 0.1\n";
+            std::cout << "dovrin " DOVRIN_VERSION "\n";
             return 0;
         case dovrin::WindowCommand::Run:
             break;

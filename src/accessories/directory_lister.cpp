@@ -180,7 +180,7 @@ void DirectoryLister::listDirectory(ListingTable& table, std::string_view folder
     table.listingCount = 0;
     const int handle = dos.openInputFile(listingFile);
     if (handle == 0) {
-        machine_.host.showMessage("dovrin: the DIR listing of " + std::string(folder) +
+        machine_.host.showMessage("dovrin: the DIR listing of " + DosServices::tidyDosPath(folder) +
                                   " could not be read, so no files are listed");
         return;
     }

@@ -16,7 +16,7 @@ void Shell::boot() {
     display.fillBox(0, 0, 100, 40, 3);
 
     // Only loaded here; its statements run in the main loop.
-    scripts.launchFile(machine.dos.currentPath() + "\\desk\\boot.BAS");
+    scripts.launchFile(machine.dos.currentPath() + "\\desk\\" + bootScriptName);
     clock.sleepSeconds(2);
     display.clearScreen();
 

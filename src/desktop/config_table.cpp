@@ -50,8 +50,13 @@ void ConfigTable::readText(std::string_view text) {
 }
 
 bool ConfigTable::readFile(DosServices& dos, std::string_view dosPath) {
+    tooLargeBytes = 0;
     const std::optional<std::vector<uint8_t>> bytes = dos.readWholeFile(dosPath);
     if (!bytes) {
+        const std::optional<uint64_t> size = dos.fileSize(dosPath);
+        if (size && *size > DosServices::kMaxWholeFileBytes) {
+            tooLargeBytes = *size;
+        }
         return false;
     }
     readText(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));

@@ -22,8 +22,10 @@ struct ConfigTable {
     // Value lines after the tenth are ignored; entries without a line stay empty.
     void readText(std::string_view text);
     // readText of a file of the drive; false, with the table unchanged, when it cannot be
-    // read.
+    // read. A file larger than the drive reads whole (DosServices::kMaxWholeFileBytes) is
+    // refused, and tooLargeBytes then holds its size (0 after any other outcome).
     bool readFile(DosServices& dos, std::string_view dosPath);
+    uint64_t tooLargeBytes = 0;
 };
 
 }  // namespace dovrin

@@ -1,6 +1,8 @@
 // The shell's construction and its run from startup to the end of the main loop.
 #include "desktop/shell.h"
 
+#include "windows/shutdown_sequence.h"
+
 namespace dovrin {
 
 Shell::Shell(Host& host, std::filesystem::path driveRoot)
@@ -36,7 +38,7 @@ ExitReason Shell::run() {
 
 void Shell::finishStoppedRun() {
     machine.dos.closeAllFiles();
-    machine.dos.deleteFiles(machine.dos.currentPath() + "\\tmp\\*.*");
+    emptyTmpFolder(machine);
 }
 
 }  // namespace dovrin

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "accessories/directory_lister.h"
 #include "accessories/image_file_renderer.h"
@@ -61,6 +62,9 @@ public:
     // window closed): empties tmp as the shutdown does, so no backing files stay behind.
     // Call it after any final dumps.
     void finishStoppedRun();
+
+    // The script of \desk that the boot sequence loads; a host may name another for a run.
+    std::string bootScriptName = "boot.BAS";
 
     Machine machine;
     SharedValues values;

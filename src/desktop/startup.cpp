@@ -68,8 +68,18 @@ bool Shell::readConfiguration() {
     DosServices& dos = machine.dos;
     const std::string configPath = dos.currentPath() + "\\dovrin.ini";
     if (!config.readFile(dos, configPath)) {
-        machine.host.showMessage("dovrin: the configuration file " +
-                                 dos.hostPathForMessage(configPath) + " cannot be read");
+        const std::string shown = dos.hostPathForMessage(configPath);
+        if (config.tooLargeBytes > 0) {
+            machine.host.showMessage(
+                "dovrin: the configuration file " + shown + " is " +
+                std::to_string(config.tooLargeBytes) + " bytes long, more than the " +
+                std::to_string(DosServices::kMaxWholeFileBytes) + " bytes (" +
+                std::to_string(DosServices::kMaxWholeFileBytes >> 20) +
+                " MiB) that the shell reads, and is not read");
+        } else {
+            machine.host.showMessage("dovrin: the configuration file " + shown +
+                                     " cannot be read");
+        }
         return false;
     }
 

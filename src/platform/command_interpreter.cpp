@@ -217,7 +217,7 @@ bool DosServices::runDirectory(std::string_view arguments) {
             }
         }
     } else {
-        host_.showMessage("DIR: path not found: " + std::string(pathSpec));
+        host_.showMessage("DIR: path not found: " + tidyDosPath(pathSpec));
     }
     // The summary is written even for a missing folder, so a reader of the listing always
     // finds its end.
@@ -238,18 +238,10 @@ bool DosServices::runDirectory(std::string_view arguments) {
         return folder.has_value();
     }
     const std::optional<fs::path> targetPath = target.empty() ? std::nullopt : resolve(target);
-    std::error_code statusError;
     if (!targetPath ||
-        (fs::exists(*targetPath, statusError) && !fs::is_regular_file(*targetPath, statusError))) {
-        host_.showMessage("DIR: cannot write to " + std::string(target));
-        return false;
-    }
-    std::ofstream out(*targetPath, std::ios::binary | (output == Output::Append ? std::ios::app
-                                                                                : std::ios::trunc));
-    out << listing;
-    out.close();
-    if (!out) {
-        host_.showMessage("DIR: cannot write to " + std::string(target));
+        !writeHostFile(*targetPath, listing,
+                       output == Output::Append ? WriteMode::Append : WriteMode::Replace)) {
+        host_.showMessage("DIR: cannot write to " + tidyDosPath(target));
         return false;
     }
     return folder.has_value();

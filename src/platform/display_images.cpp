@@ -218,7 +218,7 @@ void DisplayDevice::moveImage(int x1, int y1, int x2, int y2, int x, int y) {
 bool DisplayDevice::saveImageFile(std::string_view dosPath, const ImageBuffer& buffer) {
     const std::size_t count = buffer.byteCapacity();
     if (count > 0xFFFF) {
-        dos_.host().showMessage("dovrin: " + std::string(dosPath) + ": an image of " +
+        dos_.host().showMessage("dovrin: " + DosServices::tidyDosPath(dosPath) + ": an image of " +
                                 std::to_string(count) + " bytes does not fit a memory-image file");
         return false;
     }
@@ -242,7 +242,7 @@ bool DisplayDevice::loadImageFile(std::string_view dosPath, ImageBuffer& buffer)
     }
     const std::vector<uint8_t>& bytes = *file;
     const auto refuse = [&](const char* why) {
-        dos_.host().showMessage("dovrin: " + std::string(dosPath) + ": " + why +
+        dos_.host().showMessage("dovrin: " + DosServices::tidyDosPath(dosPath) + ": " + why +
                                 "; image not loaded");
         return false;
     };

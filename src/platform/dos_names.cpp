@@ -3,7 +3,8 @@
 
 #include <algorithm>
 #include <numeric>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace dovrin {
 namespace {
@@ -114,7 +115,8 @@ std::vector<std::string> assignDosNames(const std::vector<std::string>& hostName
               [&](std::size_t a, std::size_t b) { return hostNames[a] < hostNames[b]; });
 
     std::vector<std::string> dosNames(hostNames.size());
-    std::set<std::string> taken;
+    std::unordered_set<std::string> taken;
+    std::unordered_map<std::string, int> nextNumber;  // by alias base and extension
     // Valid 8.3 names keep their name first, so an alias never takes a name a file already
     // has; of two names that differ only in case, the one first in byte order keeps it.
     for (std::size_t index : order) {
@@ -140,10 +142,15 @@ std::vector<std::string> assignDosNames(const std::vector<std::string>& hostName
         if (base.empty()) {
             base = "_";
         }
-        for (int number = 1;; ++number) {
+        // Every number below a base's hint was taken when it was tried, and stays taken, so
+        // the search goes on from there: thousands of names sharing a base cost no more than
+        // their count.
+        int& number = nextNumber[base + '.' + extension];
+        for (number = std::max(number, 1);; ++number) {
             std::string alias = makeAlias(number, base, extension);
             if (taken.insert(alias).second) {
                 dosNames[index] = std::move(alias);
+                ++number;
                 break;
             }
         }

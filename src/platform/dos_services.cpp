@@ -2,8 +2,22 @@
 // deletion and the files that scripts and the shell open by handle.
 #include "platform/dos_services.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+// openat2 is Linux's own; elsewhere (WebAssembly's file system among them) the way beneath the
+// root is always taken one component at a time.
+#if __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#define DOVRIN_HAVE_OPENAT2 1
+#endif
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/dos_names.h"
 
@@ -57,10 +71,6 @@ std::optional<std::vector<std::string>> splitDosPath(std::string_view dosPath) {
     return components;
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && upperCase(a) == upperCase(b);
-}
-
 bool isRegularFile(const fs::path& path) {
     std::error_code error;
     return fs::is_regular_file(path, error);
@@ -69,11 +79,6 @@ bool isRegularFile(const fs::path& path) {
 bool isFolder(const fs::path& path) {
     std::error_code error;
     return fs::is_directory(path, error);
-}
-
-bool pathExists(const fs::path& path) {
-    std::error_code error;
-    return fs::exists(fs::symlink_status(path, error));
 }
 
 // Whether `path` is `prefix` or lies below it; both are canonical.
@@ -90,19 +95,119 @@ bool isUnder(const fs::path& path, const fs::path& prefix) {
     return true;
 }
 
+// Reads or writes the whole count unless the file ends or fails; EINTR is retried.
+std::size_t transferAt(int descriptor, uint8_t* readInto, const uint8_t* writeFrom,
+                       std::size_t count, int64_t offset) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t moved =
+            readInto != nullptr
+                ? ::pread(descriptor, readInto + done, count - done, offset + int64_t(done))
+                : ::pwrite(descriptor, writeFrom + done, count - done, offset + int64_t(done));
+        if (moved < 0 && errno == EINTR) {
+            continue;
+        }
+        if (moved <= 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(moved);
+    }
+    return done;
+}
+
+std::array<int64_t, 6> folderStamp(const struct stat& status) {
+    return {static_cast<int64_t>(status.st_dev),
+            static_cast<int64_t>(status.st_ino),
+            static_cast<int64_t>(status.st_size),
+            static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec,
+            static_cast<int64_t>(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec,
+            static_cast<int64_t>(status.st_nlink)};
+}
+
+// Closes a descriptor when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+    ~Descriptor() {
+        if (descriptor_ >= 0) {
+            ::close(descriptor_);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return descriptor_; }
+    int release() { return std::exchange(descriptor_, -1); }
+    void reset(int descriptor) {
+        if (descriptor_ >= 0) {
+            ::close(descriptor_);
+        }
+        descriptor_ = descriptor;
+    }
+
+private:
+    int descriptor_;
+};
+
+}  // namespace
+
+// An open file holds its descriptor, so whatever happens to its name afterwards, reads and
+// writes reach the file that was opened.
+struct DosServices::OpenFile {
+    enum class Kind { Text, Binary };
+
+    Kind kind = Kind::Text;
+    int descriptor = -1;
+    int64_t nextOffset = 0;  // binary files: 0-based offset of the next byte read or written
+    // Text files are read ahead in blocks.
+    std::vector<char> readAhead;
+    std::size_t readAheadStart = 0;
+
+    OpenFile(Kind fileKind, int fileDescriptor) : kind(fileKind), descriptor(fileDescriptor) {}
+    ~OpenFile() { ::close(descriptor); }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
+    static constexpr int kEnd = -1;
+    // The next byte of a text file without consuming it, or kEnd.
+    int peek() {
+        if (readAheadStart == readAhead.size()) {
+            constexpr std::size_t kBlockBytes = 65536;
+            readAhead.resize(kBlockBytes);
+            ssize_t got;
+            do {
+                got = ::read(descriptor, readAhead.data(), kBlockBytes);
+            } while (got < 0 && errno == EINTR);
+            readAhead.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+            readAheadStart = 0;
+            if (readAhead.empty()) {
+                return kEnd;
+            }
+        }
+        return static_cast<unsigned char>(readAhead[readAheadStart]);
+    }
+    void bump() { ++readAheadStart; }
+    bool atTextEnd() {
+        const int c = peek();
+        return c == kEnd || c == kTextEndMarker;
+    }
+};
+
+namespace {
+
 enum class TextSeparators { LineEnd, LineEndOrComma };
 
 // Reads text up to the next separator, which is consumed and not returned; the end of the file
 // or a Ctrl-Z ends it too and stays unread. Only the first `DosServices::kMaxLineLength`
 // characters are kept, so the rest of an overlong line is skipped and the next read starts
-// after it. Returns the character that ended the text, or end-of-file for the end of the text.
-int readText(std::streambuf& buffer, TextSeparators separators, std::string& text) {
+// after it. Returns the character that ended the text, or OpenFile::kEnd for the end.
+template <typename File>
+int readText(File& file, TextSeparators separators, std::string& text) {
     for (;;) {
-        const int c = buffer.sgetc();
-        if (c == std::char_traits<char>::eof() || c == kTextEndMarker) {
-            return std::char_traits<char>::eof();
+        const int c = file.peek();
+        if (c == File::kEnd || c == kTextEndMarker) {
+            return File::kEnd;
         }
-        buffer.sbumpc();
+        file.bump();
         if (c == '\n' || (c == ',' && separators == TextSeparators::LineEndOrComma)) {
             return c;
         }
@@ -114,20 +219,6 @@ int readText(std::streambuf& buffer, TextSeparators separators, std::string& tex
 
 }  // namespace
 
-struct DosServices::OpenFile {
-    enum class Kind { Text, Binary };
-
-    // The stream is moved only when the next transfer does not continue where the last one
-    // of the same direction ended: many small writes in a row then cost no seek at all.
-    enum class Transfer { None, Read, Write };
-
-    Kind kind = Kind::Text;
-    std::fstream stream;
-    fs::path hostPath;
-    int64_t nextOffset = 0;  // binary files: 0-based offset of the next byte read or written
-    Transfer lastTransfer = Transfer::None;
-};
-
 DosServices::DosServices(Host& host, std::filesystem::path root)
     : host_(host), root_(std::move(root)) {
     std::error_code error;
@@ -135,9 +226,106 @@ DosServices::DosServices(Host& host, std::filesystem::path root)
     if (error) {
         canonicalRoot_ = fs::absolute(root_, error).lexically_normal();
     }
+    rootDescriptor_ = ::open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
-DosServices::~DosServices() = default;
+DosServices::~DosServices() {
+    closeAllFiles();
+    if (rootDescriptor_ >= 0) {
+        ::close(rootDescriptor_);
+    }
+}
+
+std::string DosServices::tidyDosPath(std::string_view dosPath) {
+    std::string tidy;
+    for (char c : dosPath) {
+        if (!(isSeparator(c) && !tidy.empty() && isSeparator(tidy.back()))) {
+            tidy += c;
+        }
+    }
+    return tidy;
+}
+
+namespace {
+
+// Opens `relative` (no "..", no leading separator) below the folder `base` one component at a
+// time, refusing every symbolic link: the way beneath the root on kernels without openat2.
+int openByComponents(int base, const fs::path& relative, int flags) {
+    std::vector<std::string> parts;
+    for (const fs::path& part : relative) {
+        if (part != "." && !part.empty()) {
+            parts.push_back(part.string());
+        }
+    }
+    if (parts.empty()) {
+        return ::openat(base, ".", flags & ~(O_CREAT | O_TRUNC));
+    }
+    Descriptor folder(::dup(base));
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        Descriptor next(::openat(folder.get(), parts[i].c_str(),
+                                 O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (next.get() < 0) {
+            return -1;
+        }
+        folder.reset(next.release());
+    }
+    return ::openat(folder.get(), parts.back().c_str(), flags | O_NOFOLLOW, 0666);
+}
+
+}  // namespace
+
+int DosServices::openBeneath(const fs::path& hostPath, int flags, RequireKind kind) const {
+    if (fileOpenHook_) {
+        fileOpenHook_(hostPath);
+    }
+    return openUnderRoot(hostPath, flags, kind);
+}
+
+int DosServices::openUnderRoot(const fs::path& hostPath, int flags, RequireKind kind) const {
+    if (rootDescriptor_ < 0) {
+        rootDescriptor_ = ::open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (rootDescriptor_ < 0) {
+            return -1;
+        }
+    }
+    const fs::path relative = hostPath.lexically_relative(root_);
+    if (relative.empty() || *relative.begin() == "..") {
+        return -1;
+    }
+    // openat2 refuses every flag but these few beside O_PATH.
+    flags |= O_CLOEXEC | ((flags & O_PATH) ? 0 : O_NOCTTY | O_NONBLOCK);
+#if defined(DOVRIN_HAVE_OPENAT2)
+    open_how how{};
+    how.flags = static_cast<uint64_t>(flags);
+    how.mode = (flags & O_CREAT) ? 0666 : 0;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    int descriptor = static_cast<int>(
+        ::syscall(SYS_openat2, rootDescriptor_, relative.c_str(), &how, sizeof how));
+    if (descriptor < 0 && (errno == ENOSYS || errno == EPERM)) {
+        descriptor = openByComponents(rootDescriptor_, relative, flags);
+    }
+#else
+    const int descriptor = openByComponents(rootDescriptor_, relative, flags);
+#endif
+    if (descriptor < 0) {
+        return -1;
+    }
+    Descriptor opened(descriptor);
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 ||
+        (kind == RequireKind::RegularFile && !S_ISREG(status.st_mode)) ||
+        (kind == RequireKind::Folder && !S_ISDIR(status.st_mode))) {
+        return -1;
+    }
+    if (!(flags & O_PATH)) {
+        ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    }
+    return opened.release();
+}
+
+void DosServices::forgetListingOf(const fs::path& hostPath) const {
+    listings_.erase(hostPath.parent_path().string());
+}
 
 std::string DosServices::currentDrive() const {
     return "C:";
@@ -169,35 +357,48 @@ bool DosServices::staysInside(const fs::path& hostPath) const {
     return false;
 }
 
-std::vector<DosDirectoryEntry> DosServices::listHostFolder(const fs::path& folder,
+std::vector<DosDirectoryEntry> DosServices::readHostFolder(int folderDescriptor,
+                                                           const fs::path& folder,
                                                            EntryDetails details) const {
     std::vector<DosDirectoryEntry> entries;
     std::vector<std::string> hostNames;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const fs::path& hostPath = it->path();
-        std::error_code statusError;
-        const bool isLink = it->is_symlink(statusError);
-        const fs::file_status status = fs::status(hostPath, statusError);
-        if (statusError || !(fs::is_regular_file(status) || fs::is_directory(status))) {
+    DIR* stream = ::fdopendir(folderDescriptor);
+    if (stream == nullptr) {
+        ::close(folderDescriptor);
+        return entries;
+    }
+    while (const dirent* found = ::readdir(stream)) {
+        const std::string name = found->d_name;
+        if (name == "." || name == "..") {
             continue;
         }
-        if (isLink && !staysInside(hostPath)) {
+        struct stat status {};
+        if (::fstatat(folderDescriptor, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            continue;
+        }
+        const fs::path hostPath = folder / name;
+        if (S_ISLNK(status.st_mode)) {
+            // A link counts for what it leads to, and only when that lies on the drive.
+            Descriptor target(openUnderRoot(hostPath, O_PATH, RequireKind::Any));
+            if (target.get() < 0 || ::fstat(target.get(), &status) != 0) {
+                continue;
+            }
+        }
+        if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
             continue;
         }
         DosDirectoryEntry entry;
-        entry.isFolder = fs::is_directory(status);
+        entry.isFolder = S_ISDIR(status.st_mode);
         if (details == EntryDetails::SizesAndTimes) {
-            entry.sizeBytes = entry.isFolder ? 0 : fs::file_size(hostPath, statusError);
-            if (statusError) {
-                entry.sizeBytes = 0;
-            }
-            entry.modified = fs::last_write_time(hostPath, statusError);
+            entry.sizeBytes = entry.isFolder ? 0 : static_cast<uint64_t>(status.st_size);
+            std::error_code error;
+            entry.modified = fs::last_write_time(hostPath, error);
         }
         entry.hostPath = hostPath;
-        hostNames.push_back(hostPath.filename().string());
+        hostNames.push_back(name);
         entries.push_back(std::move(entry));
     }
+    ::closedir(stream);
     const std::vector<std::string> dosNames = assignDosNames(hostNames);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         splitDosName(dosNames[i], entries[i].name, entries[i].extension);
@@ -208,26 +409,71 @@ std::vector<DosDirectoryEntry> DosServices::listHostFolder(const fs::path& folde
     return entries;
 }
 
+std::vector<DosDirectoryEntry> DosServices::listHostFolder(const fs::path& folder,
+                                                           EntryDetails details) const {
+    if (details == EntryDetails::NamesOnly) {
+        const CachedListing* listing = cachedListing(folder, Freshness::CachedIsFine);
+        return listing ? listing->entries : std::vector<DosDirectoryEntry>();
+    }
+    const int descriptor = openUnderRoot(folder, O_RDONLY | O_DIRECTORY, RequireKind::Folder);
+    if (descriptor < 0) {
+        return {};
+    }
+    return readHostFolder(descriptor, folder, details);
+}
+
+const DosServices::CachedListing* DosServices::cachedListing(const fs::path& folder,
+                                                             Freshness freshness) const {
+    const int descriptor = openUnderRoot(folder, O_RDONLY | O_DIRECTORY, RequireKind::Folder);
+    struct stat status {};
+    if (descriptor < 0 || ::fstat(descriptor, &status) != 0) {
+        if (descriptor >= 0) {
+            ::close(descriptor);
+        }
+        listings_.erase(folder.string());
+        return nullptr;
+    }
+    const std::array<int64_t, 6> stamp = folderStamp(status);
+    CachedListing& listing = listings_[folder.string()];
+    if (freshness == Freshness::CachedIsFine && listing.stamp == stamp &&
+        !listing.entries.empty()) {
+        ::close(descriptor);
+        return &listing;
+    }
+    listing = CachedListing{};
+    listing.stamp = stamp;
+    listing.entries = readHostFolder(descriptor, folder, EntryDetails::NamesOnly);
+    for (std::size_t i = 0; i < listing.entries.size(); ++i) {
+        const std::string hostName = listing.entries[i].hostPath.filename().string();
+        listing.byDosName.emplace(listing.entries[i].dosName(), i);
+        listing.byHostName.emplace(hostName, i);
+        listing.byUpperHostName.emplace(upperCase(hostName), i);
+    }
+    return &listing;
+}
+
 std::optional<std::string> DosServices::findHostName(const fs::path& folder,
                                                      std::string_view component) const {
-    const std::vector<DosDirectoryEntry> entries = listHostFolder(folder, EntryDetails::NamesOnly);
     std::string wanted = upperCase(component);
     if (wanted.size() > 1 && wanted.back() == '.') {
         wanted.pop_back();  // "BOOT." is DOS's way of writing BOOT without an extension.
     }
-    for (const DosDirectoryEntry& entry : entries) {
-        if (entry.dosName() == wanted) {
-            return entry.hostPath.filename().string();
+    // A name that a cached listing lacks may have been created since: look again once.
+    for (Freshness freshness : {Freshness::CachedIsFine, Freshness::ReadAgain}) {
+        const CachedListing* listing = cachedListing(folder, freshness);
+        if (listing == nullptr) {
+            return std::nullopt;
         }
-    }
-    for (const DosDirectoryEntry& entry : entries) {
-        if (entry.hostPath.filename().string() == component) {
-            return std::string(component);
+        const std::string componentText(component);
+        for (const auto* map : {&listing->byDosName, &listing->byHostName}) {
+            const auto found = map->find(map == &listing->byDosName ? wanted : componentText);
+            if (found != map->end()) {
+                return listing->entries[found->second].hostPath.filename().string();
+            }
         }
-    }
-    for (const DosDirectoryEntry& entry : entries) {
-        if (equalsIgnoringCase(entry.hostPath.filename().string(), component)) {
-            return entry.hostPath.filename().string();
+        const auto found = listing->byUpperHostName.find(upperCase(component));
+        if (found != listing->byUpperHostName.end()) {
+            return listing->entries[found->second].hostPath.filename().string();
         }
     }
     return std::nullopt;
@@ -289,7 +535,7 @@ std::optional<fs::path> DosServices::resolve(std::string_view dosPath) const {
 
 std::string DosServices::hostPathForMessage(std::string_view dosPath) const {
     const std::optional<fs::path> hostPath = resolve(dosPath);
-    return hostPath ? hostPath->string() : std::string(dosPath);
+    return hostPath ? hostPath->string() : tidyDosPath(dosPath);
 }
 
 std::optional<fs::path> DosServices::resolveFolder(std::string_view dosFolder) const {
@@ -306,13 +552,13 @@ std::string DosServices::dosNameOf(std::string_view dosPath) const {
 }
 
 std::string DosServices::dosNameOfHostFile(const fs::path& hostPath) const {
-    for (const DosDirectoryEntry& entry :
-         listHostFolder(hostPath.parent_path(), EntryDetails::NamesOnly)) {
-        if (entry.hostPath == hostPath) {
-            return entry.dosName();
-        }
+    const CachedListing* listing = cachedListing(hostPath.parent_path(), Freshness::CachedIsFine);
+    if (listing == nullptr) {
+        return {};
     }
-    return {};
+    const auto found = listing->byHostName.find(hostPath.filename().string());
+    return found == listing->byHostName.end() ? std::string()
+                                              : listing->entries[found->second].dosName();
 }
 
 std::optional<fs::path> DosServices::resolveFile(std::string_view dosPath) const {
@@ -331,12 +577,9 @@ std::string DosServices::dosPathOf(const fs::path& hostFolder) const {
         if (part == ".") {
             continue;
         }
-        std::string name = upperCase(part.string());
-        for (const DosDirectoryEntry& entry : listHostFolder(folder, EntryDetails::NamesOnly)) {
-            if (entry.hostPath.filename() == part) {
-                name = entry.dosName();
-                break;
-            }
+        std::string name = dosNameOfHostFile(folder / part);
+        if (name.empty()) {
+            name = upperCase(part.string());
         }
         if (!first) {
             dosPath += '\\';
@@ -365,7 +608,7 @@ bool DosServices::fileExists(std::string_view path) const {
     return resolveFile(path).has_value();
 }
 
-int DosServices::deleteFiles(std::string_view pattern) {
+int DosServices::deleteFiles(std::string_view pattern, std::vector<std::string>* leftBehind) {
     std::string_view folderPart;
     std::string_view mask;
     splitFolderAndName(pattern, folderPart, mask);
@@ -376,23 +619,37 @@ int DosServices::deleteFiles(std::string_view pattern) {
     if (!folder) {
         return 0;
     }
-    std::vector<fs::path> doomed;
-    if (hasWildcards(mask)) {
-        for (const DosDirectoryEntry& entry : listHostFolder(*folder, EntryDetails::NamesOnly)) {
-            if (!entry.isFolder && matchesDosMask(entry.dosName(), mask)) {
-                doomed.push_back(entry.hostPath);
+    std::vector<DosDirectoryEntry> doomed;
+    if (const CachedListing* listing = cachedListing(*folder, Freshness::ReadAgain)) {
+        if (hasWildcards(mask)) {
+            for (const DosDirectoryEntry& entry : listing->entries) {
+                if (!entry.isFolder && matchesDosMask(entry.dosName(), mask)) {
+                    doomed.push_back(entry);
+                }
+            }
+        } else if (const std::optional<std::string> hostName = findHostName(*folder, mask)) {
+            listing = cachedListing(*folder, Freshness::CachedIsFine);
+            const auto found = listing ? listing->byHostName.find(*hostName)
+                                       : decltype(listing->byHostName.end()){};
+            if (listing && found != listing->byHostName.end() &&
+                !listing->entries[found->second].isFolder) {
+                doomed.push_back(listing->entries[found->second]);
             }
         }
-    } else if (const std::optional<std::string> hostName = findHostName(*folder, mask)) {
-        if (isRegularFile(*folder / *hostName)) {
-            doomed.push_back(*folder / *hostName);
-        }
     }
+    forgetListingOf(*folder / ".");
+    // The names are removed through a handle of their folder, so a folder on the way that is
+    // swapped for a link meanwhile sends no deletion elsewhere; a link itself is removed, never
+    // what it leads to.
+    Descriptor folderDescriptor(
+        doomed.empty() ? -1 : openBeneath(*folder, O_RDONLY | O_DIRECTORY, RequireKind::Folder));
     int deleted = 0;
-    for (const fs::path& path : doomed) {
-        std::error_code error;
-        if (fs::remove(path, error)) {
+    for (const DosDirectoryEntry& entry : doomed) {
+        if (folderDescriptor.get() >= 0 &&
+            ::unlinkat(folderDescriptor.get(), entry.hostPath.filename().c_str(), 0) == 0) {
             ++deleted;
+        } else if (leftBehind != nullptr && errno != ENOENT) {
+            leftBehind->push_back(entry.dosName());
         }
     }
     return deleted;
@@ -420,14 +677,12 @@ int DosServices::openInputFile(std::string_view path) {
     if (handle == 0 || !host) {
         return 0;
     }
-    auto file = std::make_unique<OpenFile>();
-    file->kind = OpenFile::Kind::Text;
-    file->hostPath = *host;
-    file->stream.open(*host, std::ios::in | std::ios::binary);
-    if (!file->stream.is_open()) {
+    const int descriptor = openBeneath(*host, O_RDONLY, RequireKind::RegularFile);
+    if (descriptor < 0) {
         return 0;
     }
-    files_[static_cast<std::size_t>(handle)] = std::move(file);
+    files_[static_cast<std::size_t>(handle)] =
+        std::make_unique<OpenFile>(OpenFile::Kind::Text, descriptor);
     return handle;
 }
 
@@ -437,7 +692,7 @@ std::string DosServices::readLine(int handle) {
         return {};
     }
     std::string line;
-    readText(*file->stream.rdbuf(), TextSeparators::LineEnd, line);
+    readText(*file, TextSeparators::LineEnd, line);
     if (!line.empty() && line.back() == '\r') {
         line.pop_back();
     }
@@ -452,8 +707,7 @@ bool DosServices::atEndOfFile(int handle) {
     if (file->kind == OpenFile::Kind::Binary) {
         return file->nextOffset >= fileLength(handle);
     }
-    const int c = file->stream.rdbuf()->sgetc();
-    return c == std::char_traits<char>::eof() || c == kTextEndMarker;
+    return file->atTextEnd();
 }
 
 std::string DosServices::readItem(int handle) {
@@ -461,12 +715,11 @@ std::string DosServices::readItem(int handle) {
     if (!file || file->kind != OpenFile::Kind::Text) {
         return {};
     }
-    std::streambuf* buffer = file->stream.rdbuf();
-    while (buffer->sgetc() == ' ' || buffer->sgetc() == '\t') {
-        buffer->sbumpc();
+    while (file->peek() == ' ' || file->peek() == '\t') {
+        file->bump();
     }
     std::string item;
-    if (readText(*buffer, TextSeparators::LineEndOrComma, item) == '\n' && !item.empty() &&
+    if (readText(*file, TextSeparators::LineEndOrComma, item) == '\n' && !item.empty() &&
         item.back() == '\r') {
         item.pop_back();
     }
@@ -479,27 +732,17 @@ int DosServices::openBinaryFile(std::string_view path) {
     if (handle == 0 || !host) {
         return 0;
     }
-    if (!pathExists(*host)) {
-        std::ofstream create(*host, std::ios::binary);
-        if (!create) {
-            return 0;
-        }
+    // A missing file is created; a read-only one can still be read, and writes to it fail.
+    forgetListingOf(*host);
+    int descriptor = openBeneath(*host, O_RDWR | O_CREAT, RequireKind::RegularFile);
+    if (descriptor < 0 && (errno == EACCES || errno == EROFS)) {
+        descriptor = openBeneath(*host, O_RDONLY, RequireKind::RegularFile);
     }
-    if (!isRegularFile(*host)) {
+    if (descriptor < 0) {
         return 0;
     }
-    auto file = std::make_unique<OpenFile>();
-    file->kind = OpenFile::Kind::Binary;
-    file->hostPath = *host;
-    file->stream.open(*host, std::ios::in | std::ios::out | std::ios::binary);
-    if (!file->stream.is_open()) {
-        // A read-only file can still be read; writes to it then fail.
-        file->stream.open(*host, std::ios::in | std::ios::binary);
-        if (!file->stream.is_open()) {
-            return 0;
-        }
-    }
-    files_[static_cast<std::size_t>(handle)] = std::move(file);
+    files_[static_cast<std::size_t>(handle)] =
+        std::make_unique<OpenFile>(OpenFile::Kind::Binary, descriptor);
     return handle;
 }
 
@@ -513,14 +756,7 @@ std::size_t DosServices::readBytes(int handle, std::size_t count, uint8_t* buffe
     if (!file || file->kind != OpenFile::Kind::Binary) {
         return 0;
     }
-    file->stream.clear();
-    if (file->lastTransfer != OpenFile::Transfer::Read) {
-        file->stream.seekg(file->nextOffset);
-        file->lastTransfer = OpenFile::Transfer::Read;
-    }
-    file->stream.read(reinterpret_cast<char*>(buffer), static_cast<std::streamsize>(count));
-    const auto got = static_cast<std::size_t>(std::max<std::streamsize>(file->stream.gcount(), 0));
-    file->stream.clear();
+    const std::size_t got = transferAt(file->descriptor, buffer, nullptr, count, file->nextOffset);
     file->nextOffset += static_cast<int64_t>(got);
     return got;
 }
@@ -530,19 +766,10 @@ std::size_t DosServices::writeBytes(int handle, std::size_t count, const uint8_t
     if (!file || file->kind != OpenFile::Kind::Binary || buffer == nullptr || count == 0) {
         return 0;
     }
-    file->stream.clear();
-    if (file->lastTransfer != OpenFile::Transfer::Write) {
-        file->stream.seekp(file->nextOffset);
-        file->lastTransfer = OpenFile::Transfer::Write;
-    }
-    file->stream.write(reinterpret_cast<const char*>(buffer), static_cast<std::streamsize>(count));
-    if (!file->stream) {
-        file->stream.clear();
-        file->lastTransfer = OpenFile::Transfer::None;
-        return 0;
-    }
-    file->nextOffset += static_cast<int64_t>(count);
-    return count;
+    const std::size_t written =
+        transferAt(file->descriptor, nullptr, buffer, count, file->nextOffset);
+    file->nextOffset += static_cast<int64_t>(written);
+    return written;
 }
 
 void DosServices::seekFile(int handle, int64_t position) {
@@ -552,7 +779,6 @@ void DosServices::seekFile(int handle, int64_t position) {
     }
     // Byte 1 is the first byte; positions before it are taken as byte 1.
     file->nextOffset = std::max<int64_t>(position, 1) - 1;
-    file->lastTransfer = OpenFile::Transfer::None;
 }
 
 int64_t DosServices::filePosition(int handle) {
@@ -568,12 +794,8 @@ int64_t DosServices::fileLength(int handle) {
     if (!file) {
         return 0;
     }
-    // Pending writes go to the file first, so its size on the host is the length.
-    file->stream.flush();
-    file->stream.clear();
-    std::error_code error;
-    const uintmax_t length = fs::file_size(file->hostPath, error);
-    return error ? 0 : static_cast<int64_t>(length);
+    struct stat status {};
+    return ::fstat(file->descriptor, &status) == 0 ? static_cast<int64_t>(status.st_size) : 0;
 }
 
 void DosServices::closeFile(int handle) {
@@ -593,58 +815,83 @@ std::optional<std::vector<uint8_t>> DosServices::readWholeFile(std::string_view 
     if (!host) {
         return std::nullopt;
     }
-    std::error_code error;
-    if (fs::file_size(*host, error) > kMaxWholeFileBytes || error) {
+    Descriptor descriptor(openBeneath(*host, O_RDONLY, RequireKind::RegularFile));
+    struct stat status {};
+    if (descriptor.get() < 0 || ::fstat(descriptor.get(), &status) != 0 ||
+        static_cast<uint64_t>(status.st_size) > kMaxWholeFileBytes) {
         return std::nullopt;
     }
-    std::ifstream in(*host, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
+    // The file may grow while it is read; no more than the limit is taken.
     std::vector<uint8_t> bytes;
-    char chunk[65536];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + in.gcount());
-    }
-    if (in.bad()) {
-        return std::nullopt;
+    constexpr std::size_t kChunkBytes = 65536;
+    for (;;) {
+        const std::size_t had = bytes.size();
+        bytes.resize(had + kChunkBytes);
+        const std::size_t got = transferAt(descriptor.get(), bytes.data() + had, nullptr,
+                                           kChunkBytes, static_cast<int64_t>(had));
+        bytes.resize(had + got);
+        if (got < kChunkBytes) {
+            break;
+        }
+        if (bytes.size() > kMaxWholeFileBytes) {
+            return std::nullopt;
+        }
     }
     return bytes;
 }
 
+std::optional<uint64_t> DosServices::fileSize(std::string_view path) const {
+    const std::optional<fs::path> host = resolveFile(path);
+    if (!host) {
+        return std::nullopt;
+    }
+    Descriptor descriptor(openUnderRoot(*host, O_PATH, RequireKind::RegularFile));
+    struct stat status {};
+    if (descriptor.get() < 0 || ::fstat(descriptor.get(), &status) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<uint64_t>(status.st_size);
+}
+
+bool DosServices::writeHostFile(const fs::path& hostPath, std::string_view bytes, WriteMode mode) {
+    forgetListingOf(hostPath);
+    // A file to replace is written over in place and cut to its new length afterwards, rather
+    // than emptied when it is opened: emptying a file and filling it again makes some file
+    // systems write it through to the disk at once, which costs a raise far more than its
+    // pixels do.
+    Descriptor descriptor(
+        openBeneath(hostPath, O_WRONLY | O_CREAT | (mode == WriteMode::Append ? O_APPEND : 0),
+                    RequireKind::RegularFile));
+    if (descriptor.get() < 0) {
+        return false;
+    }
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t moved = ::write(descriptor.get(), data + written, bytes.size() - written);
+        if (moved < 0 && errno == EINTR) {
+            continue;
+        }
+        if (moved <= 0) {
+            return false;
+        }
+        written += static_cast<std::size_t>(moved);
+    }
+    if (mode == WriteMode::Replace &&
+        ::ftruncate(descriptor.get(), static_cast<off_t>(bytes.size())) != 0) {
+        return false;
+    }
+    return ::close(descriptor.release()) == 0;
+}
+
 bool DosServices::writeWholeFile(std::string_view path, const std::vector<uint8_t>& bytes) {
     const std::optional<fs::path> host = resolve(path);
-    if (!host || (pathExists(*host) && !isRegularFile(*host))) {
+    if (!host) {
         return false;
     }
-    // An existing file is written over in place and cut to the new length afterwards, rather
-    // than emptied first: emptying a file and filling it again makes some file systems write
-    // it through to the disk at once, which costs a raise far more than its pixels do.
-    std::error_code error;
-    const uint64_t oldSize = pathExists(*host) ? fs::file_size(*host, error) : 0;
-    std::fstream out;
-    if (!error && oldSize > 0) {
-        out.open(*host, std::ios::binary | std::ios::in | std::ios::out);
-    }
-    if (!out.is_open()) {
-        // A new or empty file, or one that cannot be opened for reading as well.
-        std::ofstream fresh(*host, std::ios::binary | std::ios::trunc);
-        fresh.write(reinterpret_cast<const char*>(bytes.data()),
-                    static_cast<std::streamsize>(bytes.size()));
-        fresh.close();
-        return static_cast<bool>(fresh);
-    }
-    error.clear();
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        return false;
-    }
-    if (oldSize > bytes.size()) {
-        fs::resize_file(*host, bytes.size(), error);
-    }
-    return !error;
+    return writeHostFile(
+        *host, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+        WriteMode::Replace);
 }
 
 }  // namespace dovrin

@@ -5,7 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +56,17 @@ public:
     const std::filesystem::path& root() const { return root_; }
     Host& host() const { return host_; }
 
+    // Every file and folder is opened through a handle of the drive's root folder and never
+    // leaves it: a component that is, or becomes at any moment, a symbolic link out of the
+    // drive is refused, not followed. Tests hook the moment between finding a file's host path
+    // and opening it, to change the file there; the hook gets the host path about to be opened.
+    using FileOpenHook = std::function<void(const std::filesystem::path&)>;
+    void setFileOpenHook(FileOpenHook hook) { fileOpenHook_ = std::move(hook); }
+
+    // A DOS path as a message shows it when it does not resolve: repeated separators, as the
+    // root's "C:\" plus "\tmp" gives them, written as one ("C:\tmp\back 3").
+    static std::string tidyDosPath(std::string_view dosPath);
+
     // Runs a command line: DIR with an optional ">FILE" redirection, or a program of the drive
     // handed to the host (Host::runProgram) with the other words as its arguments and the
     // root of the drive as its working folder; it is never read by a shell. Returns when it
@@ -65,8 +77,9 @@ public:
     // Deletes every file that the pattern's wildcards ("*", "?"; DOS names and aliases, any
     // letter case) match in the folder it names; a pattern without wildcards deletes the one
     // file it names. Folders, files in sub-folders and anything outside that folder stay.
-    // Returns the number of files deleted; no match deletes nothing and reports nothing.
-    int deleteFiles(std::string_view pattern);
+    // Returns the number of files deleted; no match deletes nothing and reports nothing. The
+    // DOS names of matching files that could not be deleted are added to `leftBehind`.
+    int deleteFiles(std::string_view pattern, std::vector<std::string>* leftBehind = nullptr);
 
     // Text files. A line ends at CR LF or a lone LF, which is not returned; a line longer than
     // kMaxLineLength is cut there and the rest of it skipped; a Ctrl-Z ends the text.
@@ -98,6 +111,8 @@ public:
     static constexpr uint64_t kMaxWholeFileBytes = 64ULL << 20;
     std::optional<std::vector<uint8_t>> readWholeFile(std::string_view path);
     bool writeWholeFile(std::string_view path, const std::vector<uint8_t>& bytes);
+    // The size of the file a path names; empty when it names no file that can be opened.
+    std::optional<uint64_t> fileSize(std::string_view path) const;
 
     // The entries of a folder ("." and ".." not included), sorted by DOS name; empty when the
     // folder does not exist. Entries that are neither files nor folders, and symbolic links
@@ -128,6 +143,19 @@ private:
                                                   EntryDetails details) const;
     // Whether a host path, with every symbolic link on it followed, stays under the root.
     bool staysInside(const std::filesystem::path& hostPath) const;
+    // A descriptor for a host path below the root, opened beneath the root's descriptor so
+    // that no link out of the drive is followed; -1 when it cannot be opened. Non-blocking,
+    // so that a FIFO never holds the shell up; `RequireKind::RegularFile` refuses anything else.
+    enum class RequireKind { Any, RegularFile, Folder };
+    int openBeneath(const std::filesystem::path& hostPath, int flags, RequireKind kind) const;
+    // The same without the test hook, for looking at folders rather than opening files.
+    int openUnderRoot(const std::filesystem::path& hostPath, int flags, RequireKind kind) const;
+    // Writes bytes to a host file through openBeneath, replacing or appending to it.
+    enum class WriteMode { Replace, Append };
+    bool writeHostFile(const std::filesystem::path& hostPath, std::string_view bytes,
+                       WriteMode mode);
+    // Forgets the cached listing of the folder that holds `hostPath` after the shell changed it.
+    void forgetListingOf(const std::filesystem::path& hostPath) const;
     // "C:\" for the root, "C:\DESK\SUB" below it.
     std::string dosPathOf(const std::filesystem::path& hostFolder) const;
     // The DOS name of the entry for an existing host file.
@@ -143,9 +171,31 @@ private:
     // A program: its DOS path, then the arguments, one word each.
     bool runProgram(const std::vector<std::string>& words);
 
+    // A folder's NamesOnly listing and its lookup maps, reused while the folder's identity and
+    // change times stay the same, so resolving many names of one big folder lists it once.
+    struct CachedListing {
+        std::array<int64_t, 6> stamp{};  // device, inode, size, mtime and ctime (ns), links
+        std::vector<DosDirectoryEntry> entries;
+        std::map<std::string, std::size_t> byDosName;
+        std::map<std::string, std::size_t> byHostName;
+        std::map<std::string, std::size_t> byUpperHostName;  // the first in DOS-name order
+    };
+    // The listing of a host folder, read again when its stamp changed or when `freshness` asks;
+    // null when the folder cannot be opened.
+    enum class Freshness { CachedIsFine, ReadAgain };
+    const CachedListing* cachedListing(const std::filesystem::path& folder,
+                                       Freshness freshness) const;
+    // The entries of an open host folder, which the call closes.
+    std::vector<DosDirectoryEntry> readHostFolder(int folderDescriptor,
+                                                  const std::filesystem::path& folder,
+                                                  EntryDetails details) const;
+
     Host& host_;
     std::filesystem::path root_;
     std::filesystem::path canonicalRoot_;
+    mutable int rootDescriptor_ = -1;  // O_PATH descriptor of the root; -1 until it opens
+    FileOpenHook fileOpenHook_;
+    mutable std::map<std::string, CachedListing> listings_;
     std::array<std::unique_ptr<OpenFile>, kMaxOpenFiles + 1> files_;  // index 0 unused
 };
 

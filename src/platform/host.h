@@ -166,6 +166,9 @@ public:
 
     // A script fault, already shown on the screen.
     virtual void reportScriptMessage(const ScriptMessage& message) = 0;
+
+    // A key that found the 15-key type-ahead buffer full and was dropped, as the PC drops it.
+    virtual void keyDropped(const KeyStroke& /*key*/) {}
 };
 
 }  // namespace dovrin

@@ -31,6 +31,8 @@ void InputPort::apply(const InputEvent& event) {
             // A full buffer drops the new key, as the BIOS does (it would beep).
             if (typeAhead_.size() < static_cast<std::size_t>(kTypeAheadCapacity)) {
                 typeAhead_.push_back(event.key);
+            } else {
+                host_.keyDropped(event.key);
             }
             break;
         case InputKind::MouseMove:

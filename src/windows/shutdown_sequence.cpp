@@ -1,7 +1,9 @@
 // The orderly end of the shell: darkened screen, message, empty \tmp, last display mode.
 #include "windows/shutdown_sequence.h"
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/machine.h"
 
@@ -28,8 +30,24 @@ void runShutdownSequence(Machine& machine, ShutdownKind kind) {
     }
     display.setTextCursor(kWaitMessageRow, kWaitMessageColumn, TextCursorShape{true, 0, 7});
     display.printText(kWaitMessage, LineEnd::Yes);
-    machine.dos.deleteFiles(machine.dos.currentPath() + "\\tmp\\*.*");
+    emptyTmpFolder(machine);
     display.setDisplayMode(kind == ShutdownKind::SystemStatement ? 0 : 7);
+}
+
+void emptyTmpFolder(Machine& machine) {
+    DosServices& dos = machine.dos;
+    std::vector<std::string> leftBehind;
+    dos.deleteFiles(dos.currentPath() + "\\tmp\\*.*", &leftBehind);
+    if (leftBehind.empty()) {
+        return;
+    }
+    std::string names;
+    for (const std::string& name : leftBehind) {
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    machine.host.showMessage("dovrin: " + std::to_string(leftBehind.size()) +
+                             " file(s) of " + dos.hostPathForMessage(dos.currentPath() + "\\tmp") +
+                             " could not be deleted and stay behind: " + names);
 }
 
 }  // namespace dovrin

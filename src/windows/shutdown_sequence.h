@@ -14,4 +14,8 @@ enum class ShutdownKind { EscapeOnDesktop, SystemStatement };
 // Runs the sequence; the pointer is hidden and stays hidden. The caller ends the program.
 void runShutdownSequence(Machine& machine, ShutdownKind kind);
 
+// Deletes every file of \tmp. Files that cannot be deleted are named in one message to the
+// host, and the shell ends all the same.
+void emptyTmpFolder(Machine& machine);
+
 }  // namespace dovrin

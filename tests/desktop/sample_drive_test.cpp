@@ -1,5 +1,5 @@
-// The sample drive of examples/: it boots into its greeting, and its demo scripts run to
-// their end as boot scripts.
+// The sample drive of examples/drive, with the pictures the build draws for it: it boots into
+// its greeting on its wallpaper, and its demo scripts run to their end as boot scripts.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,15 +12,16 @@ namespace {
 using testing::ShellRun;
 using testing::TestDrive;
 
-// Copies the sample drive's configuration, desk and images; its tmp folder, which a run of
-// the sample leaves files in, is the test drive's own empty one.
+// Copies the sample drive's configuration and desk, and the images drawn from its sources;
+// its tmp folder is the test drive's own empty one.
 void copySampleDrive(const TestDrive& drive) {
-    const std::filesystem::path examples = std::filesystem::path(DOVRIN_SOURCE_DIR) / "examples";
+    const std::filesystem::path sample =
+        std::filesystem::path(DOVRIN_SOURCE_DIR) / "examples" / "drive";
     const auto options = std::filesystem::copy_options::recursive |
                          std::filesystem::copy_options::overwrite_existing;
-    std::filesystem::copy(examples / "dovrin.ini", drive.root() / "dovrin.ini", options);
-    std::filesystem::copy(examples / "desk", drive.root() / "desk", options);
-    std::filesystem::copy(examples / "gfx", drive.root() / "gfx", options);
+    std::filesystem::copy(sample / "dovrin.ini", drive.root() / "dovrin.ini", options);
+    std::filesystem::copy(sample / "desk", drive.root() / "desk", options);
+    std::filesystem::copy(DOVRIN_SAMPLE_GFX, drive.root() / "gfx", options);
 }
 
 TEST(SampleDrive, BootsIntoItsGreetingWindow) {
@@ -38,19 +39,26 @@ TEST(SampleDrive, BootsIntoItsGreetingWindow) {
     EXPECT_EQ(shell.windows.windowCount, 1);
     EXPECT_EQ(shell.windows.windows[1].title, "Welcome");
     EXPECT_GT(shell.windows.windows[1].textY, 25);  // it printed its lines
+    // The wallpaper's night sky: black at the top, blue below, under the icons' column.
+    EXPECT_EQ(shell.machine.display.getPixel(300, 2), 0);
+    EXPECT_EQ(shell.machine.display.getPixel(300, 60), 1);
+    // The desk icon at (30, 0): its page's grey outline and white paper, drawn as they are
+    // meant (the icon's mask rows are not drawn over its picture).
+    EXPECT_EQ(shell.machine.display.getPixel(37, 2), 8);
+    EXPECT_EQ(shell.machine.display.getPixel(40, 5), 15);
+    EXPECT_EQ(shell.machine.display.getPixel(30, 31), 0);
 }
 
 TEST(SampleDrive, DemoScriptsOpenTheirWindowAndEnd) {
-    for (const char* demo : {"CIRCLES", "COUNTER"}) {
+    for (const char* demo : {"ASK", "BOUNCE", "CIRCLES", "MUSIC", "SCREEN", "STARS"}) {
         TestDrive drive;
         copySampleDrive(drive);
         std::filesystem::copy_file(drive.root() / "desk" / (std::string(demo) + ".BAS"),
                                    drive.root() / "desk" / "BOOT.BAS",
                                    std::filesystem::copy_options::overwrite_existing);
         ShellRun run(drive);
-        EXPECT_EQ(run.runFor(40), ExitReason::Stopped) << demo;
-        EXPECT_EQ(drive.tmpFiles(), (std::vector<std::string>{"back 1", "front 1"}))
-            << demo;
+        run.host.scheduleKey(20, testing::asciiKey('\r'));  // the name ASK asks for
+        EXPECT_EQ(run.runFor(60), ExitReason::Stopped) << demo;
         EXPECT_EQ(run.shell.windows.windowCount, 0) << demo;
         EXPECT_EQ(run.shell.scripts.scriptCount, 0) << demo;
     }

@@ -96,6 +96,12 @@ TEST(Startup, ConfigurationProblemsEndItBeforeTheModeChanges) {
              d.writeConfig(lines);
          },
          "display mode \"\\x1B[2Jxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\""},
+        {"a configuration too large to read names the limit",
+         [](const TestDrive& d) {
+             std::filesystem::resize_file(d.root() / "dovrin.ini",
+                                          DosServices::kMaxWholeFileBytes + 1);
+         },
+         "is 67108865 bytes long, more than the 67108864 bytes (64 MiB) that the shell reads"},
     };
     for (const Case& c : cases) {
         TestDrive drive;

@@ -34,10 +34,10 @@ TEST(FrameSize, FrameHasTheSizeOfTheModeTheRunEndsIn) {
         int height;
     };
     const std::vector<Case> cases = {
-        {"desktop in mode 12", "12", "wait 10\n", {}, 3, 640, 480},
-        {"desktop in mode 13", "13", "wait 10\n", {}, 3, 320, 200},
+        {"desktop in mode 12", "12", "wait 10\n", {}, 0, 640, 480},
+        {"desktop in mode 13", "13", "wait 10\n", {}, 0, 320, 200},
         {"after Escape on the desktop", "12", "wait 10\nkey ESC\nwait 5\n", {}, 0, 320, 200},
-        {"no mouse, waiting for a key", "12", "wait 5\n", {"--no-mouse"}, 3, 640, 400},
+        {"no mouse, waiting for a key", "12", "wait 5\n", {"--no-mouse"}, 0, 640, 400},
     };
     for (const Case& c : cases) {
         TestDrive drive;
@@ -61,7 +61,7 @@ TEST(FrameSize, FrameHasTheSizeOfTheModeTheRunEndsIn) {
 TEST(FrameSize, TextScreenCellsAreEightBySixteen) {
     TestDrive drive;
     TempFolder out;
-    ASSERT_EQ(runWithFrame(drive, out, "wait 5\n", {"--no-mouse"}), 3);
+    ASSERT_EQ(runWithFrame(drive, out, "wait 5\n", {"--no-mouse"}), 0);
     const std::string frame = out.readFile("frame.pgm");
     const std::string header = "P5\n640 400\n255\n";
     ASSERT_EQ(frame.size(), header.size() + 640u * 400u);

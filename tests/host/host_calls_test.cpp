@@ -75,7 +75,7 @@ TEST(HostCalls, ScriptFaultsReachStandardErrorAndTheDumpOnceEach) {
         TempFolder out;
         const ProgramRun run = runProgram(out, {"--drive", drive.root().string(), "--max-time",
                                                 "9", "--state", path(out, "state.json")});
-        EXPECT_EQ(run.exitStatus, 3);
+        EXPECT_EQ(run.exitStatus, 0);
         // The fault repeats in every pass or round of the loop, and is told once.
         EXPECT_EQ(run.errors, c.line + "\n");
         const nlohmann::json state = nlohmann::json::parse(out.readFile("state.json"));
@@ -102,7 +102,7 @@ TEST(HostCalls, ARunStoppedFromOutsideEmptiesTmpAfterItsDumpsUnlessKept) {
             arguments.push_back("--keep-tmp");
         }
         const ProgramRun run = runProgram(out, arguments);
-        EXPECT_EQ(run.exitStatus, 3) << run.errors;
+        EXPECT_EQ(run.exitStatus, 0) << run.errors;
         const nlohmann::json state = nlohmann::json::parse(out.readFile("state.json"));
         EXPECT_EQ(state["tmpFiles"].size(), 2u);  // the window's back and front files
         EXPECT_EQ(state["scripts"][0]["line"], 3);

@@ -16,21 +16,29 @@ namespace dovrin::testing {
 struct ProgramRun {
     int exitStatus = -1;
     std::string errors;  // what it wrote on standard error
+    std::string output;  // what it wrote on standard output
 };
 
 // Runs the program with the arguments (each quoted for the shell), its standard error kept
-// in a file of `scratch`.
-inline ProgramRun runProgram(const TempFolder& scratch, const std::vector<std::string>& arguments) {
+// and output kept in files of `scratch`.
+// With a working folder the program runs in it, so relative dump paths land there.
+inline ProgramRun runProgram(const TempFolder& scratch, const std::vector<std::string>& arguments,
+                             const std::filesystem::path& workingFolder = {}) {
     std::string command = std::string("'") + DOVRIN_HEADLESS_PROGRAM + "'";
+    if (!workingFolder.empty()) {
+        command = "cd '" + workingFolder.string() + "' && " + command;
+    }
     for (const std::string& argument : arguments) {
         command += " '" + argument + "'";
     }
     std::filesystem::path errors = scratch.path() / "stderr.txt";
-    command += " 2>'" + errors.string() + "' >/dev/null";
+    std::filesystem::path output = scratch.path() / "stdout.txt";
+    command += " 2>'" + errors.string() + "' >'" + output.string() + "'";
     int status = std::system(command.c_str());
     ProgramRun run;
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.errors = scratch.readFile("stderr.txt");
+    run.output = scratch.readFile("stdout.txt");
     return run;
 }
 

@@ -117,7 +117,40 @@ std::vector<uint8_t> pngPixels(const std::string& file) {
     return pixels;
 }
 
-TEST(HeadlessProgram, EndOfTimelineStopsWithThreeAndDumpsTheRunningDesktop) {
+// --pointer draws the arrow over the picture with its tip at the pointer, and changes nothing
+// outside its 12 x 19 box.
+TEST(HeadlessProgram, PointerIsDrawnIntoScreenshotsWhenAsked) {
+    TestDrive drive;
+    TempFolder out;
+    out.writeFile("events.txt", "wait 12\nmove 300 100\nwait 1\n");
+    for (const char* name : {"plain.png", "pointer.png"}) {
+        std::vector<std::string> arguments = {"--drive", drive.root().string(), "--events",
+                                              path(out, "events.txt"), "--png", path(out, name)};
+        if (std::string(name) == "pointer.png") {
+            arguments.push_back("--pointer");
+        }
+        ASSERT_EQ(runProgram(out, arguments).exitStatus, 0);
+    }
+    const std::vector<uint8_t> plain = pngPixels(out.readFile("plain.png"));
+    const std::vector<uint8_t> pointer = pngPixels(out.readFile("pointer.png"));
+    ASSERT_EQ(plain.size(), 640u * 480u * 3u);
+    ASSERT_EQ(pointer.size(), plain.size());
+    const auto at = [](int x, int y) { return static_cast<std::size_t>((y * 640 + x) * 3); };
+    EXPECT_EQ(pointer[at(300, 100)], 0);    // the outline at the tip
+    EXPECT_EQ(pointer[at(301, 102)], 255);  // the white inside
+    int changed = 0;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            if (pointer[at(x, y)] != plain[at(x, y)]) {
+                ++changed;
+                EXPECT_TRUE(x >= 300 && x < 312 && y >= 100 && y < 119) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(changed, 30);
+}
+
+TEST(HeadlessProgram, EndOfTimelineEndsWithZeroAndDumpsTheRunningDesktop) {
     TestDrive drive;
     TempFolder out;
     // At 4 s the boot messages stand on colour 3; at 7 s a colour-3 box has covered them;
@@ -131,7 +164,7 @@ TEST(HeadlessProgram, EndOfTimelineStopsWithThreeAndDumpsTheRunningDesktop) {
                          "--start-time", "3600", "--state", path(out, "state.json"), "--frame",
                          path(out, "final.pgm"), "--png", path(out, "final.png"), "--tones",
                          path(out, "tones.txt")});
-    EXPECT_EQ(run.exitStatus, 3) << run.errors;
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
 
     nlohmann::json mid = readJson(out, "mid.json");
     EXPECT_EQ(mid["exitReason"], "running");
@@ -190,7 +223,7 @@ TEST(HeadlessProgram, StateShowsTheBootScriptItsWindowAndItsTone) {
     ProgramRun run =
         runProgram(out, {"--drive", drive.root().string(), "--events", path(drive, "events.txt"),
                          "--state", path(out, "state.json"), "--tones", path(out, "tones.txt")});
-    EXPECT_EQ(run.exitStatus, 3) << run.errors;
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
     nlohmann::json state = readJson(out, "state.json");
 
     EXPECT_EQ(state["currentScript"], 1);
@@ -230,7 +263,7 @@ TEST(HeadlessProgram, TimeLimitStopsARunWithoutTimeline) {
     TempFolder out;
     ProgramRun run = runProgram(out, {"--drive", drive.root().string(), "--max-time", "7",
                                       "--state", path(out, "state.json")});
-    EXPECT_EQ(run.exitStatus, 3) << run.errors;
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
     nlohmann::json state = readJson(out, "state.json");
     EXPECT_EQ(state["exitReason"], "stopped");
     EXPECT_NEAR(state["time"].get<double>(), 43207, 1e-6);
@@ -241,7 +274,7 @@ TEST(HeadlessProgram, UnwritableDumpIsReported) {
     TempFolder out;
     ProgramRun run = runProgram(out, {"--drive", drive.root().string(), "--max-time", "1",
                                       "--state", path(out, "no-such-folder/state.json")});
-    EXPECT_EQ(run.exitStatus, 3);
+    EXPECT_EQ(run.exitStatus, 4);
     EXPECT_NE(run.errors.find("no-such-folder/state.json"), std::string::npos) << run.errors;
 }
 
@@ -255,7 +288,7 @@ TEST(HeadlessProgram, DumpThatFailsWhenClosedIsReported) {
     drive.writeBootScript({"' Vyro_file", "beep", "sleep 100"});
     ProgramRun run = runProgram(
         out, {"--drive", drive.root().string(), "--max-time", "10", "--tones", "/dev/full"});
-    EXPECT_EQ(run.exitStatus, 3);
+    EXPECT_EQ(run.exitStatus, 4);
     EXPECT_NE(run.errors.find("cannot write the tones to /dev/full"), std::string::npos)
         << run.errors;
 }

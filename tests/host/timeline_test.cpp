@@ -33,10 +33,14 @@ TEST(Timeline, ReadsEveryCommand) {
         {"press right", TimelineAction::Press, 0, 0, 0, right, {}, ""},
         {"release left", TimelineAction::Release, 0, 0, 0, left, {}, ""},
         {"click right 10 20", TimelineAction::Click, 0, 10, 20, right, {}, ""},
+        {"CLICK Left 10 20", TimelineAction::Click, 0, 10, 20, left, {}, ""},
+        {"Wait 3", TimelineAction::Wait, 3, 0, 0, left, {}, ""},
         {"key a", TimelineAction::Key, 0, 0, 0, left, {asciiKey('a')}, ""},
         {"key #", TimelineAction::Key, 0, 0, 0, left, {asciiKey('#')}, ""},
         {"key ESC", TimelineAction::Key, 0, 0, 0, left, {asciiKey(27)}, ""},
         {"key enter", TimelineAction::Key, 0, 0, 0, left, {asciiKey(13)}, ""},
+        {"KEY Esc", TimelineAction::Key, 0, 0, 0, left, {asciiKey(27)}, ""},
+        {"key A", TimelineAction::Key, 0, 0, 0, left, {asciiKey('A')}, ""},
         {"key BACKSPACE", TimelineAction::Key, 0, 0, 0, left, {asciiKey(8)}, ""},
         {"key TAB", TimelineAction::Key, 0, 0, 0, left, {asciiKey(9)}, ""},
         {"key UP", TimelineAction::Key, 0, 0, 0, left, {extendedKey(72)}, ""},
@@ -83,10 +87,10 @@ TEST(Timeline, SkipsBlankAndCommentLines) {
 
 TEST(Timeline, RefusesMalformedLinesNamingFileAndLine) {
     const std::vector<std::string> bad = {
-        "jump 3",          "Wait 1",       "wait",         "wait x",   "wait -1",
+        "jump 3",          "wiat 1",       "wait",         "wait x",   "wait -1",
         "wait 1s",         "wait inf",     "wait nan",     "wait 1 2", "move 5",
         "move 5 y",        "move 1.5 2",   "move 40000 0", "press",    "press middle",
-        "release LEFT",    "click left 5", "click 5 5",    "key",      "key ESCAPE",
+        "release mid",    "click left 5", "click 5 5",    "key",      "key ESCAPE",
         "key ab",          "key F11",      "type",         "state",    "frame",
         "png a.png b.png",
     };
@@ -119,8 +123,8 @@ std::string deliveries(const std::string& timeline, double* endSeconds = nullptr
     HeadlessHost host(options);
     std::vector<std::string> dumped;
     TimelineDumps dumps;
-    dumps.state = [&](const std::string& path) {
-        dumped.push_back(std::to_string(host.now()).substr(0, 4) + ":state " + path);
+    dumps.state = [&](const TimelineCommand& command) {
+        dumped.push_back(std::to_string(host.now()).substr(0, 4) + ":state " + command.path);
     };
     double end = scheduleTimeline(parseTimeline(in, "t"), host, dumps);
     host.setEndOfTimeline(end);

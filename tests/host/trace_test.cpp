@@ -39,7 +39,7 @@ TEST(Trace, ListsEachStatementAndTheScriptMessagesInTheOrderTheyHappen) {
     const std::string trace = (out.path() / "trace.txt").string();
     ProgramRun run = runProgram(out, {"--drive", drive.root().string(), "--max-time", "8.2",
                                       "--trace", trace, "--trace-limit", "1000"});
-    EXPECT_EQ(run.exitStatus, 3) << run.errors;
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
     const std::vector<TraceLine> lines = readTrace(out.readFile("trace.txt"));
     const std::vector<std::string> kExpected = {
         "BOOT.BAS:1 ' Vyro_file traced",
@@ -77,7 +77,7 @@ TEST(Trace, StopsAtItsLimitAndSaysSo) {
     const std::string trace = (out.path() / "trace.txt").string();
     ProgramRun run = runProgram(out, {"--drive", drive.root().string(), "--max-time", "12",
                                       "--trace", trace, "--trace-limit", "4"});
-    EXPECT_EQ(run.exitStatus, 3) << run.errors;
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
     const std::vector<TraceLine> lines = readTrace(out.readFile("trace.txt"));
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[2].rest, "BOOT.BAS:3 goto again");

@@ -1,6 +1,8 @@
 // The command interpreter and wildcard deletion: the DIR listing's columns, deletion confined to
 // the folder its pattern names, and programs started without a shell.
 #include <gtest/gtest.h>
+
+#include <fstream>
 #include <sys/stat.h>
 
 #include <chrono>

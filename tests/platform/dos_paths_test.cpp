@@ -1,6 +1,8 @@
 // Drive C: over a host folder: path resolution, 8.3 names and aliases, whole-file access.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "dos_temp_folder.h"
 #include "host/headless/headless_host.h"
 #include "platform/dos_names.h"

@@ -242,7 +242,7 @@ TEST(CheckProgram, ExitStatusesAndOptions) {
 
 TEST(CheckProgram, TheSampleDriveScriptsPassClean) {
     TempFolder scratch;
-    const std::filesystem::path desk = std::filesystem::path(DOVRIN_SOURCE_DIR) / "examples/desk";
+    const std::filesystem::path desk = std::filesystem::path(DOVRIN_SOURCE_DIR) / "examples/drive/desk";
     int scripts = 0;
     for (const auto& entry : std::filesystem::directory_iterator(desk)) {
         if (entry.path().extension() != ".BAS") {

@@ -1,5 +1,5 @@
 // The speaker's square wave: its pitch, its level, its edges and how notes meet.
-#include "host/sdl/square_wave.h"
+#include "host/common/square_wave.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // icon after a restart, a click on it launches the script, keys reach its input, its faults
 // reach the message panel, and an idle desktop leaves the page's main thread idle.
 //
-//   node tests/web/page_test.mjs --page build/web --drive examples --headless build/dovrin-headless
+//   node tests/web/page_test.mjs --page build/web --drive build/sample-drive --headless build/dovrin-headless
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -16,7 +16,7 @@ import {
 } from './page_support.mjs';
 
 const pageFolder = path.resolve(option('--page', 'build/web'));
-const driveFolder = path.resolve(option('--drive', 'examples'));
+const driveFolder = path.resolve(option('--drive', 'build/sample-drive'));
 const headlessProgram = path.resolve(option('--headless', 'build/dovrin-headless'));
 const browserProgram = option('--browser', process.env.CHROMIUM || '/usr/bin/chromium');
 
@@ -24,7 +24,7 @@ const browserProgram = option('--browser', process.env.CHROMIUM || '/usr/bin/chr
 const SETTLED_SECONDS = 10;
 // A script the visitor drops: its window, its input and a fault for the panel.
 const ASK_SCRIPT = [
-  "' Vyro_file ask",
+  "' Vyro_file a",
   'dim a$',
   'newwin 0 300 240 Ask',
   'input "Name" a$',
@@ -50,8 +50,8 @@ const BUSY_SCRIPT = [
   'goto grow',
   '',
 ].join('\r\n');
-const ASK_ICON = { x: 45, y: 12 }; // the first icon: ASK.BAS sorts before the sample's files
-const DESKTOP = { x: 500, y: 400 }; // a bare spot of the desktop
+const ASK_ICON = { x: 45, y: 12 }; // the first icon: A.BAS sorts before the sample's files
+const DESKTOP = { x: 500, y: 100 }; // a bare spot of the desktop
 
 const temporary = fs.mkdtempSync(path.join(os.tmpdir(), 'dovrin-web-'));
 let server;
@@ -87,14 +87,11 @@ function headlessRun(drive, timeline, name) {
   const events = path.join(temporary, `${name}.events`);
   const png = path.join(temporary, `${name}.png`);
   fs.writeFileSync(events, timeline.join('\n') + `\npng ${png}\n`);
-  let messages = '';
-  try {
-    execFileSync(headlessProgram, ['--drive', drive, '--events', events],
-                 { stdio: ['ignore', 'ignore', 'pipe'] });
-  } catch (error) {
-    if (error.status !== 3) throw error; // 3: the timeline ended, as it should
-    messages = error.stderr.toString();
-  }
+  const run = spawnSync(headlessProgram, ['--drive', drive, '--events', events],
+                        { stdio: ['ignore', 'ignore', 'pipe'] });
+  assert.ok(run.status === 0 || run.status === 3, // the timeline ended, as it should
+            `dovrin-headless ended with ${run.status}: ${run.stderr}`);
+  const messages = run.stderr.toString();
   return { png: fs.readFileSync(png).toString('base64'), messages };
 }
 
@@ -167,13 +164,13 @@ test('a dropped script gets an icon after a restart; a click runs it and keys re
      async () => {
   const page = await openPage();
   // A drop of a file the shell can use and of one it cannot.
-  await dropFiles(page, { 'ask.bas': ASK_SCRIPT, 'notes.txt': 'x' });
+  await dropFiles(page, { 'a.bas': ASK_SCRIPT, 'notes.txt': 'x' });
   const panel = await page.evaluate(() => document.getElementById('messages').textContent);
-  assert.match(panel, /Added desk\\ASK\.BAS/);
+  assert.match(panel, /Added desk\\A\.BAS/);
   assert.match(panel, /Not added: notes\.txt/);
 
   await restart(page);
-  const drive = driveWith('ask', { 'ASK.BAS': ASK_SCRIPT });
+  const drive = driveWith('ask', { 'A.BAS': ASK_SCRIPT });
   // The welcome window has the focus: a click on the bare desktop takes it, then the icon's.
   const click = [`wait ${SETTLED_SECONDS}`, `click left ${DESKTOP.x} ${DESKTOP.y}`, 'wait 2',
     `click left ${ASK_ICON.x} ${ASK_ICON.y}`, 'wait 2'];
@@ -193,7 +190,7 @@ test('a dropped script gets an icon after a restart; a click runs it and keys re
   assert.deepEqual(await differingPixels(page, typed.png), { differing: 0, size: '640x480' });
 
   // The script's fault is in the panel as the headless host wrote it.
-  const fault = typed.messages.split('\n').find((line) => line.startsWith('ASK.BAS:'));
+  const fault = typed.messages.split('\n').find((line) => line.startsWith('A.BAS:'));
   assert.ok(fault, `the headless host reported no fault: ${typed.messages}`);
   const lines = await page.evaluate(() =>
     [...document.querySelectorAll('#messages .script')].map((entry) => entry.textContent));

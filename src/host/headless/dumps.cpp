@@ -3,12 +3,16 @@
 
 #include <png.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <string_view>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <vector>
 
+#include "host/common/square_wave.h"
 #include "platform/clock.h"
 
 namespace dovrin {
@@ -235,7 +239,33 @@ bool writeFrameFile(const std::string& path, const Shell& shell) {
     });
 }
 
-bool writePngFile(const std::string& path, const Shell& shell) {
+namespace {
+
+void drawPointer(std::vector<uint8_t>& rgb, int width, int height, const Shell& shell) {
+    // The pointer position is in desktop pixels (640x480); smaller modes show it scaled.
+    const int16_t mouseX = shell.machine.input.mouseX();
+    const int16_t mouseY = shell.machine.input.mouseY();
+    const int hotX = mouseX * width / 640;
+    const int hotY = mouseY * height / 480;
+    for (std::size_t row = 0; row < kPointerShape.size(); ++row) {
+        for (std::size_t column = 0; column < kPointerShape[row].size(); ++column) {
+            const char c = kPointerShape[row][column];
+            const int x = hotX + static_cast<int>(column);
+            const int y = hotY + static_cast<int>(row);
+            if (c == ' ' || x >= width || y >= height) {
+                continue;
+            }
+            const uint8_t level = c == 'X' ? 0 : 255;
+            const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                    static_cast<std::size_t>(x)) * 3;
+            rgb[at] = rgb[at + 1] = rgb[at + 2] = level;
+        }
+    }
+}
+
+}  // namespace
+
+bool writePngFile(const std::string& path, const Shell& shell, PointerDrawing pointer) {
     const DisplayDevice& display = shell.machine.display;
     const auto& palette = display.palette();
     const std::vector<uint8_t>& pixels = display.pixels();
@@ -245,6 +275,9 @@ bool writePngFile(const std::string& path, const Shell& shell) {
         for (uint8_t component : palette[index]) {
             rgb.push_back(static_cast<uint8_t>(component * 255 / 63));
         }
+    }
+    if (pointer == PointerDrawing::Draw && shell.machine.mouse.visible()) {
+        drawPointer(rgb, display.width(), display.height(), shell);
     }
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -259,12 +292,62 @@ bool writePngFile(const std::string& path, const Shell& shell) {
     return true;
 }
 
+namespace {
+
+std::vector<ToneEvent> tonesByStart(const HeadlessHost& host) {
+    std::vector<ToneEvent> tones = host.tones();
+    std::stable_sort(tones.begin(), tones.end(), [](const ToneEvent& a, const ToneEvent& b) {
+        return a.startSeconds < b.startSeconds;
+    });
+    return tones;
+}
+
+void putLittleEndian(std::ostream& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+        out.put(static_cast<char>((value >> (8 * i)) & 0xFF));
+    }
+}
+
+}  // namespace
+
 bool writeTonesFile(const std::string& path, const HeadlessHost& host) {
     return writeDumpFile(path, "tones", [&](std::ostream& out) {
         out << std::fixed << std::setprecision(6);
-        for (const ToneEvent& tone : host.tones()) {
+        for (const ToneEvent& tone : tonesByStart(host)) {
             out << tone.startSeconds << " " << tone.frequencyHz << " " << tone.durationSeconds
                 << "\n";
+        }
+    });
+}
+
+bool writeWavFile(const std::string& path, const HeadlessHost& host, double endSeconds) {
+    // The window host's synthesiser at its default volume, so a recording sounds as a run in
+    // the window does.
+    SquareWaveSynth synth(static_cast<int>(kWavSampleRateHz), kWavVolumePercent);
+    for (const ToneEvent& tone : host.tones()) {
+        synth.addTone(tone);
+        endSeconds = std::max(endSeconds, tone.startSeconds + tone.durationSeconds);
+    }
+    // At most an hour of sound, so that a run with a long time limit cannot fill the disk.
+    endSeconds = std::clamp(endSeconds, 0.0, 3600.0);
+    std::vector<int16_t> samples(static_cast<std::size_t>(endSeconds * kWavSampleRateHz));
+    synth.render(samples.data(), static_cast<int>(samples.size()), 0.0);
+    return writeDumpFile(path, "sound", [&](std::ostream& out) {
+        const auto dataBytes = static_cast<uint32_t>(samples.size() * 2);
+        out.write("RIFF", 4);
+        putLittleEndian(out, 36 + dataBytes, 4);
+        out.write("WAVEfmt ", 8);
+        putLittleEndian(out, 16, 4);  // format chunk size
+        putLittleEndian(out, 1, 2);   // PCM
+        putLittleEndian(out, 1, 2);   // mono
+        putLittleEndian(out, kWavSampleRateHz, 4);
+        putLittleEndian(out, kWavSampleRateHz * 2, 4);  // bytes a second
+        putLittleEndian(out, 2, 2);                     // bytes a sample frame
+        putLittleEndian(out, 16, 2);                    // bits a sample
+        out.write("data", 4);
+        putLittleEndian(out, dataBytes, 4);
+        for (int16_t sample : samples) {
+            putLittleEndian(out, static_cast<uint16_t>(sample), 2);
         }
     });
 }

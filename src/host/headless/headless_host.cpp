@@ -26,15 +26,16 @@ double HeadlessHost::monotonicSeconds() {
 
 std::optional<InputEvent> HeadlessHost::pollInput() {
     poll();
-    if (pending_.empty()) {
+    if (pending_.empty() || pendingHeldBack()) {
         return std::nullopt;
     }
-    InputEvent event = pending_.front();
+    heldBackAt_.reset();
+    lastOffered_ = pending_.front();
     pending_.pop_front();
     if (pending_.empty()) {
         updateQuietTime();
     }
-    return event;
+    return lastOffered_->event;
 }
 
 void HeadlessHost::poll() {
@@ -49,7 +50,7 @@ void HeadlessHost::waitUntil(double deadlineSeconds) {
     if (!stopReason_.empty()) {
         stop();
     }
-    if (!pending_.empty()) {
+    if (!pending_.empty() && !pendingHeldBack()) {
         return;
     }
     // A wait for ever with nothing to come would never end; the stop time ends it instead,
@@ -90,11 +91,34 @@ void HeadlessHost::reportScriptMessage(const ScriptMessage& message) {
     }
 }
 
-void HeadlessHost::scheduleKey(double atSeconds, KeyStroke key) {
+void HeadlessHost::keyDropped(const KeyStroke& key) {
+    if (lastOffered_ && lastOffered_->pacing == KeyPacing::WaitForRoom &&
+        lastOffered_->event.kind == InputKind::Key) {
+        // Offered again, before everything that came after it, once time has passed; the
+        // keys behind it wait with it.
+        for (Pending& later : pending_) {
+            if (later.event.kind == InputKind::Key) {
+                later.pacing = KeyPacing::WaitForRoom;
+            }
+        }
+        pending_.push_front(*lastOffered_);
+        lastOffered_.reset();
+        heldBackAt_ = clock_.nowSeconds;
+        updateQuietTime();
+        return;
+    }
+    ++keysDropped_;
+    std::cerr << "dovrin-headless: at " << clock_.nowSeconds << " s the type-ahead buffer was full; "
+              << (key.code != 0 ? "key " + std::to_string(key.code)
+                                : "extended key " + std::to_string(key.scanCode))
+              << " was dropped\n";
+}
+
+void HeadlessHost::scheduleKey(double atSeconds, KeyStroke key, KeyPacing pacing) {
     InputEvent event;
     event.kind = InputKind::Key;
     event.key = key;
-    schedule(atSeconds, Scheduled{event, {}});
+    schedule(atSeconds, Scheduled{event, {}, pacing});
 }
 
 void HeadlessHost::scheduleMouseMove(double atSeconds, int16_t x, int16_t y) {
@@ -164,7 +188,13 @@ void HeadlessHost::advanceTo(double seconds, StopAt stopAt) {
         schedule_.erase(first);
         clock_.nowSeconds = std::max(clock_.nowSeconds, at);
         if (item.event) {
-            pending_.push_back(*item.event);
+            // A key behind typed keys that still wait for room is part of what was typed
+            // (the Enter after a text, say) and waits with them.
+            KeyPacing pacing = item.pacing;
+            if (item.event->kind == InputKind::Key && heldBackAt_) {
+                pacing = KeyPacing::WaitForRoom;
+            }
+            pending_.push_back(Pending{*item.event, pacing});
             if (stopAt == StopAt::FirstInput) {
                 // Events at the same moment arrive together.
                 target = clock_.nowSeconds;

@@ -15,6 +15,12 @@
 
 namespace dovrin {
 
+// What happens to a scheduled key that finds the type-ahead buffer full: dropped (as a PC
+// drops a key typed too fast, reported on standard error), or held back, together with every
+// input behind it, until the buffer has taken it (for text typed by a timeline). A key that
+// falls due while held-back keys wait is held back with them.
+enum class KeyPacing { DropWhenFull, WaitForRoom };
+
 struct HeadlessOptions {
     double startTimeOfDaySeconds = 43200;  // time of day at virtual second 0
     double maxSeconds = 3600;              // the run stops after this much virtual time
@@ -39,10 +45,13 @@ public:
     // Both kinds of message go to standard error (unless told not to) and are kept.
     void showMessage(std::string_view line) override;
     void reportScriptMessage(const ScriptMessage& message) override;
+    // A key the full type-ahead buffer dropped is reported on standard error and counted.
+    void keyDropped(const KeyStroke& key) override;
 
     // Input and actions at virtual seconds; events at the same time keep their order.
     // Times already passed are delivered at the next call.
-    void scheduleKey(double atSeconds, KeyStroke key);
+    void scheduleKey(double atSeconds, KeyStroke key,
+                     KeyPacing pacing = KeyPacing::DropWhenFull);
     void scheduleMouseMove(double atSeconds, int16_t x, int16_t y);
     void scheduleButton(double atSeconds, MouseButton button, bool down);
     // An action (a dump, say) that runs once the virtual clock reaches the time, with now()
@@ -50,6 +59,7 @@ public:
     void scheduleAction(double atSeconds, std::function<void()> action);
     // The run stops (HostStopped) once the virtual clock passes this time.
     void setEndOfTimeline(double atSeconds);
+    std::optional<double> endOfTimeline() const { return endOfTimeline_; }
 
     // The virtual clock without the poll cost.
     double now() const { return clock_.nowSeconds; }
@@ -63,6 +73,7 @@ public:
     // message of the shell itself); for the trace of dovrin-headless.
     using MessageListener = std::function<void(std::string_view line, const ScriptMessage*)>;
     void setMessageListener(MessageListener listener) { messageListener_ = std::move(listener); }
+    int keysDropped() const { return keysDropped_; }
     // Why the run was stopped; empty while it goes on.
     const std::string& stopReason() const { return stopReason_; }
 
@@ -70,7 +81,20 @@ private:
     struct Scheduled {
         std::optional<InputEvent> event;
         std::function<void()> action;
+        KeyPacing pacing = KeyPacing::DropWhenFull;
     };
+    struct Pending {
+        InputEvent event;
+        KeyPacing pacing = KeyPacing::DropWhenFull;
+    };
+    // A held-back key is offered again this long after the buffer refused it; in between the
+    // host has nothing to deliver, so the input port's poll ends.
+    static constexpr double kHeldKeyRetrySeconds = 0.01;
+    // Whether the first pending event waits for room in the type-ahead buffer.
+    bool pendingHeldBack() const {
+        return heldBackAt_ && clock_.nowSeconds < *heldBackAt_ + kHeldKeyRetrySeconds &&
+               !pending_.empty();
+    }
 
     enum class StopAt { Target, FirstInput };
     // One poll's cost on the clock, delivering what falls due.
@@ -94,12 +118,15 @@ private:
     QuietClock clock_;
     std::optional<double> endOfTimeline_;
     std::multimap<double, Scheduled> schedule_;
-    std::deque<InputEvent> pending_;  // due events not yet taken by pollInput
+    std::deque<Pending> pending_;  // due events not yet taken by pollInput
+    std::optional<Pending> lastOffered_;  // the event pollInput returned last
+    std::optional<double> heldBackAt_;    // when a held-back key was last offered
     std::vector<ToneEvent> tones_;
     std::vector<ProgramRequest> programsRun_;
     std::vector<ScriptMessage> scriptMessages_;
     std::vector<std::string> messages_;
     bool echoMessages_ = true;
+    int keysDropped_ = 0;
     MessageListener messageListener_;
     // The earliest time at which anything happens: the first scheduled item or the stop.
     // Polls that stay before it only add their cost.

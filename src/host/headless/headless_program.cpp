@@ -5,21 +5,63 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <set>
 
 #include "desktop/shell.h"
 #include "host/headless/dumps.h"
+#include "host/headless/gif_recorder.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/script_trace.h"
 #include "host/headless/timeline.h"
 
+#ifndef DOVRIN_VERSION
+#define DOVRIN_VERSION "unknown"
+#endif
+
 namespace dovrin {
 
 const char* const kHeadlessUsage =
-    "usage: dovrin-headless [--drive DIR] [--events FILE] [--start-time SECONDS] "
-    "[--max-time SECONDS]\n"
-    "                       [--no-mouse] [--keep-tmp] [--state FILE] [--frame FILE] "
-    "[--png FILE] [--tones FILE]\n"
-    "                       [--trace FILE] [--trace-limit LINES]\n";
+    "usage: dovrin-headless [--drive DIR] [--events FILE] [--boot FILE] [--start-time SECONDS]\n"
+    "                       [--max-time SECONDS] [--type-interval SECONDS] [--no-mouse]\n"
+    "                       [--keep-tmp] [--state FILE] [--frame FILE] [--png FILE] [--pointer]\n"
+    "                       [--tones FILE] [--wav FILE] [--gif FILE] [--gif-interval SECONDS]\n"
+    "                       [--trace FILE] [--trace-limit LINES]\n"
+    "                       [--help] [--version]\n";
+
+const char* const kHeadlessHelp =
+    "Runs the shell on a drive folder with a virtual clock, input from a timeline, and dumps of\n"
+    "the state, the screen and the sound. Options take their value as --option VALUE or\n"
+    "--option=VALUE.\n"
+    "\n"
+    "  --drive DIR            the folder mounted as drive C: (default: the current folder)\n"
+    "  --events FILE          the timeline of input and dumps (default: none, no input)\n"
+    "  --boot FILE            boot this script instead of desk\\BOOT.BAS; it is copied into\n"
+    "                         desk for the run and removed afterwards (default: none)\n"
+    "  --start-time SECONDS   time of day at the start, 0 to below 86400 (default: 43200)\n"
+    "  --max-time SECONDS     virtual seconds after which the run stops (default: 3600)\n"
+    "  --type-interval SECONDS  seconds between the keys of \"type\" (default: 0.05)\n"
+    "  --no-mouse             start without a mouse driver (default: a mouse is present)\n"
+    "  --keep-tmp             leave the backing files in tmp after a stopped run\n"
+    "                         (default: tmp is emptied as the shutdown does)\n"
+    "  --state FILE           the state as JSON at the end (default: none)\n"
+    "  --frame FILE           the screen as a PGM of palette indices at the end (default: none)\n"
+    "  --png FILE             the screen as a colour PNG at the end (default: none)\n"
+    "  --pointer              draw the mouse pointer into the PNG screenshots (default: off)\n"
+    "  --tones FILE           the speaker's tones, sorted by start (default: none)\n"
+    "  --wav FILE             the speaker's sound as a 44100 Hz mono WAV (default: none)\n"
+    "  --gif FILE             an animation of the run, 640x480, pointer drawn (default: none)\n"
+    "  --gif-interval SECONDS  virtual seconds between its pictures (default: 0.5)\n"
+    "  --trace FILE           every statement and message as it happens (default: none)\n"
+    "  --trace-limit LINES    lines of the trace before it is cut (default: 1000000)\n"
+    "  --help                 this text\n"
+    "  --version              the version\n"
+    "\n"
+    "Exit status: 0 the shell ended itself or the timeline or time limit ended the run,\n"
+    "1 configuration error, 2 bad arguments or timeline, 4 a dump could not be written.\n";
+
+std::string headlessVersionLine() {
+    return std::string("dovrin-headless ") + DOVRIN_VERSION;
+}
 
 namespace {
 
@@ -37,31 +79,81 @@ std::optional<int64_t> parseLineCount(const std::string& text) {
 }
 
 int exitStatusOf(ExitReason reason) {
-    switch (reason) {
-        case ExitReason::Shutdown:
-        case ExitReason::NoMouse:
-            return static_cast<int>(HeadlessExit::Ended);
-        case ExitReason::ConfigError:
-            return static_cast<int>(HeadlessExit::ConfigError);
-        case ExitReason::Running:
-        case ExitReason::Stopped:
-            return static_cast<int>(HeadlessExit::Stopped);
-    }
-    return static_cast<int>(HeadlessExit::Stopped);
+    return static_cast<int>(reason == ExitReason::ConfigError ? HeadlessExit::ConfigError
+                                                              : HeadlessExit::Ended);
 }
+
+// The boot script's copy in desk, removed when the run is over, whatever ends it.
+class BootCopy {
+public:
+    BootCopy() = default;
+    BootCopy(const BootCopy&) = delete;
+    BootCopy& operator=(const BootCopy&) = delete;
+    ~BootCopy() {
+        if (!path_.empty()) {
+            std::error_code error;
+            std::filesystem::remove(path_, error);
+        }
+    }
+
+    // Copies `source` into the drive's desk. False, with a message, when the file cannot be
+    // read or a different file of its name is already there (it is never written over).
+    bool place(const std::filesystem::path& source, const std::filesystem::path& driveFolder) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(source, error)) {
+            complain("the boot script \"" + source.string() + "\" is not a readable file");
+            return false;
+        }
+        const std::filesystem::path target = driveFolder / "desk" / source.filename();
+        if (std::filesystem::exists(target, error)) {
+            if (std::filesystem::equivalent(source, target, error)) {
+                return true;  // already in desk: nothing to copy or remove
+            }
+            complain("desk already holds another \"" + source.filename().string() +
+                     "\"; the boot script is not copied over it");
+            return false;
+        }
+        std::filesystem::create_directories(target.parent_path(), error);
+        if (!std::filesystem::copy_file(source, target, error)) {
+            complain("cannot copy the boot script into \"" + target.string() +
+                     "\": " + error.message());
+            return false;
+        }
+        path_ = target;
+        return true;
+    }
+
+private:
+    std::filesystem::path path_;
+};
 
 }  // namespace
 
 std::optional<HeadlessArguments> parseHeadlessArguments(const std::vector<std::string>& words) {
     HeadlessArguments arguments;
     for (std::size_t i = 0; i < words.size(); ++i) {
-        const std::string& option = words[i];
-        if (option == "--no-mouse") {
-            arguments.hostOptions.mousePresent = false;
-            continue;
+        std::string option = words[i];
+        // --option=value stands for --option value.
+        std::optional<std::string> joinedValue;
+        if (option.rfind("--", 0) == 0) {
+            std::size_t equals = option.find('=');
+            if (equals != std::string::npos) {
+                joinedValue = option.substr(equals + 1);
+                option.resize(equals);
+            }
         }
-        if (option == "--keep-tmp") {
-            arguments.keepTmp = true;
+        bool* flag = option == "--no-mouse" ? &arguments.hostOptions.mousePresent
+                     : option == "--keep-tmp" ? &arguments.keepTmp
+                     : option == "--pointer"  ? &arguments.drawPointer
+                     : option == "--help"     ? &arguments.showHelp
+                     : option == "--version"  ? &arguments.showVersion
+                                              : nullptr;
+        if (flag != nullptr) {
+            if (joinedValue) {
+                complain(option + " takes no value");
+                return std::nullopt;
+            }
+            *flag = option != "--no-mouse";
             continue;
         }
         std::optional<std::string>* file = option == "--events"  ? &arguments.eventsFile
@@ -69,20 +161,28 @@ std::optional<HeadlessArguments> parseHeadlessArguments(const std::vector<std::s
                                            : option == "--frame" ? &arguments.frameFile
                                            : option == "--png"   ? &arguments.pngFile
                                            : option == "--tones" ? &arguments.tonesFile
+                                           : option == "--wav"   ? &arguments.wavFile
+                                           : option == "--gif"   ? &arguments.gifFile
                                            : option == "--trace" ? &arguments.traceFile
+                                           : option == "--boot"  ? &arguments.bootFile
                                                                  : nullptr;
         bool known = file != nullptr || option == "--drive" || option == "--start-time" ||
-                     option == "--max-time" || option == "--trace-limit";
+                     option == "--max-time" || option == "--trace-limit" ||
+                     option == "--type-interval" || option == "--gif-interval";
         if (!known) {
             complain("unknown option \"" + option + "\"");
             return std::nullopt;
         }
-        if (i + 1 >= words.size()) {
+        if (!joinedValue && i + 1 >= words.size()) {
             complain(option + " needs a value");
             return std::nullopt;
         }
-        const std::string& value = words[++i];
+        const std::string value = joinedValue ? *joinedValue : words[++i];
         if (file != nullptr) {
+            if (value.empty()) {
+                complain(option + " needs a file name");
+                return std::nullopt;
+            }
             *file = value;
         } else if (option == "--drive") {
             arguments.driveFolder = value;
@@ -101,9 +201,22 @@ std::optional<HeadlessArguments> parseHeadlessArguments(const std::vector<std::s
                          (isStart ? " (0 to below 86400)" : ""));
                 return std::nullopt;
             }
-            (isStart ? arguments.hostOptions.startTimeOfDaySeconds
-                     : arguments.hostOptions.maxSeconds) = *seconds;
+            if (option == "--gif-interval" && !(*seconds >= 0.01)) {
+                complain("--gif-interval is at least 0.01 seconds");
+                return std::nullopt;
+            }
+            if (option == "--type-interval") {
+                arguments.typeIntervalSeconds = *seconds;
+            } else if (option == "--gif-interval") {
+                arguments.gifIntervalSeconds = *seconds;
+            } else {
+                (isStart ? arguments.hostOptions.startTimeOfDaySeconds
+                         : arguments.hostOptions.maxSeconds) = *seconds;
+            }
         }
+    }
+    if (arguments.showHelp || arguments.showVersion) {
+        return arguments;
     }
     std::error_code error;
     if (!std::filesystem::is_directory(arguments.driveFolder, error)) {
@@ -114,6 +227,14 @@ std::optional<HeadlessArguments> parseHeadlessArguments(const std::vector<std::s
 }
 
 int runHeadless(const HeadlessArguments& arguments) {
+    if (arguments.showHelp) {
+        std::cout << kHeadlessUsage << "\n" << kHeadlessHelp;
+        return static_cast<int>(HeadlessExit::Ended);
+    }
+    if (arguments.showVersion) {
+        std::cout << headlessVersionLine() << "\n";
+        return static_cast<int>(HeadlessExit::Ended);
+    }
     std::vector<TimelineCommand> timeline;
     if (arguments.eventsFile) {
         std::ifstream in(*arguments.eventsFile, std::ios::binary);
@@ -130,11 +251,19 @@ int runHeadless(const HeadlessArguments& arguments) {
         }
     }
 
+    BootCopy bootCopy;
+    if (arguments.bootFile && !bootCopy.place(*arguments.bootFile, arguments.driveFolder)) {
+        return static_cast<int>(HeadlessExit::BadArguments);
+    }
+
     HeadlessHost host(arguments.hostOptions);
     // The trace outlives the shell that reports to it.
     std::ofstream traceOut;
     std::optional<ScriptTrace> trace;
     Shell shell(host, arguments.driveFolder);
+    if (arguments.bootFile) {
+        shell.bootScriptName = std::filesystem::path(*arguments.bootFile).filename().string();
+    }
 
     if (arguments.traceFile) {
         traceOut.open(*arguments.traceFile, std::ios::binary);
@@ -149,14 +278,41 @@ int runHeadless(const HeadlessArguments& arguments) {
         });
     }
 
+    bool dumpFailed = false;
+    // The timeline lines of the dumps that were made, to name those the run never reached.
+    std::set<int> dumpsMade;
+    const PointerDrawing pointer =
+        arguments.drawPointer ? PointerDrawing::Draw : PointerDrawing::Leave;
     if (arguments.eventsFile) {
         TimelineDumps dumps;
-        dumps.state = [&](const std::string& path) {
-            writeStateFile(path, shell, host, ExitReason::Running);
+        dumps.state = [&](const TimelineCommand& command) {
+            dumpsMade.insert(command.lineNumber);
+            dumpFailed |= !writeStateFile(command.path, shell, host, ExitReason::Running);
         };
-        dumps.frame = [&](const std::string& path) { writeFrameFile(path, shell); };
-        dumps.png = [&](const std::string& path) { writePngFile(path, shell); };
-        host.setEndOfTimeline(scheduleTimeline(timeline, host, dumps));
+        dumps.frame = [&](const TimelineCommand& command) {
+            dumpsMade.insert(command.lineNumber);
+            dumpFailed |= !writeFrameFile(command.path, shell);
+        };
+        dumps.png = [&](const TimelineCommand& command) {
+            dumpsMade.insert(command.lineNumber);
+            dumpFailed |= !writePngFile(command.path, shell, pointer);
+        };
+        host.setEndOfTimeline(
+            scheduleTimeline(timeline, host, dumps, arguments.typeIntervalSeconds));
+    }
+
+    std::optional<GifRecorder> gif;
+    if (arguments.gifFile) {
+        gif.emplace(arguments.gifIntervalSeconds);
+        // Pictures up to the end of the run; with neither timeline nor a time limit that ends
+        // sooner, at most an hour of them.
+        double end = std::min(arguments.hostOptions.maxSeconds, 3600.0);
+        if (arguments.eventsFile) {
+            end = std::min(end, host.endOfTimeline().value_or(end));
+        }
+        for (double at = 0; at <= end; at += arguments.gifIntervalSeconds) {
+            host.scheduleAction(at, [&gif, &shell] { gif->capture(shell); });
+        }
     }
 
     ExitReason reason = ExitReason::Stopped;
@@ -174,22 +330,44 @@ int runHeadless(const HeadlessArguments& arguments) {
         reason = ExitReason::Stopped;
     }
 
+    for (const TimelineCommand& command : timeline) {
+        const bool isDump = command.action == TimelineAction::State ||
+                            command.action == TimelineAction::Frame ||
+                            command.action == TimelineAction::Png;
+        if (isDump && dumpsMade.count(command.lineNumber) == 0) {
+            std::cerr << "dovrin-headless: " << *arguments.eventsFile << ":"
+                      << command.lineNumber << ": the dump \"" << command.path
+                      << "\" was not written: the run ended at " << host.now()
+                      << " s, before its moment\n";
+        }
+    }
+
     if (arguments.stateFile) {
-        writeStateFile(*arguments.stateFile, shell, host, reason);
+        dumpFailed |= !writeStateFile(*arguments.stateFile, shell, host, reason);
     }
     if (arguments.frameFile) {
-        writeFrameFile(*arguments.frameFile, shell);
+        dumpFailed |= !writeFrameFile(*arguments.frameFile, shell);
     }
     if (arguments.pngFile) {
-        writePngFile(*arguments.pngFile, shell);
+        dumpFailed |= !writePngFile(*arguments.pngFile, shell, pointer);
     }
     if (arguments.tonesFile) {
-        writeTonesFile(*arguments.tonesFile, host);
+        dumpFailed |= !writeTonesFile(*arguments.tonesFile, host);
+    }
+    if (arguments.wavFile) {
+        dumpFailed |= !writeWavFile(*arguments.wavFile, host, host.now());
+    }
+    if (gif) {
+        gif->capture(shell);
+        dumpFailed |= !gif->write(*arguments.gifFile);
     }
     // The dumps above still list the backing files; then tmp is emptied as the shutdown
     // would have done.
     if (reason == ExitReason::Stopped && !arguments.keepTmp) {
         shell.finishStoppedRun();
+    }
+    if (dumpFailed && reason != ExitReason::ConfigError) {
+        return static_cast<int>(HeadlessExit::DumpFailed);
     }
     return exitStatusOf(reason);
 }

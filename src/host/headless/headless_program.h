@@ -18,21 +18,37 @@ struct HeadlessArguments {
     std::optional<std::string> frameFile;
     std::optional<std::string> pngFile;
     std::optional<std::string> tonesFile;
+    std::optional<std::string> wavFile;
+    std::optional<std::string> gifFile;  // an animation of the whole run
+    double gifIntervalSeconds = 0.5;     // between its pictures
+    // A script to boot instead of desk\BOOT.BAS: copied into desk under its own name for the
+    // run and removed again afterwards.
+    std::optional<std::string> bootFile;
+    bool drawPointer = false;            // --pointer: the pointer in the PNG screenshots
+    double typeIntervalSeconds = 0.05;  // between the keys of a timeline's "type"
+    bool showHelp = false;
+    bool showVersion = false;
     std::optional<std::string> traceFile;
     int64_t traceLimit = 1000000;  // lines of the trace, then one that says it was cut
     // A run stopped from outside leaves the backing files in tmp instead of deleting them.
     bool keepTmp = false;
 };
 
-// Exit statuses of the program.
+// Exit statuses of the program. A run that the shell ended itself (shutdown, no mouse) and
+// one that the end of the timeline or the time limit ended as planned both give Ended; the
+// state's exitReason tells them apart.
 enum class HeadlessExit : int {
-    Ended = 0,         // the shell ended by itself (shutdown, no mouse)
+    Ended = 0,
     ConfigError = 1,   // the configuration could not be used
     BadArguments = 2,  // bad arguments, or an unreadable or malformed timeline
-    Stopped = 3,       // the end of the timeline or the time limit stopped the run
+    DumpFailed = 4,    // a dump could not be written
 };
 
 extern const char* const kHeadlessUsage;
+// The --help text: the usage and every option with its default.
+extern const char* const kHeadlessHelp;
+// The version kept in the build, as "dovrin-headless 0.1".
+std::string headlessVersionLine();
 
 // The arguments after the program name; nullopt, with a message on standard error, when they
 // are bad.

@@ -28,6 +28,16 @@ constexpr std::array<NamedKey, 25> kNamedKeys = {{
     {"F10", {0, 68}},
 }};
 
+std::string lowerCase(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return lower;
+}
+
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r';
 }
@@ -84,7 +94,7 @@ public:
         : reader_(line), fileName_(fileName), lineNumber_(lineNumber) {}
 
     std::optional<TimelineCommand> parse() {
-        std::string_view command = reader_.word();
+        const std::string command = lowerCase(reader_.word());
         if (command.empty()) {
             return std::nullopt;
         }
@@ -132,7 +142,7 @@ public:
                                                  : TimelineAction::Png;
             result.path = std::string(required("a file name"));
         } else {
-            fail("unknown command \"" + std::string(command) + "\"");
+            fail("unknown command \"" + command + "\"");
         }
         std::string_view extra = reader_.word();
         if (!extra.empty()) {
@@ -175,10 +185,11 @@ private:
     }
 
     MouseButton button(std::string_view word) const {
-        if (word == "left") {
+        const std::string name = lowerCase(word);
+        if (name == "left") {
             return MouseButton::Left;
         }
-        if (word == "right") {
+        if (name == "right") {
             return MouseButton::Right;
         }
         fail("bad button \"" + std::string(word) + "\" (left or right)");
@@ -237,7 +248,7 @@ std::vector<TimelineCommand> parseTimeline(std::istream& in, std::string_view fi
 }
 
 double scheduleTimeline(const std::vector<TimelineCommand>& commands, HeadlessHost& host,
-                        const TimelineDumps& dumps) {
+                        const TimelineDumps& dumps, double typeIntervalSeconds) {
     double at = 0;
     for (const TimelineCommand& command : commands) {
         switch (command.action) {
@@ -262,19 +273,19 @@ double scheduleTimeline(const std::vector<TimelineCommand>& commands, HeadlessHo
                 break;
             case TimelineAction::Type:
                 for (const KeyStroke& key : command.keys) {
-                    host.scheduleKey(at, key);
-                    at += kTimelineStepSeconds;
+                    host.scheduleKey(at, key, KeyPacing::WaitForRoom);
+                    at += typeIntervalSeconds;
                 }
                 break;
             case TimelineAction::State:
             case TimelineAction::Frame:
             case TimelineAction::Png: {
-                const std::function<void(const std::string&)>& dump =
+                const std::function<void(const TimelineCommand&)>& dump =
                     command.action == TimelineAction::State   ? dumps.state
                     : command.action == TimelineAction::Frame ? dumps.frame
                                                               : dumps.png;
                 if (dump) {
-                    host.scheduleAction(at, [dump, path = command.path] { dump(path); });
+                    host.scheduleAction(at, [dump, command] { dump(command); });
                 }
                 break;
             }

@@ -1,6 +1,8 @@
 // The timeline of a headless run: a text file of input and dump commands, one a line, read
 // into a list and then laid out on the virtual clock one after another from second 0.
 //
+// Command words, buttons and key names match in any case.
+//
 //   wait S                  let the shell run S virtual seconds
 //   move X Y                pointer to screen pixel X, Y
 //   press left|right        button down
@@ -8,7 +10,8 @@
 //   click left|right X Y    move, press, 0.05 s, release
 //   key K                   one key: a single character, or ESC TAB ENTER BACKSPACE SPACE UP
 //                           DOWN LEFT RIGHT HOME END PGUP PGDN INS DEL F1 ... F10
-//   type TEXT               the rest of the line as keys, one every 0.05 s
+//   type TEXT               the rest of the line as keys, one every 0.05 s (or the interval
+//                           given), each waiting for room in the type-ahead buffer
 //   state FILE, frame FILE, png FILE   dumps at that moment
 //
 // A word that starts with "#" begins a comment that runs to the line end, except the
@@ -66,16 +69,21 @@ std::optional<TimelineCommand> parseTimelineLine(std::string_view line, std::str
 // Every line of a timeline file. Throws TimelineError at the first malformed line.
 std::vector<TimelineCommand> parseTimeline(std::istream& in, std::string_view fileName);
 
-// What the dump commands do when their moment comes.
+// What the dump commands do when their moment comes; each is given a copy of its command
+// (its path and line number).
 struct TimelineDumps {
-    std::function<void(const std::string&)> state;
-    std::function<void(const std::string&)> frame;
-    std::function<void(const std::string&)> png;
+    std::function<void(const TimelineCommand&)> state;
+    std::function<void(const TimelineCommand&)> frame;
+    std::function<void(const TimelineCommand&)> png;
 };
 
 // Schedules the commands on the host from virtual second 0 and returns the time at which the
-// schedule ends (the end of the timeline).
+// schedule ends (the end of the timeline). The keys of "type" follow each other at
+// `typeIntervalSeconds`; a key of "type" that finds the 15-key type-ahead buffer full waits,
+// with all input after it, until the shell has taken a key out (an "input" pauses 0.4 s
+// after every key), so typed text is never lost. A "key" is dropped then, as on a PC.
 double scheduleTimeline(const std::vector<TimelineCommand>& commands, HeadlessHost& host,
-                        const TimelineDumps& dumps);
+                        const TimelineDumps& dumps,
+                        double typeIntervalSeconds = kTimelineStepSeconds);
 
 }  // namespace dovrin

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "host/sdl/square_wave.h"
+#include "host/common/square_wave.h"
 
 namespace dovrin {
 

@@ -1,4 +1,4 @@
-// The PC speaker's sound for the window host: the tones the shell sounded, on the host's
+// The PC speaker's sound for both hosts: the tones the shell sounded, on the host's
 // monotonic clock, rendered as a band-limited square wave. Each edge of the square is smoothed
 // by a two-sample polynomial step (PolyBLEP), so high notes do not alias into a whine, and the
 // level ramps over 2 ms wherever sound starts or stops, so neither a note's start nor a gap

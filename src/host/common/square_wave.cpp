@@ -1,5 +1,5 @@
 // Square-wave synthesis with PolyBLEP edges and ramped starts and ends.
-#include "host/sdl/square_wave.h"
+#include "host/common/square_wave.h"
 
 #include <algorithm>
 #include <cmath>

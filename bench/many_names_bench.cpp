@@ -1,0 +1,99 @@
+// Startup, boot and desktop of a desk of many long names that share their first six
+// characters ("longname_1.bas", ...): their aliases and the listing of the desk grow with the
+// count of names, and should grow no faster. Also the alias assignment alone.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "desktop/shell.h"
+#include "host/headless/headless_host.h"
+#include "platform/dos_names.h"
+
+namespace dovrin {
+namespace {
+
+std::string longName(int64_t i) {
+    return "longname_" + std::to_string(i) + ".bas";
+}
+
+class ManyNamesDrive {
+public:
+    explicit ManyNamesDrive(int64_t names) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "dovrin-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("cannot create a temporary folder");
+        }
+        root_ = pattern;
+        for (const char* folder : {"desk", "gfx", "tmp"}) {
+            std::filesystem::create_directory(root_ / folder);
+        }
+        std::ofstream config(root_ / "dovrin.ini", std::ios::binary);
+        for (const char* line : {"12", "0", "0", "WALL.BMP", "ICON.ICO", "0", "5", "PROG.ICO",
+                                 "0", "0"}) {
+            config << line << "\r\n";
+        }
+        for (int64_t i = 1; i <= names; ++i) {
+            std::ofstream(root_ / "desk" / longName(i));
+        }
+    }
+    ~ManyNamesDrive() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    const std::filesystem::path& root() const { return root_; }
+
+private:
+    std::filesystem::path root_;
+};
+
+void BM_BootDeskOfLongNames(benchmark::State& state) {
+    ManyNamesDrive drive(state.range(0));
+    for (auto _ : state) {
+        HeadlessHost host;
+        Shell shell(host, drive.root());
+        if (shell.startup() != ExitReason::Running) {
+            state.SkipWithError("startup failed");
+            break;
+        }
+        shell.boot();
+        shell.showDesktop();
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_BootDeskOfLongNames)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+void BM_AssignAliasesOfLongNames(benchmark::State& state) {
+    std::vector<std::string> names;
+    for (int64_t i = 1; i <= state.range(0); ++i) {
+        names.push_back(longName(i));
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(assignDosNames(names));
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_AssignAliasesOfLongNames)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+}  // namespace
+}  // namespace dovrin

@@ -1,0 +1,134 @@
+// The GIF frames of a run and their file.
+#include "host/headless/gif_recorder.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+#include "desktop/shell.h"
+#include "host/headless/dumps.h"
+
+namespace dovrin {
+
+namespace {
+
+// The palette index whose colour lies nearest the grey level.
+uint8_t nearestIndex(const std::array<std::array<uint8_t, 3>, 256>& palette, int level) {
+    int best = 0;
+    int bestDistance = 1 << 30;
+    for (int i = 0; i < 256; ++i) {
+        int distance = 0;
+        for (uint8_t component : palette[static_cast<std::size_t>(i)]) {
+            distance += (component - level) * (component - level);
+        }
+        if (distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return static_cast<uint8_t>(best);
+}
+
+}  // namespace
+
+void GifRecorder::capture(const Shell& shell) {
+    const DisplayDevice& display = shell.machine.display;
+    Frame frame;
+    for (std::size_t i = 0; i < 256; ++i) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            frame.palette[i][c] = static_cast<uint8_t>(display.palette()[i][c] * 255 / 63);
+        }
+    }
+    const int width = display.width();
+    const int height = display.height();
+    const int scale = std::max(1, std::min(kWidth / std::max(1, width), kHeight / std::max(1, height)));
+    const int top = (kHeight - height * scale) / 2;
+    const int left = (kWidth - width * scale) / 2;
+    frame.pixels.assign(static_cast<std::size_t>(kWidth * kHeight), nearestIndex(frame.palette, 0));
+    const std::vector<uint8_t>& pixels = display.pixels();
+    for (int y = 0; y < height * scale && top + y < kHeight; ++y) {
+        for (int x = 0; x < width * scale && left + x < kWidth; ++x) {
+            frame.pixels[static_cast<std::size_t>((top + y) * kWidth + left + x)] =
+                pixels[static_cast<std::size_t>((y / scale) * width + x / scale)];
+        }
+    }
+    if (shell.machine.mouse.visible()) {
+        const uint8_t black = nearestIndex(frame.palette, 0);
+        const uint8_t white = nearestIndex(frame.palette, 255);
+        const int hotX = left + shell.machine.input.mouseX() * width / 640 * scale;
+        const int hotY = top + shell.machine.input.mouseY() * height / 480 * scale;
+        for (std::size_t row = 0; row < kPointerShape.size(); ++row) {
+            for (std::size_t column = 0; column < kPointerShape[row].size(); ++column) {
+                const char c = kPointerShape[row][column];
+                const int x = hotX + static_cast<int>(column);
+                const int y = hotY + static_cast<int>(row);
+                if (c != ' ' && x < kWidth && y < kHeight) {
+                    frame.pixels[static_cast<std::size_t>(y * kWidth + x)] = c == 'X' ? black : white;
+                }
+            }
+        }
+    }
+    if (!frames_.empty() && frames_.back().pixels == frame.pixels &&
+        frames_.back().palette == frame.palette) {
+        ++frames_.back().intervals;
+        return;
+    }
+    frames_.push_back(std::move(frame));
+}
+
+bool GifRecorder::write(const std::string& path) const {
+    const auto fail = [&](int error) {
+        std::cerr << "dovrin-headless: cannot write the animation to " << path << ": "
+                  << GifErrorString(error) << "\n";
+        return false;
+    };
+    int error = 0;
+    GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
+    if (gif == nullptr) {
+        return fail(error);
+    }
+    EGifSetGifVersion(gif, true);
+    bool ok = EGifPutScreenDesc(gif, kWidth, kHeight, 8, 0, nullptr) == GIF_OK;
+    // The application extension that makes viewers loop the animation for ever.
+    const uint8_t loop[] = {1, 0, 0};
+    ok = ok && EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+         EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") == GIF_OK &&
+         EGifPutExtensionBlock(gif, 3, loop) == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
+    std::vector<GifPixelType> line(kWidth);
+    for (const Frame& frame : frames_) {
+        if (!ok) {
+            break;
+        }
+        // Delay in hundredths of a second, at most what the field holds.
+        const long hundredths =
+            std::clamp(std::lround(frame.intervals * intervalSeconds_ * 100), 1L, 65535L);
+        const uint8_t control[] = {0, static_cast<uint8_t>(hundredths & 0xFF),
+                                   static_cast<uint8_t>(hundredths >> 8), 0};
+        ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control) == GIF_OK;
+        std::vector<GifColorType> colours(256);
+        for (std::size_t i = 0; i < 256; ++i) {
+            colours[i] = GifColorType{frame.palette[i][0], frame.palette[i][1], frame.palette[i][2]};
+        }
+        ColorMapObject* map = GifMakeMapObject(256, colours.data());
+        ok = ok && map != nullptr &&
+             EGifPutImageDesc(gif, 0, 0, kWidth, kHeight, false, map) == GIF_OK;
+        for (int y = 0; ok && y < kHeight; ++y) {
+            std::copy_n(frame.pixels.begin() + static_cast<std::ptrdiff_t>(y) * kWidth, kWidth,
+                        line.begin());
+            ok = EGifPutLine(gif, line.data(), kWidth) == GIF_OK;
+        }
+        GifFreeMapObject(map);
+    }
+    const int writeError = gif->Error;
+    if (EGifCloseFile(gif, &error) != GIF_OK) {
+        return fail(error);
+    }
+    if (!ok) {
+        return fail(writeError);
+    }
+    return true;
+}
+
+}  // namespace dovrin

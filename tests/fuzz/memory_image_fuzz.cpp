@@ -1,0 +1,30 @@
+// The memory-image loader: the input is a backing file in tmp, loaded into a window-sized
+// buffer and put on the screen; the buffer keeps its size and colours stay in the palette.
+#include "fuzz_support.h"
+#include "host/headless/headless_host.h"
+#include "platform/image_buffer.h"
+#include "platform/machine.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    using namespace dovrin;
+    fuzz::FuzzDrive& drive = fuzz::processDrive();
+    drive.reset();
+    drive.write("tmp/back 1", fuzz::asText(data, size));
+    HeadlessHost host;
+    host.setEchoMessages(false);
+    Machine machine(host, drive.root());
+    machine.display.setDisplayMode(12);
+    ImageBuffer buffer;
+    buffer.resize(ImageBuffer::kWindowElements);
+    if (machine.display.loadImageFile("C:\\\\tmp\\back 1", buffer)) {
+        fuzz::check(buffer.byteCapacity() == ImageBuffer::kWindowElements * 2,
+                    "loading changed the buffer's size");
+        machine.display.putImage(100, 100, buffer, PutMode::Replace);
+        machine.display.putImage(600, 450, buffer, PutMode::ExclusiveOr);
+    }
+    for (uint8_t colour : machine.display.pixels()) {
+        fuzz::check(colour < 16, "a colour beyond the 16 of mode 12");
+    }
+    drive.checkOutsideUnchanged();
+    return 0;
+}

@@ -1,0 +1,191 @@
+// Files are opened beneath the drive: a name swapped for a link out of the drive at the moment
+// it is opened is refused, FIFOs never hold the shell up, cached listings follow the folder,
+// and aliases stay what they were for many names.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "dos_temp_folder.h"
+#include "host/headless/headless_host.h"
+#include "platform/dos_names.h"
+#include "platform/dos_services.h"
+#include "support/unprivileged.h"
+
+namespace dovrin::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readHostFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(DosBeneath, ANameSwappedForALinkOutOfTheDriveWhileItOpensIsRefused) {
+    struct Case {
+        const char* what;
+        const char* swapped;  // the host name below the drive that becomes a link
+        std::function<bool(DosServices&)> operation;  // true when it reports success
+    };
+    const std::vector<uint8_t> image(100, 0xAA);
+    const Case cases[] = {
+        {"whole write", "tmp/back 1",
+         [&](DosServices& dos) { return dos.writeWholeFile("C:\\\\tmp\\back 1", image); }},
+        {"binary write", "tmp/back 1",
+         [&](DosServices& dos) {
+             const int handle = dos.openBinaryFile("C:\\tmp\\back 1");
+             return handle != 0 && dos.writeBytes(handle, image.size(), image.data()) > 0;
+         }},
+        {"whole read", "tmp/back 1",
+         [](DosServices& dos) { return dos.readWholeFile("\\tmp\\back 1").has_value(); }},
+        {"text read", "tmp/back 1",
+         [](DosServices& dos) {
+             const int handle = dos.openInputFile("\\tmp\\back 1");
+             return handle != 0 && !dos.readLine(handle).empty();
+         }},
+        {"DIR output", "tmp/back 1",
+         [](DosServices& dos) { return dos.runCommand("DIR >\\tmp\\back 1"); }},
+        {"deletion in a folder swapped", "tmp",
+         [](DosServices& dos) { return dos.deleteFiles("C:\\tmp\\*.*") > 0; }},
+    };
+    for (const Case& c : cases) {
+        DosTempFolder folder;
+        folder.write("tmp/back 1", "inside");
+        const fs::path outsideFile = folder.outside() / "victim";
+        std::ofstream(outsideFile) << "outside";
+        fs::create_directory(folder.outside() / "elsewhere");
+        std::ofstream(folder.outside() / "elsewhere" / "back 1") << "outside";
+        HeadlessHost host;
+        DosServices dos(host, folder.drive());
+
+        const fs::path swapped = folder.drive() / c.swapped;
+        bool swappedOnce = false;
+        dos.setFileOpenHook([&](const fs::path& hostPath) {
+            if (swappedOnce || hostPath.lexically_normal() != swapped.lexically_normal()) {
+                return;
+            }
+            swappedOnce = true;
+            fs::remove_all(swapped);
+            if (std::string(c.swapped) == "tmp") {
+                fs::create_directory_symlink(folder.outside() / "elsewhere", swapped);
+            } else {
+                fs::create_symlink(outsideFile, swapped);
+            }
+        });
+        EXPECT_FALSE(c.operation(dos)) << c.what;
+        EXPECT_TRUE(swappedOnce) << c.what;
+        EXPECT_EQ(readHostFile(outsideFile), "outside") << c.what;
+        EXPECT_EQ(readHostFile(folder.outside() / "elsewhere" / "back 1"), "outside") << c.what;
+    }
+}
+
+TEST(DosBeneath, FifosAndOtherSpecialFilesAreRefusedWithoutWaiting) {
+    DosTempFolder folder;
+    folder.write("tmp/.keep", "");
+    ASSERT_EQ(::mkfifo((folder.drive() / "tmp" / "pipe").c_str(), 0666), 0);
+    HeadlessHost host;
+    DosServices dos(host, folder.drive());
+    EXPECT_FALSE(dos.readWholeFile("\\tmp\\pipe"));
+    EXPECT_EQ(dos.openInputFile("\\tmp\\pipe"), 0);
+    EXPECT_EQ(dos.openBinaryFile("\\tmp\\pipe"), 0);
+    EXPECT_FALSE(dos.writeWholeFile("\\tmp\\pipe", {1}));
+    EXPECT_FALSE(dos.runCommand("DIR >\\tmp\\pipe"));
+    EXPECT_FALSE(dos.fileExists("\\tmp\\pipe"));
+}
+
+TEST(DosBeneath, ListingsShowLinksThatStayOnTheDriveAndDeletionRemovesOnlyTheLink) {
+    DosTempFolder folder;
+    folder.write("desk/BOOT.BAS", "x");
+    std::ofstream(folder.outside() / "secret.txt") << "outside";
+    fs::create_symlink("BOOT.BAS", folder.drive() / "desk" / "inside.bas");
+    fs::create_symlink("../BOOT.BAS", folder.drive() / "desk" / "stray.bas");
+    fs::create_symlink(folder.outside() / "secret.txt", folder.drive() / "desk" / "out.bas");
+    fs::create_directory_symlink("..", folder.drive() / "desk" / "parent");
+    fs::create_directory_symlink("../..", folder.drive() / "desk" / "above");
+    HeadlessHost host;
+    DosServices dos(host, folder.drive());
+    std::vector<std::string> names;
+    for (const DosDirectoryEntry& entry : dos.listFolder("C:\\desk")) {
+        names.push_back(entry.dosName() + (entry.isFolder ? "/" : "") + " " +
+                        std::to_string(entry.sizeBytes));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"BOOT.BAS 1", "INSIDE.BAS 1", "PARENT/ 0"}));
+    EXPECT_EQ(dos.readWholeFile("C:\\desk\\parent\\desk\\inside.bas"), std::vector<uint8_t>{'x'});
+    EXPECT_EQ(dos.deleteFiles("C:\\desk\\*.BAS"), 2);
+    EXPECT_EQ(readHostFile(folder.outside() / "secret.txt"), "outside");
+}
+
+TEST(DosBeneath, LookupsSeeFilesMadeAndRemovedBehindTheirBack) {
+    DosTempFolder folder;
+    folder.write("desk/first long name.bas", "1");
+    HeadlessHost host;
+    DosServices dos(host, folder.drive());
+    EXPECT_EQ(dos.dosNameOf("\\desk\\FIRSTL~1.BAS"), "FIRSTL~1.BAS");
+
+    // Made in the same instant as the lookup before, it is still found.
+    folder.write("desk/fresh.bas", "2");
+    EXPECT_EQ(dos.readWholeFile("\\desk\\FRESH.BAS"), std::vector<uint8_t>{'2'});
+    // A long name sorted before the first takes its alias once the folder changed.
+    folder.write("desk/first long an.bas", "3");
+    EXPECT_EQ(dos.readWholeFile("\\desk\\FIRSTL~1.BAS"), std::vector<uint8_t>{'3'});
+    fs::remove(folder.drive() / "desk" / "fresh.bas");
+    EXPECT_FALSE(dos.fileExists("\\desk\\FRESH.BAS"));
+    EXPECT_FALSE(dos.readWholeFile("\\desk\\FRESH.BAS"));
+}
+
+TEST(DosBeneath, DeletionNamesTheFilesItCouldNotDelete) {
+    const std::optional<std::string> answer = runUnprivileged([] {
+        DosTempFolder folder;
+        folder.write("tmp/back 1", "1");
+        folder.write("tmp/front 1", "2");
+        fs::permissions(folder.drive() / "tmp", fs::perms::owner_write,
+                        fs::perm_options::remove);
+        HeadlessHost host;
+        DosServices dos(host, folder.drive());
+        std::vector<std::string> leftBehind;
+        const int deleted = dos.deleteFiles("C:\\\\tmp\\*.*", &leftBehind);
+        fs::permissions(folder.drive() / "tmp", fs::perms::owner_all);
+        std::string answer = std::to_string(deleted);
+        for (const std::string& name : leftBehind) {
+            answer += "|" + name;
+        }
+        return answer;
+    });
+    if (!answer) {
+        GTEST_SKIP() << "cannot run as an unprivileged user";
+    }
+    EXPECT_EQ(*answer, "0|BACK 1|FRONT 1");
+}
+
+// Aliases of names that share their first characters, across the ~9/~10 and ~99/~100 steps,
+// with bases that collide after five characters, case twins and short names that look like
+// aliases, as the drive has always given them.
+TEST(DosNames, ManyNamesSharingTheirStartKeepTheirAliases) {
+    std::ifstream in(std::string(DOVRIN_SOURCE_DIR) + "/tests/platform/fixtures/aliases.tsv");
+    ASSERT_TRUE(in);
+    std::vector<std::string> hostNames;
+    std::vector<std::string> expected;
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        hostNames.push_back(line.substr(0, tab));
+        expected.push_back(line.substr(tab + 1));
+    }
+    ASSERT_GT(hostNames.size(), 250u);
+    EXPECT_EQ(assignDosNames(hostNames), expected);
+
+    // The order the host lists a folder in changes nothing.
+    std::vector<std::string> reversed(hostNames.rbegin(), hostNames.rend());
+    std::vector<std::string> reversedAliases = assignDosNames(reversed);
+    EXPECT_EQ(std::vector<std::string>(reversedAliases.rbegin(), reversedAliases.rend()), expected);
+}
+
+}  // namespace
+}  // namespace dovrin::testing
