@@ -7,6 +7,7 @@ JOBS ?= $(shell nproc)
 .PHONY: all deps build run run-headless demo screenshots package install test test-asan bench \
 	format clean
 .PHONY: fuzz test-faults
+.PHONY: web web-serve web-test
 
 all: build
 
@@ -99,6 +100,33 @@ fuzz:
 # swapped, the drive removed, odd desks); see tools/fault-tests.
 test-faults: build
 	tools/fault-tests $(BUILD)/dovrin-headless
+
+# The shell in a web page: Emscripten builds it in a CMake folder of its own and writes the
+# page (index.html, the JavaScript, the .wasm and the packed drive) into build/web/.
+WEB_DRIVE ?= examples/drive
+WEB_CMAKE ?= build/web-cmake
+WEB_OUT ?= build/web
+WEB_PORT ?= 8000
+# Debian's Emscripten runs its JavaScript tools with node and finds their modules here.
+WEB_NODE_PATH ?= /usr/share/nodejs
+
+web:
+	@command -v emcmake >/dev/null 2>&1 || { echo "make web needs Emscripten: run tools/install-deps --web"; exit 1; }
+	NODE_PATH=$(WEB_NODE_PATH) emcmake cmake -S src/host/web -B $(WEB_CMAKE) \
+		-DCMAKE_BUILD_TYPE=Release -DCMAKE_CROSSCOMPILING_EMULATOR=$$(command -v node) \
+		-DDOVRIN_WEB_DRIVE=$(abspath $(WEB_DRIVE)) -DDOVRIN_WEB_OUTPUT=$(abspath $(WEB_OUT))
+	NODE_PATH=$(WEB_NODE_PATH) cmake --build $(WEB_CMAKE) -j $(JOBS)
+
+web-serve: web
+	@echo "Open http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"
+	cd $(WEB_OUT) && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+
+# The page in the machine's own headless Chromium, beside the headless host on the same drive.
+web-test: web build
+	@command -v chromium >/dev/null 2>&1 || { echo "make web-test needs Chromium: run tools/install-deps --web"; exit 1; }
+	cd tests/web && npm ci --no-audit --no-fund
+	node tests/web/page_test.mjs --page $(WEB_OUT) --drive $(BUILD)/sample-drive \
+		--headless $(BUILD)/dovrin-headless
 
 format:
 	find src apps tests bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i

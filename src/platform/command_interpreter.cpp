@@ -69,9 +69,18 @@ std::string twoDigits(int value) {
 
 // The local time of a file's modification.
 std::tm localModificationTime(fs::file_time_type modified) {
+#if defined(_LIBCPP_VERSION)
+    // libc++'s file clock counts from the system clock's epoch, and before its release 15 it
+    // has no to_sys.
+    const std::chrono::system_clock::time_point system(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            modified.time_since_epoch()));
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(system);
+#else
     const auto system = std::chrono::file_clock::to_sys(modified);
     const std::time_t seconds = std::chrono::system_clock::to_time_t(
         std::chrono::time_point_cast<std::chrono::system_clock::duration>(system));
+#endif
     std::tm local{};
     localtime_r(&seconds, &local);
     return local;

@@ -16,9 +16,11 @@ namespace {
 // Spans of 32-bit coordinates multiplied together reach 2^65.
 using Wide = __int128;
 
-// The largest y >= 0 with y * y <= value.
+// The largest y >= 0 with y * y <= value. A double's square root is within one of it for any
+// 64-bit value, and the two loops make it exact (a long double would be no better, and it is
+// a slow software type on some targets, WebAssembly among them).
 int64_t squareRootFloor(int64_t value) {
-    auto root = static_cast<int64_t>(std::sqrt(static_cast<long double>(value)));
+    auto root = static_cast<int64_t>(std::sqrt(static_cast<double>(value)));
     while (root > 0 && static_cast<Wide>(root) * root > value) {
         --root;
     }

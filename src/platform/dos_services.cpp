@@ -4,10 +4,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
+// openat2 is Linux's own; elsewhere (WebAssembly's file system among them) the way beneath the
+// root is always taken one component at a time.
+#if __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#define DOVRIN_HAVE_OPENAT2 1
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -289,6 +294,7 @@ int DosServices::openUnderRoot(const fs::path& hostPath, int flags, RequireKind 
     }
     // openat2 refuses every flag but these few beside O_PATH.
     flags |= O_CLOEXEC | ((flags & O_PATH) ? 0 : O_NOCTTY | O_NONBLOCK);
+#if defined(DOVRIN_HAVE_OPENAT2)
     open_how how{};
     how.flags = static_cast<uint64_t>(flags);
     how.mode = (flags & O_CREAT) ? 0666 : 0;
@@ -298,6 +304,9 @@ int DosServices::openUnderRoot(const fs::path& hostPath, int flags, RequireKind 
     if (descriptor < 0 && (errno == ENOSYS || errno == EPERM)) {
         descriptor = openByComponents(rootDescriptor_, relative, flags);
     }
+#else
+    const int descriptor = openByComponents(rootDescriptor_, relative, flags);
+#endif
     if (descriptor < 0) {
         return -1;
     }

@@ -2,7 +2,9 @@
 // beginning of a text, and the rounding of numbers to 16-bit integers.
 #include "script/tokenizer.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -151,12 +153,22 @@ double numericValue(std::string_view text) {
         }
     }
     double value = 0;
+#if defined(_LIBCPP_VERSION)
+    // libc++ (before its release 17) reads no floating-point numbers with from_chars; strtod
+    // reads the same digits, which are plain decimal here.
+    errno = 0;
+    value = std::strtod(number.c_str(), nullptr);
+    if (errno == ERANGE) {
+        value = exponentNegative ? 0.0 : std::numeric_limits<double>::infinity();
+    }
+#else
     const auto [pointer, error] = std::from_chars(number.data(), number.data() + number.size(),
                                                   value, std::chars_format::general);
     (void)pointer;
     if (error == std::errc::result_out_of_range) {
         value = exponentNegative ? 0.0 : std::numeric_limits<double>::infinity();
     }
+#endif
     return negative ? -value : value;
 }
 

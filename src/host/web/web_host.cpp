@@ -1,0 +1,208 @@
+// The web host's clock, waits, input, picture, speaker and messages; the page's side of each
+// call is in web_library.js.
+#include "host/web/web_host.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+extern "C" {
+// Seconds on the page's clock (performance.now).
+double dovrin_page_now();
+// The local time of day, seconds after midnight.
+double dovrin_page_time_of_day();
+// Gives the page back to the browser for up to `milliseconds`, or until input arrives or a
+// restart is asked for; then the shell goes on.
+void dovrin_page_wait(double milliseconds);
+// Gives the page back to the browser for one turn of its event loop.
+void dovrin_page_yield();
+// The oldest input event the page holds: its kind (0 key, 1 move, 2 button down, 3 button
+// up) with its values in out[0..1], or -1 when there is none.
+int dovrin_page_next_event(int* out);
+int dovrin_page_input_waiting();
+int dovrin_page_restart_asked();
+void dovrin_page_show(const uint8_t* rgba, int width, int height);
+void dovrin_page_pointer(int visible);
+void dovrin_page_tone(double startPageSeconds, double frequencyHz, double durationSeconds);
+void dovrin_page_message(const char* line, int fromScript);
+}
+
+namespace dovrin {
+
+namespace {
+
+constexpr double kQuietPollSeconds = 1e-9;  // what a quiet poll adds to the clock
+constexpr double kQuietPolls = 32;         // polls between two looks at the page's clock
+// A wait for ever still comes back this often, so the page's clock is looked at.
+constexpr double kLongestWaitSeconds = 1.0;
+
+uint32_t paletteColour(const std::array<uint8_t, 3>& entry) {
+    const auto scale = [](uint8_t component) {
+        return static_cast<uint32_t>((component & 0x3F) * 255 / 63);
+    };
+    return (scale(entry[0]) << 16) | (scale(entry[1]) << 8) | scale(entry[2]);
+}
+
+}  // namespace
+
+WebHost::WebHost()
+    : startSeconds_(dovrin_page_now()), startTimeOfDaySeconds_(dovrin_page_time_of_day()) {
+    quiet_.pollCostSeconds = kQuietPollSeconds;
+    quiet_.nowSeconds = 0;
+    sliceStartSeconds_ = 0;
+}
+
+double WebHost::pageSeconds() const {
+    return dovrin_page_now() - startSeconds_;
+}
+
+void WebHost::syncQuietClock(double nowSeconds, bool open) {
+    quiet_.nowSeconds = std::max(quiet_.nowSeconds, nowSeconds);
+    if (dovrin_page_input_waiting() != 0 || dovrin_page_restart_asked() != 0) {
+        quiet_.quietUntilSeconds = -std::numeric_limits<double>::infinity();
+    } else if (open) {
+        quiet_.quietUntilSeconds = quiet_.nowSeconds + kQuietPolls * kQuietPollSeconds;
+    }
+}
+
+void WebHost::checkRestart() const {
+    if (dovrin_page_restart_asked() != 0) {
+        throw HostStopped("the page asked for a restart");
+    }
+}
+
+void WebHost::keepPageResponsive(double nowSeconds) {
+    if (pictureWaiting_ && nowSeconds >= nextShowSeconds_) {
+        showPicture(nowSeconds);
+    }
+    if (nowSeconds - sliceStartSeconds_ >= kSliceSeconds) {
+        dovrin_page_yield();
+        sliceStartSeconds_ = pageSeconds();
+    }
+    checkRestart();
+}
+
+double WebHost::monotonicSeconds() {
+    const double now = pageSeconds();
+    keepPageResponsive(now);
+    syncQuietClock(now, false);
+    return quiet_.nowSeconds;
+}
+
+void WebHost::waitUntil(double deadlineSeconds) {
+    for (;;) {
+        const double now = pageSeconds();
+        syncQuietClock(now, false);
+        checkRestart();
+        if (pictureWaiting_) {
+            showPicture(now);
+        }
+        if (dovrin_page_input_waiting() != 0 || now >= deadlineSeconds) {
+            sliceStartSeconds_ = now;
+            return;
+        }
+        const double seconds = std::min(deadlineSeconds - now, kLongestWaitSeconds);
+        dovrin_page_wait(std::max(1.0, std::ceil(seconds * 1000)));
+        sliceStartSeconds_ = pageSeconds();
+    }
+}
+
+std::optional<InputEvent> WebHost::pollInput() {
+    const double now = pageSeconds();
+    keepPageResponsive(now);
+    std::optional<InputEvent> event;
+    int values[2] = {0, 0};
+    const int kind = dovrin_page_next_event(values);
+    if (kind >= 0) {
+        InputEvent e;
+        switch (kind) {
+            case 0:
+                e.kind = InputKind::Key;
+                e.key = KeyStroke{static_cast<uint8_t>(values[0]), static_cast<uint8_t>(values[1])};
+                break;
+            case 1:
+                e.kind = InputKind::MouseMove;
+                e.x = static_cast<int16_t>(std::clamp(values[0], 0, 32767));
+                e.y = static_cast<int16_t>(std::clamp(values[1], 0, 32767));
+                break;
+            default:
+                e.kind = kind == 2 ? InputKind::MouseButtonDown : InputKind::MouseButtonUp;
+                e.button = values[0] == 2 ? MouseButton::Right : MouseButton::Left;
+                break;
+        }
+        event = e;
+    }
+    syncQuietClock(now, true);
+    return event;
+}
+
+void WebHost::presentFrame(const FrameView& frame) {
+    const int width = std::max(frame.width, 0);
+    const int height = std::max(frame.height, 0);
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    width_ = width;
+    height_ = height;
+    indices_.resize(count);
+    if (frame.pixels != nullptr && count > 0) {
+        std::copy(frame.pixels, frame.pixels + count, indices_.begin());
+    }
+    if (frame.palette != nullptr) {
+        for (std::size_t i = 0; i < colours_.size(); ++i) {
+            colours_[i] = paletteColour((*frame.palette)[i]);
+        }
+    }
+    if (frame.pointerVisible != pointerVisible_) {
+        pointerVisible_ = frame.pointerVisible;
+        dovrin_page_pointer(pointerVisible_ ? 1 : 0);
+    }
+    pictureWaiting_ = true;
+    const double now = pageSeconds();
+    if (now >= nextShowSeconds_) {
+        showPicture(now);
+    }
+}
+
+void WebHost::flushPicture() {
+    if (pictureWaiting_) {
+        showPicture(pageSeconds());
+    }
+}
+
+void WebHost::showPicture(double nowSeconds) {
+    pictureWaiting_ = false;
+    nextShowSeconds_ = nowSeconds + kFrameSeconds;
+    rgba_.resize(indices_.size() * 4);
+    for (std::size_t i = 0; i < indices_.size(); ++i) {
+        const uint32_t colour = colours_[indices_[i]];
+        rgba_[i * 4] = static_cast<uint8_t>(colour >> 16);
+        rgba_[i * 4 + 1] = static_cast<uint8_t>(colour >> 8);
+        rgba_[i * 4 + 2] = static_cast<uint8_t>(colour);
+        rgba_[i * 4 + 3] = 255;
+    }
+    if (width_ > 0 && height_ > 0) {
+        dovrin_page_show(rgba_.data(), width_, height_);
+    }
+}
+
+void WebHost::playTone(const ToneEvent& tone) {
+    if (!(tone.frequencyHz > 0) || !(tone.durationSeconds > 0)) {
+        return;
+    }
+    dovrin_page_tone(tone.startSeconds + startSeconds_, tone.frequencyHz, tone.durationSeconds);
+}
+
+ProgramOutcome WebHost::runProgram(const ProgramRequest& request) {
+    showMessage("A page cannot run " + request.dosName + ".");
+    return ProgramOutcome::CouldNotStart;
+}
+
+void WebHost::showMessage(std::string_view line) {
+    const std::string text(line);
+    dovrin_page_message(text.c_str(), 0);
+}
+
+void WebHost::reportScriptMessage(const ScriptMessage& message) {
+    dovrin_page_message(scriptMessageLine(message).c_str(), 1);
+}
+
+}  // namespace dovrin

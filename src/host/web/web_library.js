@@ -1,0 +1,71 @@
+// The module's calls into the page: each one hands over to the page's object `dovrinPage`
+// (dovrin_page.js), which holds the input, the picture, the sound and the panel. The calls
+// that give the page back to the browser sleep through Asyncify until the page wakes them.
+mergeInto(LibraryManager.library, {
+  dovrin_page_now: function () {
+    return performance.now() / 1000;
+  },
+
+  dovrin_page_time_of_day: function () {
+    var now = new Date();
+    return now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds() +
+        now.getMilliseconds() / 1000;
+  },
+
+  dovrin_page_wait: function (milliseconds) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      dovrinPage.sleep(milliseconds, wakeUp);
+    });
+  },
+
+  dovrin_page_yield: function () {
+    return Asyncify.handleSleep(function (wakeUp) {
+      dovrinPage.yieldTurn(wakeUp);
+    });
+  },
+
+  dovrin_page_next_event: function (out) {
+    var event = dovrinPage.takeEvent();
+    if (event === undefined) {
+      return -1;
+    }
+    HEAP32[out >> 2] = event.a;
+    HEAP32[(out >> 2) + 1] = event.b;
+    return event.kind;
+  },
+
+  dovrin_page_input_waiting: function () {
+    return dovrinPage.inputWaiting() ? 1 : 0;
+  },
+
+  dovrin_page_restart_asked: function () {
+    return dovrinPage.restartAsked ? 1 : 0;
+  },
+
+  dovrin_page_show: function (rgba, width, height) {
+    dovrinPage.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+  },
+
+  dovrin_page_pointer: function (visible) {
+    dovrinPage.setPointerVisible(visible !== 0);
+  },
+
+  dovrin_page_tone: function (start, frequency, duration) {
+    dovrinPage.tone(start, frequency, duration);
+  },
+
+  dovrin_page_message: function (line, fromScript) {
+    dovrinPage.message(UTF8ToString(line), fromScript !== 0);
+  },
+
+  dovrin_page_ended: function (why) {
+    var text = UTF8ToString(why);
+    return Asyncify.handleSleep(function (wakeUp) {
+      dovrinPage.ended(text, wakeUp);
+    });
+  },
+
+  dovrin_page_restarting: function () {
+    dovrinPage.restarting();
+  },
+});

@@ -1,0 +1,49 @@
+// The page's program: the shell on the drive packed into the page's file system, started
+// anew whenever the visitor asks for a restart or after the shell has ended.
+#include <memory>
+#include <string>
+
+#include "desktop/shell.h"
+#include "host/web/web_host.h"
+
+extern "C" {
+// Tells the page that the shell has ended by itself and waits for the restart button.
+void dovrin_page_ended(const char* why);
+// Clears the restart request once the new shell starts.
+void dovrin_page_restarting();
+}
+
+namespace {
+
+const char* endText(dovrin::ExitReason reason) {
+    switch (reason) {
+        case dovrin::ExitReason::Shutdown:
+            return "The shell has shut down.";
+        case dovrin::ExitReason::NoMouse:
+            return "The shell found no mouse.";
+        case dovrin::ExitReason::ConfigError:
+            return "The drive's configuration cannot be used.";
+        case dovrin::ExitReason::Running:
+        case dovrin::ExitReason::Stopped:
+            break;
+    }
+    return "";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string drive = argc > 1 ? argv[1] : "/drive";
+    for (;;) {
+        dovrin_page_restarting();
+        dovrin::WebHost host;
+        auto shell = std::make_unique<dovrin::Shell>(host, drive);
+        const dovrin::ExitReason reason = shell->run();
+        host.flushPicture();
+        if (reason == dovrin::ExitReason::Stopped) {
+            shell->finishStoppedRun();
+            continue;
+        }
+        dovrin_page_ended(endText(reason));
+    }
+}
