@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_drive.h"
 #include "host/headless/headless_host.h"
 #include "platform/machine.h"
 #include "script/script_engine.h"
@@ -21,32 +22,11 @@ namespace dovrin {
 namespace {
 
 // A drive folder with desk and tmp, removed afterwards.
-class DrawingDrive {
+class DrawingDrive : public BenchDrive {
 public:
-    DrawingDrive() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "dovrin-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot create a temporary folder");
-        }
-        root_ = pattern;
-        std::filesystem::create_directory(root_ / "desk");
-        std::filesystem::create_directory(root_ / "tmp");
-    }
-    ~DrawingDrive() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-    const std::filesystem::path& root() const { return root_; }
     void writeScript(const char* name, const std::vector<std::string>& lines) const {
-        std::ofstream file(root_ / "desk" / name, std::ios::binary);
-        for (const std::string& line : lines) {
-            file << line << "\r\n";
-        }
+        write(std::string("desk/") + name, lines);
     }
-
-private:
-    std::filesystem::path root_;
 };
 
 // A machine in mode 12 with a busy screen, the window manager and the script engine.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_drive.h"
 #include "desktop/shell.h"
 #include "host/headless/headless_host.h"
 #include "platform/dos_names.h"
@@ -22,35 +23,16 @@ std::string longName(int64_t i) {
     return "longname_" + std::to_string(i) + ".bas";
 }
 
-class ManyNamesDrive {
+// A desk of `names` empty files with long names that share their first characters.
+class ManyNamesDrive : public BenchDrive {
 public:
     explicit ManyNamesDrive(int64_t names) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "dovrin-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot create a temporary folder");
-        }
-        root_ = pattern;
-        for (const char* folder : {"desk", "gfx", "tmp"}) {
-            std::filesystem::create_directory(root_ / folder);
-        }
-        std::ofstream config(root_ / "dovrin.ini", std::ios::binary);
-        for (const char* line : {"12", "0", "0", "WALL.BMP", "ICON.ICO", "0", "5", "PROG.ICO",
-                                 "0", "0"}) {
-            config << line << "\r\n";
-        }
+        write("dovrin.ini",
+              {"12", "0", "0", "WALL.BMP", "ICON.ICO", "0", "5", "PROG.ICO", "0", "0"});
         for (int64_t i = 1; i <= names; ++i) {
-            std::ofstream(root_ / "desk" / longName(i));
+            std::ofstream(root() / "desk" / longName(i));
         }
     }
-    ~ManyNamesDrive() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-    const std::filesystem::path& root() const { return root_; }
-
-private:
-    std::filesystem::path root_;
 };
 
 void BM_BootDeskOfLongNames(benchmark::State& state) {

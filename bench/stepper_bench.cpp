@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_drive.h"
 #include "desktop/shell.h"
 #include "host/headless/headless_host.h"
 #include "platform/machine.h"
@@ -33,37 +34,14 @@ enum class Screensaver { Off, On };
 
 // A drive folder with dovrin.ini (mode 12, no wallpaper, the screensaver off or on after 5
 // idle minutes), desk, gfx, tmp and the counter script as desk/BOOT.BAS.
-class BenchDrive {
+class CounterDrive : public BenchDrive {
 public:
-    explicit BenchDrive(Screensaver screensaver = Screensaver::Off) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "dovrin-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot create a temporary folder");
-        }
-        root_ = pattern;
-        for (const char* folder : {"desk", "gfx", "tmp"}) {
-            std::filesystem::create_directory(root_ / folder);
-        }
+    explicit CounterDrive(Screensaver screensaver = Screensaver::Off) {
         write("dovrin.ini",
               {"12", "0", "0", "WALL.BMP", "ICON.ICO", screensaver == Screensaver::On ? "1" : "0",
                "5", "PROG.ICO", "0", "0"});
         write("desk/BOOT.BAS", kCounterScript);
     }
-    ~BenchDrive() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-    const std::filesystem::path& root() const { return root_; }
-
-private:
-    void write(const char* name, const std::vector<std::string>& lines) const {
-        std::ofstream file(root_ / name, std::ios::binary);
-        for (const std::string& line : lines) {
-            file << line << "\r\n";
-        }
-    }
-    std::filesystem::path root_;
 };
 
 // Puts the loaded counter script back to the start of its loop with n% at 30000.
@@ -73,7 +51,7 @@ void rewind(ScriptSlot& slot) {
 }
 
 void BM_StepperCounterLoop(benchmark::State& state) {
-    BenchDrive drive;
+    CounterDrive drive;
     HeadlessHost host;
     Machine machine(host, drive.root());
     SharedValues values;
@@ -110,7 +88,7 @@ BENCHMARK(BM_StepperCounterLoop)->Unit(benchmark::kMillisecond);
 // Argument 1 turns the screensaver on, so that every pass without a key also reads the time
 // of day for the idle test.
 void BM_MainLoopCounterLoop(benchmark::State& state) {
-    BenchDrive drive(state.range(0) == 1 ? Screensaver::On : Screensaver::Off);
+    CounterDrive drive(state.range(0) == 1 ? Screensaver::On : Screensaver::Off);
     HeadlessOptions options;
     options.maxSeconds = 1e12;  // never stop the run inside the benchmark
     HeadlessHost host(options);
