@@ -19,6 +19,14 @@
 namespace dovrin {
 namespace {
 
+// Both benchmarks grow from 1,000 to 20,000 names, in milliseconds, with their growth fitted.
+void nameCounts(benchmark::internal::Benchmark* benchmark) {
+    for (const int64_t names : {1000, 2000, 5000, 10000, 20000}) {
+        benchmark->Arg(names);
+    }
+    benchmark->Unit(benchmark::kMillisecond)->Complexity();
+}
+
 std::string longName(int64_t i) {
     return "longname_" + std::to_string(i) + ".bas";
 }
@@ -49,14 +57,7 @@ void BM_BootDeskOfLongNames(benchmark::State& state) {
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_BootDeskOfLongNames)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(5000)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+BENCHMARK(BM_BootDeskOfLongNames)->Apply(nameCounts);
 
 void BM_AssignAliasesOfLongNames(benchmark::State& state) {
     std::vector<std::string> names;
@@ -68,14 +69,7 @@ void BM_AssignAliasesOfLongNames(benchmark::State& state) {
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_AssignAliasesOfLongNames)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(5000)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+BENCHMARK(BM_AssignAliasesOfLongNames)->Apply(nameCounts);
 
 }  // namespace
 }  // namespace dovrin

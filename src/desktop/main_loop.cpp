@@ -105,8 +105,7 @@ std::optional<double> Shell::pollingWaitSeconds() const {
     if (!pollsKeys) {
         return kPollingIdleSeconds;
     }
-    if (lastSeen < 0 ||
-        !scripts.isKeyPoll(recentLines_[static_cast<std::size_t>(lastSeen + 1)])) {
+    if (lastSeen < 0 || !scripts.isKeyPoll(recentLines_[static_cast<std::size_t>(lastSeen + 1)])) {
         return std::nullopt;
     }
     const int roundPasses = recentCount_ - 1 - lastSeen;
@@ -121,18 +120,14 @@ double Shell::screensaverDeadline(double nowSeconds) {
     }
     const float idleClock = values.idleClock;
     const int16_t idleSeconds = values.idleSeconds;
-    // The same test as the pass makes, strictly greater, in single precision.
+    // The same test as the pass makes, strictly greater, in single precision. Past midnight
+    // the difference stays negative, and the estimate waits for the clock to come round.
     const auto due = [&](float timeOfDay) { return timeOfDay - idleClock > idleSeconds; };
-    const float nowOfDay = machine.clock.timeOfDayAt(nowSeconds);
-    if (due(nowOfDay)) {
-        return nowSeconds;
-    }
-    // Past midnight the difference stays negative until the clock comes round again.
-    double remaining = static_cast<double>(idleClock) + idleSeconds - nowOfDay;
-    if (remaining < 0) {
-        remaining += Clock::kSecondsPerDay;
-    }
-    return machine.clock.firstMonotonicWhen(nowSeconds + remaining, due);
+    return machine.clock
+        .wakeTime(
+            nowSeconds, due,
+            [&](float nowOfDay) { return static_cast<double>(idleClock) + idleSeconds - nowOfDay; })
+        .value_or(nowSeconds);
 }
 
 void Shell::mainLoopPass() {

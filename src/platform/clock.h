@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "platform/input_port.h"
 
@@ -79,6 +80,19 @@ public:
             at += std::max(static_cast<double>(next - timeOfDay), 1e-6);
         }
         return at;
+    }
+
+    // The wake time of a wait that ends when `holds` is true of the time of day: nullopt when
+    // it already is at monotonic time `nowSeconds`, else the first time from then on, searched
+    // from the estimate `nowSeconds` + `secondsToGo(time of day now)`.
+    template <typename Predicate, typename Remaining>
+    std::optional<double> wakeTime(double nowSeconds, Predicate holds,
+                                   Remaining secondsToGo) const {
+        const float nowOfDay = timeOfDayAt(nowSeconds);
+        if (holds(nowOfDay)) {
+            return std::nullopt;
+        }
+        return firstMonotonicWhen(nowSeconds + std::max(0.0, secondsToGo(nowOfDay)), holds);
     }
 
     // Before every wait of the clock the observer is told (the frame presenter).

@@ -230,6 +230,11 @@ bool ScriptEngine::isKeyPoll(int16_t line) const {
 ScriptWait ScriptEngine::nextWait() {
     constexpr ScriptWait kNothing{ScriptWait::Kind::Nothing, 0};
     constexpr ScriptWait kBusy{ScriptWait::Kind::Busy, 0};
+    // A wait already over is work for the next pass.
+    const auto waitUntil = [](std::optional<double> wake) {
+        return wake ? ScriptWait{ScriptWait::Kind::Until, *wake}
+                    : ScriptWait{ScriptWait::Kind::Busy, 0};
+    };
     const int16_t s = values_.currentScript;
     if (s < 1 || s > kSlots) {
         return kNothing;
@@ -253,16 +258,14 @@ ScriptWait ScriptEngine::nextWait() {
         }
         const double durationSeconds = numericValue(statement.token(2));
         const float start = slot.sleepStart;
-        const auto due = [&](float timeOfDay) {
-            return !(Clock::secondsBetween(start, timeOfDay) < durationSeconds);
-        };
-        const double now = clock.monotonicSeconds();
-        const float nowOfDay = clock.timeOfDayAt(now);
-        if (due(nowOfDay)) {
-            return kBusy;
-        }
-        const double remaining = durationSeconds - Clock::secondsBetween(start, nowOfDay);
-        return ScriptWait{ScriptWait::Kind::Until, clock.firstMonotonicWhen(now + remaining, due)};
+        return waitUntil(clock.wakeTime(
+            clock.monotonicSeconds(),
+            [&](float timeOfDay) {
+                return !(Clock::secondsBetween(start, timeOfDay) < durationSeconds);
+            },
+            [&](float nowOfDay) {
+                return durationSeconds - Clock::secondsBetween(start, nowOfDay);
+            }));
     }
     if (statement.run == &call<&ScriptEngine::runInput>) {
         const WindowSlot& window = focusedSlot();
@@ -272,17 +275,14 @@ ScriptWait ScriptEngine::nextWait() {
             return kBusy;
         }
         const float toggled = window.caretClock;
-        const auto blinks = [&](float timeOfDay) {
-            return Clock::secondsBetween(toggled, timeOfDay) > kCaretBlinkSeconds;
-        };
-        const double now = clock.monotonicSeconds();
-        const float nowOfDay = clock.timeOfDayAt(now);
-        if (blinks(nowOfDay)) {
-            return kBusy;
-        }
-        const double remaining = kCaretBlinkSeconds - Clock::secondsBetween(toggled, nowOfDay);
-        return ScriptWait{ScriptWait::Kind::Until,
-                          clock.firstMonotonicWhen(now + remaining, blinks)};
+        return waitUntil(clock.wakeTime(
+            clock.monotonicSeconds(),
+            [&](float timeOfDay) {
+                return Clock::secondsBetween(toggled, timeOfDay) > kCaretBlinkSeconds;
+            },
+            [&](float nowOfDay) {
+                return kCaretBlinkSeconds - Clock::secondsBetween(toggled, nowOfDay);
+            }));
     }
     return kBusy;
 }

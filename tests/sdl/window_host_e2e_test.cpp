@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "host/sdl/picture.h"
+#include "host/common/picture.h"
 #include "support/temp_folder.h"
 #include "support/test_drive.h"
 

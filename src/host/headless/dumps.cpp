@@ -6,12 +6,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <string_view>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <string_view>
 #include <vector>
 
+#include "host/common/picture.h"
 #include "host/common/square_wave.h"
 #include "platform/clock.h"
 
@@ -241,26 +242,17 @@ bool writeFrameFile(const std::string& path, const Shell& shell) {
 
 namespace {
 
+// The window host's arrow, its tip at the pointer, which is in the current mode's pixels.
 void drawPointer(std::vector<uint8_t>& rgb, int width, int height, const Shell& shell) {
-    // The pointer position is in desktop pixels (640x480); smaller modes show it scaled.
-    const int16_t mouseX = shell.machine.input.mouseX();
-    const int16_t mouseY = shell.machine.input.mouseY();
-    const int hotX = mouseX * width / 640;
-    const int hotY = mouseY * height / 480;
-    for (std::size_t row = 0; row < kPointerShape.size(); ++row) {
-        for (std::size_t column = 0; column < kPointerShape[row].size(); ++column) {
-            const char c = kPointerShape[row][column];
-            const int x = hotX + static_cast<int>(column);
-            const int y = hotY + static_cast<int>(row);
-            if (c == ' ' || x >= width || y >= height) {
-                continue;
-            }
-            const uint8_t level = c == 'X' ? 0 : 255;
-            const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                                    static_cast<std::size_t>(x)) * 3;
-            rgb[at] = rgb[at + 1] = rgb[at + 2] = level;
-        }
-    }
+    forEachPointerPixel(shell.machine.input.mouseX(), shell.machine.input.mouseY(), width, height,
+                        [&](int x, int y, PointerInk ink) {
+                            const uint8_t level = ink == PointerInk::Outline ? 0 : 255;
+                            const std::size_t at =
+                                (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                 static_cast<std::size_t>(x)) *
+                                3;
+                            rgb[at] = rgb[at + 1] = rgb[at + 2] = level;
+                        });
 }
 
 }  // namespace

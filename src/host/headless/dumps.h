@@ -2,10 +2,8 @@
 // map of palette indices or as a colour picture, and the tones the speaker sounded.
 #pragma once
 
-#include <array>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <string_view>
 
 #include "desktop/shell.h"
 #include "host/headless/headless_host.h"
@@ -25,15 +23,6 @@ bool writeStateFile(const std::string& path, const Shell& shell, const HeadlessH
                     ExitReason reason);
 // Binary PGM (P5, maxval 255) at the current mode's size, one palette index a pixel.
 bool writeFrameFile(const std::string& path, const Shell& shell);
-// The arrow pointer, 12x19: 'X' its black outline, 'o' its white inside, the tip at the hot
-// spot (the pointer position).
-inline constexpr std::array<std::string_view, 19> kPointerShape = {
-    "X           ", "XX          ", "XoX         ", "XooX        ", "XoooX       ",
-    "XooooX      ", "XoooooX     ", "XooooooX    ", "XoooooooX   ", "XooooooooX  ",
-    "XoooooooooX ", "XooooooXXXXX", "XoooXooX    ", "XooXXooX    ", "XoX  XooX   ",
-    "XX   XooX   ", "X     XooX  ", "      XooX  ", "       XX   ",
-};
-
 enum class PointerDrawing { Leave, Draw };
 // PNG in the palette's colours, 6-bit components scaled to 8 bits; with PointerDrawing::Draw
 // the mouse pointer, when it is shown, is drawn over the picture as a window host shows it.

@@ -8,7 +8,7 @@
 #include <iostream>
 
 #include "desktop/shell.h"
-#include "host/headless/dumps.h"
+#include "host/common/picture.h"
 
 namespace dovrin {
 
@@ -43,7 +43,8 @@ void GifRecorder::capture(const Shell& shell) {
     }
     const int width = display.width();
     const int height = display.height();
-    const int scale = std::max(1, std::min(kWidth / std::max(1, width), kHeight / std::max(1, height)));
+    const int scale =
+        std::max(1, std::min(kWidth / std::max(1, width), kHeight / std::max(1, height)));
     const int top = (kHeight - height * scale) / 2;
     const int left = (kWidth - width * scale) / 2;
     frame.pixels.assign(static_cast<std::size_t>(kWidth * kHeight), nearestIndex(frame.palette, 0));
@@ -57,18 +58,13 @@ void GifRecorder::capture(const Shell& shell) {
     if (shell.machine.mouse.visible()) {
         const uint8_t black = nearestIndex(frame.palette, 0);
         const uint8_t white = nearestIndex(frame.palette, 255);
-        const int hotX = left + shell.machine.input.mouseX() * width / 640 * scale;
-        const int hotY = top + shell.machine.input.mouseY() * height / 480 * scale;
-        for (std::size_t row = 0; row < kPointerShape.size(); ++row) {
-            for (std::size_t column = 0; column < kPointerShape[row].size(); ++column) {
-                const char c = kPointerShape[row][column];
-                const int x = hotX + static_cast<int>(column);
-                const int y = hotY + static_cast<int>(row);
-                if (c != ' ' && x < kWidth && y < kHeight) {
-                    frame.pixels[static_cast<std::size_t>(y * kWidth + x)] = c == 'X' ? black : white;
-                }
-            }
-        }
+        // The pointer is in the current mode's pixels; the arrow keeps its size.
+        forEachPointerPixel(left + shell.machine.input.mouseX() * scale,
+                            top + shell.machine.input.mouseY() * scale, kWidth, kHeight,
+                            [&](int x, int y, PointerInk ink) {
+                                frame.pixels[static_cast<std::size_t>(y * kWidth + x)] =
+                                    ink == PointerInk::Outline ? black : white;
+                            });
     }
     if (!frames_.empty() && frames_.back().pixels == frame.pixels &&
         frames_.back().palette == frame.palette) {
@@ -109,7 +105,8 @@ bool GifRecorder::write(const std::string& path) const {
         ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control) == GIF_OK;
         std::vector<GifColorType> colours(256);
         for (std::size_t i = 0; i < 256; ++i) {
-            colours[i] = GifColorType{frame.palette[i][0], frame.palette[i][1], frame.palette[i][2]};
+            colours[i] =
+                GifColorType{frame.palette[i][0], frame.palette[i][1], frame.palette[i][2]};
         }
         ColorMapObject* map = GifMakeMapObject(256, colours.data());
         ok = ok && map != nullptr &&

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/sdl/picture.h"
+#include "host/common/picture.h"
 
 struct GifFileType;
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "host/sdl/input_recorder.h"
-#include "host/sdl/picture.h"
+#include "host/common/picture.h"
 #include "host/sdl/picture_files.h"
 #include "host/sdl/sdl_speaker.h"
 #include "host/sdl/view_geometry.h"

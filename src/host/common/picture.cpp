@@ -1,5 +1,5 @@
 // Frame copies and the picture with the pointer over it.
-#include "host/sdl/picture.h"
+#include "host/common/picture.h"
 
 #include <algorithm>
 #include <cstring>

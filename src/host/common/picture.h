@@ -1,6 +1,6 @@
-// The picture the window host shows, saves and records: a copy of the shell's frame in its
-// palette's colours, with the mouse pointer (our own arrow) drawn over it at 1x while the
-// driver shows it.
+// The picture a host shows, saves and records: a copy of the shell's frame in its palette's
+// colours, with the mouse pointer (our own arrow) drawn over it at 1x while the driver shows
+// it. The window host and the headless host's screenshots draw the same arrow.
 #pragma once
 
 #include <array>
