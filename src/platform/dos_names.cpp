@@ -108,6 +108,13 @@ std::string upperCase(std::string_view text) {
     return result;
 }
 
+std::string lowerCase(std::string_view text) {
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(),
+                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; });
+    return result;
+}
+
 std::vector<std::string> assignDosNames(const std::vector<std::string>& hostNames) {
     std::vector<std::size_t> order(hostNames.size());
     std::iota(order.begin(), order.end(), std::size_t{0});

@@ -15,8 +15,9 @@ bool isDosNameCharacter(char c);
 // 1-3 extension characters, all DOS name characters.
 bool isShortName(std::string_view hostName);
 
-// ASCII upper case; other bytes unchanged.
+// ASCII upper case / lower case; other bytes unchanged.
 std::string upperCase(std::string_view text);
+std::string lowerCase(std::string_view text);
 
 // The DOS names ("NAME.EXT", or "NAME" without extension) of one folder's host names, in the
 // order given. Valid 8.3 names are shown upper-cased; every other name, and the second of two

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 
+#include "platform/dos_names.h"
 #include "platform/dos_services.h"
 #include "script/script_engine.h"
 #include "script/tokenizer.h"
@@ -44,16 +45,6 @@ constexpr std::array<DialectWord, 13> kDialectWords{{
     {"then", "an if is its comparison alone, with its block on the following lines"},
     {"endif", "a block ends with end_if"},
 }};
-
-std::string lowerCase(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lower;
-}
 
 int editDistance(std::string_view a, std::string_view b) {
     std::vector<int> row(b.size() + 1);

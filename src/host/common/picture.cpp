@@ -6,11 +6,8 @@
 
 namespace dovrin {
 
-namespace {
-
-// The palette entry closest to the given 6-bit colour, by squared distance.
-uint8_t nearestEntry(const std::array<std::array<uint8_t, 3>, 256>& palette, int red, int green,
-                     int blue) {
+uint8_t nearestPaletteEntry(const std::array<std::array<uint8_t, 3>, 256>& palette, int red,
+                            int green, int blue) {
     int best = 0;
     int bestDistance = 1 << 30;
     for (int i = 0; i < 256; ++i) {
@@ -26,8 +23,6 @@ uint8_t nearestEntry(const std::array<std::array<uint8_t, 3>, 256>& palette, int
     }
     return static_cast<uint8_t>(best);
 }
-
-}  // namespace
 
 void FrameCopy::assign(const FrameView& frame) {
     width = std::max(frame.width, 0);
@@ -73,8 +68,8 @@ void composePicture(const FrameCopy& frame, std::vector<uint32_t>& rgb) {
 void composeIndexedPicture(const FrameCopy& frame, std::vector<uint8_t>& indices) {
     indices = frame.pixels;
     if (frame.pointerVisible) {
-        const uint8_t black = nearestEntry(frame.palette, 0, 0, 0);
-        const uint8_t white = nearestEntry(frame.palette, 63, 63, 63);
+        const uint8_t black = nearestPaletteEntry(frame.palette, 0, 0, 0);
+        const uint8_t white = nearestPaletteEntry(frame.palette, 63, 63, 63);
         forEachPointerPixel(frame.pointerX, frame.pointerY, frame.width, frame.height,
                             [&](int x, int y, PointerInk ink) {
                                 indices[static_cast<std::size_t>(y) * frame.width + x] =

@@ -15,7 +15,7 @@ namespace dovrin {
 struct FrameCopy {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> pixels;                          // palette indices, row by row
+    std::vector<uint8_t> pixels;                        // palette indices, row by row
     std::array<std::array<uint8_t, 3>, 256> palette{};  // 6-bit components
     bool pointerVisible = false;
     int16_t pointerX = 0;  // in the frame's pixels
@@ -34,6 +34,11 @@ constexpr int kPointerHeight = 19;
 // falls on a width x height picture.
 template <typename Paint>
 void forEachPointerPixel(int hotX, int hotY, int width, int height, Paint paint);
+
+// The palette entry closest to the given 6-bit colour, by squared distance (the first of
+// equals).
+uint8_t nearestPaletteEntry(const std::array<std::array<uint8_t, 3>, 256>& palette, int red,
+                            int green, int blue);
 
 // 0xRRGGBB of a 6-bit palette entry, each component scaled as c * 255 / 63.
 uint32_t paletteColour(const std::array<uint8_t, 3>& entry);

@@ -12,27 +12,6 @@
 
 namespace dovrin {
 
-namespace {
-
-// The palette index whose colour lies nearest the grey level.
-uint8_t nearestIndex(const std::array<std::array<uint8_t, 3>, 256>& palette, int level) {
-    int best = 0;
-    int bestDistance = 1 << 30;
-    for (int i = 0; i < 256; ++i) {
-        int distance = 0;
-        for (uint8_t component : palette[static_cast<std::size_t>(i)]) {
-            distance += (component - level) * (component - level);
-        }
-        if (distance < bestDistance) {
-            best = i;
-            bestDistance = distance;
-        }
-    }
-    return static_cast<uint8_t>(best);
-}
-
-}  // namespace
-
 void GifRecorder::capture(const Shell& shell) {
     const DisplayDevice& display = shell.machine.display;
     Frame frame;
@@ -47,7 +26,8 @@ void GifRecorder::capture(const Shell& shell) {
         std::max(1, std::min(kWidth / std::max(1, width), kHeight / std::max(1, height)));
     const int top = (kHeight - height * scale) / 2;
     const int left = (kWidth - width * scale) / 2;
-    frame.pixels.assign(static_cast<std::size_t>(kWidth * kHeight), nearestIndex(frame.palette, 0));
+    const uint8_t black = nearestPaletteEntry(display.palette(), 0, 0, 0);
+    frame.pixels.assign(static_cast<std::size_t>(kWidth * kHeight), black);
     const std::vector<uint8_t>& pixels = display.pixels();
     for (int y = 0; y < height * scale && top + y < kHeight; ++y) {
         for (int x = 0; x < width * scale && left + x < kWidth; ++x) {
@@ -56,8 +36,7 @@ void GifRecorder::capture(const Shell& shell) {
         }
     }
     if (shell.machine.mouse.visible()) {
-        const uint8_t black = nearestIndex(frame.palette, 0);
-        const uint8_t white = nearestIndex(frame.palette, 255);
+        const uint8_t white = nearestPaletteEntry(display.palette(), 63, 63, 63);
         // The pointer is in the current mode's pixels; the arrow keeps its size.
         forEachPointerPixel(left + shell.machine.input.mouseX() * scale,
                             top + shell.machine.input.mouseY() * scale, kWidth, kHeight,
