@@ -167,11 +167,22 @@ protected:
     testing::TempFolder drive_{"desk", "tmp"};
 };
 
-TEST_F(SdlProgramTest, AProgramOfTheMachineRunsInTheDrivesRootAndTheShellGoesOnWhenItEnds) {
+TEST_F(SdlProgramTest, AProgramOfTheMachineRunsOnlyWhenAllowedAndInTheDrivesRoot) {
     writeProgram("TOOL.COM", "#!/bin/sh\npwd > ran.txt\necho \"$0\" >> ran.txt\n", true);
     WindowOptions options;
     options.mute = true;
-    SdlHost host(options);
+    RunnerChoice runner;  // no DOSBox: refusing the file does not depend on the runner
+    {
+        SdlHost host(options, runner);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(host.runProgram(request("TOOL.COM")), ProgramOutcome::CouldNotStart);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "dovrin: TOOL.COM is a program of this machine, not of the PC: not run "
+                  "(--allow-host-programs runs such files with your rights)\n");
+        EXPECT_FALSE(std::filesystem::exists(drive_.path() / "ran.txt"));
+    }
+    runner.allowHostPrograms = true;
+    SdlHost host(options, runner);
     EXPECT_EQ(host.runProgram(request("TOOL.COM")), ProgramOutcome::Ran);
     const std::string ran = drive_.readFile("ran.txt");
     EXPECT_EQ(ran, std::filesystem::canonical(drive_.path()).string() + "\n" +
@@ -180,34 +191,47 @@ TEST_F(SdlProgramTest, AProgramOfTheMachineRunsInTheDrivesRootAndTheShellGoesOnW
 
 TEST_F(SdlProgramTest, ADosProgramWithoutARunnerIsReportedAndNotRun) {
     writeProgram("GAME.EXE", "MZ\x90\x00", false);
-    WindowOptions options;
-    options.mute = true;
-    SdlHost host(options);
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(host.runProgram(request("GAME.EXE")), ProgramOutcome::CouldNotStart);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "Cannot run GAME.EXE: not a program of this machine (dovrin --runner PROGRAM "
-              "runs it)\n");
+    const std::vector<std::pair<RunnerKind, std::string>> cases = {
+        {RunnerKind::Missing,
+         "dovrin: cannot run GAME.EXE: DOSBox is not installed (no dosbox on the PATH); "
+         "--runner PROGRAM chooses another PC emulator\n"},
+        {RunnerKind::None, "dovrin: GAME.EXE is not run (--runner none)\n"},
+    };
+    for (const auto& [kind, message] : cases) {
+        WindowOptions options;
+        options.mute = true;
+        RunnerChoice runner;
+        runner.kind = kind;
+        SdlHost host(options, runner);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(host.runProgram(request("GAME.EXE")), ProgramOutcome::CouldNotStart);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), message);
+    }
 }
 
-TEST_F(SdlProgramTest, TheRunnerGetsTheFilesHostPathAsItsOneArgument) {
+TEST_F(SdlProgramTest, TheRunnerGetsTheFilesHostPathAsItsOneArgumentAndItsStatusIsReported) {
     writeProgram("GAME.EXE", "MZ\x90\x00", false);
-    drive_.writeFile("runner.sh", "#!/bin/sh\necho \"$# $1\" > ran.txt\n");
-    std::filesystem::permissions(drive_.path() / "runner.sh", std::filesystem::perms::owner_all);
+    testing::TempFolder outside;
+    outside.writeFile("runner.sh", "#!/bin/sh\necho \"$# $1\" > ran.txt\nexit \"$STATUS\"\n");
+    std::filesystem::permissions(outside.path() / "runner.sh", std::filesystem::perms::owner_all);
     WindowOptions options;
     options.mute = true;
-    options.runner = (drive_.path() / "runner.sh").string();
-    SdlHost host(options);
+    std::string error;
+    std::optional<RunnerChoice> runner =
+        chooseRunner((outside.path() / "runner.sh").string(), drive_.path(), error);
+    ASSERT_TRUE(runner) << error;
+    EXPECT_EQ(runner->kind, RunnerKind::Program);
+    SdlHost host(options, *runner);
+    setenv("STATUS", "0", 1);
     EXPECT_EQ(host.runProgram(request("GAME.EXE")), ProgramOutcome::Ran);
     EXPECT_EQ(drive_.readFile("ran.txt"),
               "1 " + (drive_.path() / "desk" / "GAME.EXE").string() + "\n");
 
-    options.runner = (drive_.path() / "no-such-runner").string();
-    SdlHost missing(options);
+    setenv("STATUS", "5", 1);
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(missing.runProgram(request("GAME.EXE")), ProgramOutcome::CouldNotStart);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "Cannot run GAME.EXE: No such file or directory\n");
+    EXPECT_EQ(host.runProgram(request("GAME.EXE")), ProgramOutcome::Ran);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "dovrin: GAME.EXE ended with status 5\n");
+    unsetenv("STATUS");
 }
 
 }  // namespace

@@ -67,8 +67,23 @@ void HeadlessHost::playTone(const ToneEvent& tone) {
 }
 
 ProgramOutcome HeadlessHost::runProgram(const ProgramRequest& request) {
-    programsRun_.push_back(request);
-    return ProgramOutcome::Ran;
+    ProgramRecord record;
+    static_cast<ProgramRequest&>(record) = request;
+    if (!runner_) {
+        programsRun_.push_back(record);
+        return ProgramOutcome::Ran;
+    }
+    runner_->start(request);
+    const ProgramResult result = runner_->finish();
+    record.runnerAsked = true;
+    record.ran = result.ran;
+    record.exitStatus = result.exitStatus;
+    record.seconds = result.seconds;
+    programsRun_.push_back(record);
+    if (!result.failure.empty()) {
+        showMessage(result.failure);
+    }
+    return result.ran ? ProgramOutcome::Ran : ProgramOutcome::CouldNotStart;
 }
 
 void HeadlessHost::showMessage(std::string_view line) {
