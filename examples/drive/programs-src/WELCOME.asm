@@ -1,6 +1,7 @@
-; WELCOME.COM, the sample drive's DOS program, assembled by the build with nasm. It greets in
-; text mode, draws bands of colour in the 320x200 mode with 256 colours, waits for a key (at
-; most ten seconds, so that a run without a keyboard ends too) and ends with status 0.
+; WELCOME.COM, the sample drive's DOS program, assembled into desk/ by the build with nasm.
+; It greets in text mode, draws bands of colour in the 320x200 mode with 256 colours, waits
+; for a key (at most ten seconds, so that a run without a keyboard ends too) and ends with
+; status 0.
         bits 16
         org 100h
 
