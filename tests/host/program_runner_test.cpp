@@ -127,6 +127,23 @@ TEST(RunPrograms, AProgramOfThisMachineRunsOnlyWhenAllowed) {
     }
 }
 
+TEST(RunPrograms, AProgramThatNeverEndsIsEndedAfterTheRunsTimeLimit) {
+    TestDrive drive;
+    drive.writeFile("desk/X.COM", "#!/bin/sh\nexec sleep 600\n");
+    makeExecutable(drive.root() / "desk/X.COM");
+    drive.writeFile("timeline.txt", "wait 12\nclick left 40 10\n");
+    const ProgramRun run = runProgram(
+        drive, {"--drive", drive.root().string(), "--events",
+                (drive.root() / "timeline.txt").string(), "--max-time", "13", "--run-programs",
+                "--allow-host-programs", "--state", (drive.root() / "state.json").string()});
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_NE(run.errors.find("dovrin: X.COM was ended after 13 s (the run's --max-time)"),
+              std::string::npos)
+        << run.errors;
+    const nlohmann::json state = nlohmann::json::parse(drive.readFile("state.json"));
+    EXPECT_LT(state["programsRun"][0]["seconds"].get<double>(), 20);
+}
+
 TEST(RunPrograms, WithoutARunnerTheProgramIsRefusedWithAMessage) {
     struct Case {
         std::vector<std::string> options;
