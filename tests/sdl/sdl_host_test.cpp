@@ -2,6 +2,8 @@
 // at the first input, and closing the window stops the run.
 #include "host/sdl/sdl_host.h"
 
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -232,6 +234,38 @@ TEST_F(SdlProgramTest, TheRunnerGetsTheFilesHostPathAsItsOneArgumentAndItsStatus
     EXPECT_EQ(host.runProgram(request("GAME.EXE")), ProgramOutcome::Ran);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "dovrin: GAME.EXE ended with status 5\n");
     unsetenv("STATUS");
+}
+
+// The window host fixes its runner against the user's folder and PATH before it opens its
+// window (here there is no display to open), and never takes one from the drive.
+TEST(WindowRunner, ARunnerOfTheDriveOrNotFoundStopsTheStartWithAMessage) {
+    testing::TempFolder user;
+    user.writeFile("drv/run.sh", "#!/bin/sh\ntouch ran.txt\n");
+    std::filesystem::permissions(user.path() / "drv/run.sh", std::filesystem::perms::owner_all);
+    user.makeFolder("drv/desk");
+    struct Case {
+        std::string folder;  // where the program starts
+        std::string environment;
+        std::string runner;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"drv", "PATH=:/usr/bin:/bin", "run.sh", "not found on the PATH"},
+        {"drv", "", "./run.sh", "lies inside the drive folder"},
+        {".", "", "drv/run.sh", "lies inside the drive folder"},
+    };
+    for (const Case& c : cases) {
+        const std::string command = "cd '" + (user.path() / c.folder).string() +
+                                    "' && env -u DISPLAY -u WAYLAND_DISPLAY " + c.environment +
+                                    " '" DOVRIN_WINDOW_PROGRAM "' --drive '" +
+                                    (user.path() / "drv").string() + "' --runner " + c.runner +
+                                    " 2>'" + (user.path() / "errors.txt").string() + "'";
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << c.runner;
+        EXPECT_NE(user.readFile("errors.txt").find(c.message), std::string::npos)
+            << user.readFile("errors.txt");
+    }
+    EXPECT_FALSE(user.exists("drv/ran.txt"));
 }
 
 }  // namespace
