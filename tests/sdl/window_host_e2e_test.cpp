@@ -293,6 +293,15 @@ std::string sessionStart(const std::filesystem::path& dir, const std::filesystem
            "sleep 2\n";
 }
 
+// The lines that wait up to `seconds` for the window host to end, and kill it (and exit the
+// session with 92) if it has not.
+std::string awaitEnd(int seconds, const std::string& alsoKill = "") {
+    return "for i in $(seq " + std::to_string(seconds * 5) +
+           "); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done\n"
+           "kill -0 $pid 2>/dev/null && { kill -9 $pid " +
+           alsoKill + "; exit 92; }\n";
+}
+
 int runSession(const TempFolder& work, const std::string& session) {
     work.writeFile("session.sh", session);
     return shellStatus("timeout 120 xvfb-run -a -s '-screen 0 1280x1024x24' sh '" +
@@ -310,25 +319,22 @@ TEST(WindowHostPrograms, ADosProgramRunsInDosBoxAndTheScreenAndTheFocusComeBack)
     // desktop's, shuts down.
     const std::string screenshot =
         "xdotool mousemove --window \"$window\" 600 400\nsleep 1\nxdotool key F12\nsleep 1\n";
-    const std::string session =
-        sessionStart(work.path(), drive.root()) + screenshot +
-        "mv dovrin-*.png before.png\n"
-        "xdotool mousemove --window \"$window\" " +
-        std::to_string(kIconX) + " " + std::to_string(kIconY) +
-        " click 1\n"
-        "for i in $(seq 50); do [ -e '" +
-        (drive.root() / "desk/OUT.TXT").string() +
-        "' ] && break; sleep 0.2; done\n"
-        "sleep 3\n" +
-        screenshot +
-        "mv dovrin-*.png after.png\n"
-        "xdotool key Escape\n"
-        "sleep 2\n"
-        "kill -0 $pid 2>/dev/null || exit 93\n"
-        "xdotool key Escape\n"
-        "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done\n"
-        "kill -0 $pid 2>/dev/null && { kill $pid; exit 92; }\n"
-        "wait $pid\n";
+    const std::string session = sessionStart(work.path(), drive.root()) + screenshot +
+                                "mv dovrin-*.png before.png\n"
+                                "xdotool mousemove --window \"$window\" " +
+                                std::to_string(kIconX) + " " + std::to_string(kIconY) +
+                                " click 1\n"
+                                "for i in $(seq 50); do [ -e '" +
+                                (drive.root() / "desk/OUT.TXT").string() +
+                                "' ] && break; sleep 0.2; done\n"
+                                "sleep 3\n" +
+                                screenshot +
+                                "mv dovrin-*.png after.png\n"
+                                "xdotool key Escape\n"
+                                "sleep 2\n"
+                                "kill -0 $pid 2>/dev/null || exit 93\n"
+                                "xdotool key Escape\n" +
+                                awaitEnd(20) + "wait $pid\n";
     const int status = runSession(work, session);
     ASSERT_EQ(status, 0) << "the session ended badly (93: the first Escape shut down, so the "
                             "desktop had the focus); the program wrote:\n"
@@ -358,9 +364,8 @@ TEST(WindowHostPrograms, TheSampleProgramShowsInDosBoxsWindowAndEndsWhenTheShell
         "child=$(pgrep -P $pid)\n"
         "[ -n \"$child\" ] || { kill $pid; exit 95; }\n"
         "sleep 1\n"
-        "kill $pid\n"
-        "for i in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done\n"
-        "kill -0 $pid 2>/dev/null && { kill -9 $pid $child; exit 92; }\n"
+        "kill $pid\n" +
+        awaitEnd(10, "$child") +
         "kill -0 $child 2>/dev/null && { kill -9 $child; exit 96; }\n"
         "exit 0\n";
     const int status = runSession(work, session);
