@@ -56,7 +56,12 @@ TEST(RunPrograms, ADosProgramRunsInDosBoxWhileTheVirtualClockStandsStill) {
 
     ProgramDrive ran;
     ran.drive.writeFile("desk/X.COM", statusThreeProgram());
-    const ProgramRun run = ran.run({"--run-programs"});
+    // DOSBox's settings and files live in a temporary folder of the run: the user's home
+    // gets nothing, and the temporary folder is gone afterwards.
+    ran.out.makeFolder("home");
+    ran.out.makeFolder("temporary");
+    const ProgramRun run = ran.run({"--run-programs"}, "HOME='" + ran.file("home") + "' TMPDIR='" +
+                                                           ran.file("temporary") + "'");
     ASSERT_EQ(run.exitStatus, 0) << run.errors;
     EXPECT_EQ(ran.drive.readFile("desk/OUT.TXT"), "ok");
     EXPECT_NE(run.errors.find("dovrin: X.COM ended with status 3\n"), std::string::npos)
@@ -82,6 +87,8 @@ TEST(RunPrograms, ADosProgramRunsInDosBoxWhileTheVirtualClockStandsStill) {
     EXPECT_EQ(after["passes"], recordedAfter["passes"]);
     EXPECT_EQ(recordedAfter["programsRun"][0].count("exitStatus"), 0u);
     EXPECT_TRUE(ran.drive.tmpFiles().empty());
+    EXPECT_TRUE(fs::is_empty(ran.file("home")));
+    EXPECT_TRUE(fs::is_empty(ran.file("temporary")));
 }
 
 TEST(RunPrograms, TheSampleProgramRunsFromTheSampleDrive) {
