@@ -42,13 +42,20 @@ run-headless: build
 	echo "exit status $$?; screen in $(BUILD)/run-screen.png, state in $(BUILD)/run-state.json"
 
 # The tour of the sample drive in the headless host: screenshots with the pointer, the states,
-# an animation and the sound of the session, all in $(BUILD)/demo/.
+# an animation and the sound of the session, and a picture of the sample's DOS program as it
+# runs in DOSBox, all in $(BUILD)/demo/.
 DEMO = $(BUILD)/demo
 demo: build
 	@rm -rf $(DEMO) && mkdir -p $(DEMO) && cp -R $(BUILD)/sample-drive $(DEMO)/drive
 	cd $(DEMO) && $(abspath $(BUILD))/dovrin-headless --drive drive \
 		--events $(CURDIR)/examples/demo/tour.timeline --pointer --gif tour.gif \
 		--gif-interval 0.2 --wav tour.wav --tones tones.txt --state final.json
+	@if command -v dosbox >/dev/null 2>&1 && command -v xvfb-run >/dev/null 2>&1 && \
+		command -v xdotool >/dev/null 2>&1; then \
+		tools/program-picture $(DEMO)/drive WELCOME.COM $(DEMO)/12-welcome-program.png; \
+	else \
+		echo "The picture of WELCOME.COM needs dosbox, xvfb-run and xdotool (tools/install-deps)"; \
+	fi
 	@echo "The tour is in $(DEMO)/: *.png, tour.gif, tour.wav"
 
 # Puts two of the demo's pictures into docs/ for the README (they are committed).

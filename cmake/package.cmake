@@ -48,6 +48,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # the library packages, found by dpkg-shlibdeps
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS dosbox)  # runs the desk's DOS programs
 set(CPACK_PACKAGE_INSTALL_DIRECTORY dovrin)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

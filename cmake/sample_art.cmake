@@ -20,9 +20,33 @@ foreach(picture ICON.ICO PROG.ICO WALL.BMP)
 endforeach()
 add_custom_target(dovrin_sample_art ALL DEPENDS ${dovrin_sample_art})
 
+# The sample drive's DOS programs: assembly sources in examples/drive/programs-src/, each
+# assembled with nasm into a COM file of its name, which the drive's desk gets.
+find_program(DOVRIN_NASM nasm)
+if(NOT DOVRIN_NASM)
+    message(FATAL_ERROR "nasm assembles the sample drive's DOS program; tools/install-deps "
+                        "installs it")
+endif()
+set(dovrin_sample_programs_dir ${CMAKE_CURRENT_BINARY_DIR}/sample-programs)
+file(GLOB dovrin_sample_program_sources CONFIGURE_DEPENDS
+     ${CMAKE_CURRENT_SOURCE_DIR}/examples/drive/programs-src/*.asm)
+set(dovrin_sample_programs)
+foreach(source ${dovrin_sample_program_sources})
+    get_filename_component(stem ${source} NAME_WE)
+    set(output ${dovrin_sample_programs_dir}/${stem}.COM)
+    add_custom_command(
+        OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${dovrin_sample_programs_dir}
+        COMMAND ${DOVRIN_NASM} -f bin -o ${output} ${source}
+        DEPENDS ${source}
+        COMMENT "Assembling the sample drive's ${stem}.COM"
+        VERBATIM)
+    list(APPEND dovrin_sample_programs ${output})
+endforeach()
+
 # The whole sample drive as a run needs it, in the build folder's sample-drive/: the
-# configuration, desk, the drawn gfx and an empty tmp. Runs work on copies of it, never on
-# examples/ itself.
+# configuration, desk with its program, the drawn gfx and an empty tmp. Runs work on copies
+# of it, never on examples/ itself.
 set(dovrin_sample_drive_dir ${CMAKE_CURRENT_BINARY_DIR}/sample-drive)
 file(GLOB dovrin_sample_desk CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/examples/drive/desk/*)
 add_custom_command(
@@ -32,10 +56,11 @@ add_custom_command(
         ${dovrin_sample_drive_dir}/gfx
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_CURRENT_SOURCE_DIR}/examples/drive/desk
         ${dovrin_sample_drive_dir}/desk
+    COMMAND ${CMAKE_COMMAND} -E copy ${dovrin_sample_programs} ${dovrin_sample_drive_dir}/desk
     COMMAND ${CMAKE_COMMAND} -E copy ${dovrin_sample_art} ${dovrin_sample_drive_dir}/gfx
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/examples/drive/dovrin.ini
         ${dovrin_sample_drive_dir}/dovrin.ini
-    DEPENDS ${dovrin_sample_art} ${dovrin_sample_desk}
+    DEPENDS ${dovrin_sample_art} ${dovrin_sample_desk} ${dovrin_sample_programs}
         ${CMAKE_CURRENT_SOURCE_DIR}/examples/drive/dovrin.ini
     COMMENT "Assembling the sample drive"
     VERBATIM)

@@ -64,6 +64,8 @@ TEST(DemoTour, OpensEveryScriptAndClosesEverything) {
     EXPECT_EQ(readJson(out.path() / "11-all-closed.json")["windowCount"], 0);
     const nlohmann::json final = readJson(out.path() / "final.json");
     EXPECT_EQ(final["exitReason"], "shutdown");
+    ASSERT_EQ(final["programsRun"].size(), 1u);
+    EXPECT_EQ(final["programsRun"][0]["name"], "WELCOME.COM");
     EXPECT_TRUE(std::filesystem::is_empty(out.path() / "drive" / "tmp"));
 }
 

@@ -21,10 +21,12 @@ struct ProgramRun {
 
 // Runs the program with the arguments (each quoted for the shell), its standard error kept
 // and output kept in files of `scratch`.
-// With a working folder the program runs in it, so relative dump paths land there.
+// With a working folder the program runs in it, so relative dump paths land there; the
+// environment ("PATH=/x") is set for the program alone.
 inline ProgramRun runProgram(const TempFolder& scratch, const std::vector<std::string>& arguments,
-                             const std::filesystem::path& workingFolder = {}) {
-    std::string command = std::string("'") + DOVRIN_HEADLESS_PROGRAM + "'";
+                             const std::filesystem::path& workingFolder = {},
+                             const std::string& environment = {}) {
+    std::string command = environment + " '" + DOVRIN_HEADLESS_PROGRAM + "'";
     if (!workingFolder.empty()) {
         command = "cd '" + workingFolder.string() + "' && " + command;
     }

@@ -34,6 +34,8 @@ TEST(HeadlessProgram, BadArgumentsExitWithTwo) {
         {"--max-time", "1e999"},
         {"--max-time", "5x"},
         {"--events", path(scratch, "missing.txt")},
+        {"--runner", "dosbox"},  // without --run-programs
+        {"--allow-host-programs"},
         {"stray"},
     };
     for (const std::vector<std::string>& arguments : cases) {

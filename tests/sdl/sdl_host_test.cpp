@@ -2,6 +2,8 @@
 // at the first input, and closing the window stops the run.
 #include "host/sdl/sdl_host.h"
 
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -167,11 +169,22 @@ protected:
     testing::TempFolder drive_{"desk", "tmp"};
 };
 
-TEST_F(SdlProgramTest, AProgramOfTheMachineRunsInTheDrivesRootAndTheShellGoesOnWhenItEnds) {
+TEST_F(SdlProgramTest, AProgramOfTheMachineRunsOnlyWhenAllowedAndInTheDrivesRoot) {
     writeProgram("TOOL.COM", "#!/bin/sh\npwd > ran.txt\necho \"$0\" >> ran.txt\n", true);
     WindowOptions options;
     options.mute = true;
-    SdlHost host(options);
+    RunnerChoice runner;  // no DOSBox: refusing the file does not depend on the runner
+    {
+        SdlHost host(options, runner);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(host.runProgram(request("TOOL.COM")), ProgramOutcome::CouldNotStart);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "dovrin: TOOL.COM is a program of this machine, not of the PC: not run "
+                  "(--allow-host-programs runs such files with your rights)\n");
+        EXPECT_FALSE(std::filesystem::exists(drive_.path() / "ran.txt"));
+    }
+    runner.allowHostPrograms = true;
+    SdlHost host(options, runner);
     EXPECT_EQ(host.runProgram(request("TOOL.COM")), ProgramOutcome::Ran);
     const std::string ran = drive_.readFile("ran.txt");
     EXPECT_EQ(ran, std::filesystem::canonical(drive_.path()).string() + "\n" +
@@ -180,34 +193,79 @@ TEST_F(SdlProgramTest, AProgramOfTheMachineRunsInTheDrivesRootAndTheShellGoesOnW
 
 TEST_F(SdlProgramTest, ADosProgramWithoutARunnerIsReportedAndNotRun) {
     writeProgram("GAME.EXE", "MZ\x90\x00", false);
-    WindowOptions options;
-    options.mute = true;
-    SdlHost host(options);
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(host.runProgram(request("GAME.EXE")), ProgramOutcome::CouldNotStart);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "Cannot run GAME.EXE: not a program of this machine (dovrin --runner PROGRAM "
-              "runs it)\n");
+    const std::vector<std::pair<RunnerKind, std::string>> cases = {
+        {RunnerKind::Missing,
+         "dovrin: cannot run GAME.EXE: DOSBox is not installed (no dosbox on the PATH); "
+         "--runner PROGRAM chooses another PC emulator\n"},
+        {RunnerKind::None, "dovrin: GAME.EXE is not run (--runner none)\n"},
+    };
+    for (const auto& [kind, message] : cases) {
+        WindowOptions options;
+        options.mute = true;
+        RunnerChoice runner;
+        runner.kind = kind;
+        SdlHost host(options, runner);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(host.runProgram(request("GAME.EXE")), ProgramOutcome::CouldNotStart);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), message);
+    }
 }
 
-TEST_F(SdlProgramTest, TheRunnerGetsTheFilesHostPathAsItsOneArgument) {
+TEST_F(SdlProgramTest, TheRunnerGetsTheFilesHostPathAsItsOneArgumentAndItsStatusIsReported) {
     writeProgram("GAME.EXE", "MZ\x90\x00", false);
-    drive_.writeFile("runner.sh", "#!/bin/sh\necho \"$# $1\" > ran.txt\n");
-    std::filesystem::permissions(drive_.path() / "runner.sh", std::filesystem::perms::owner_all);
+    testing::TempFolder outside;
+    outside.writeFile("runner.sh", "#!/bin/sh\necho \"$# $1\" > ran.txt\nexit \"$STATUS\"\n");
+    std::filesystem::permissions(outside.path() / "runner.sh", std::filesystem::perms::owner_all);
     WindowOptions options;
     options.mute = true;
-    options.runner = (drive_.path() / "runner.sh").string();
-    SdlHost host(options);
+    std::string error;
+    std::optional<RunnerChoice> runner =
+        chooseRunner((outside.path() / "runner.sh").string(), drive_.path(), error);
+    ASSERT_TRUE(runner) << error;
+    EXPECT_EQ(runner->kind, RunnerKind::Program);
+    SdlHost host(options, *runner);
+    setenv("STATUS", "0", 1);
     EXPECT_EQ(host.runProgram(request("GAME.EXE")), ProgramOutcome::Ran);
     EXPECT_EQ(drive_.readFile("ran.txt"),
               "1 " + (drive_.path() / "desk" / "GAME.EXE").string() + "\n");
 
-    options.runner = (drive_.path() / "no-such-runner").string();
-    SdlHost missing(options);
+    setenv("STATUS", "5", 1);
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(missing.runProgram(request("GAME.EXE")), ProgramOutcome::CouldNotStart);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "Cannot run GAME.EXE: No such file or directory\n");
+    EXPECT_EQ(host.runProgram(request("GAME.EXE")), ProgramOutcome::Ran);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "dovrin: GAME.EXE ended with status 5\n");
+    unsetenv("STATUS");
+}
+
+// The window host fixes its runner against the user's folder and PATH before it opens its
+// window (here there is no display to open), and never takes one from the drive.
+TEST(WindowRunner, ARunnerOfTheDriveOrNotFoundStopsTheStartWithAMessage) {
+    testing::TempFolder user;
+    user.writeFile("drv/run.sh", "#!/bin/sh\ntouch ran.txt\n");
+    std::filesystem::permissions(user.path() / "drv/run.sh", std::filesystem::perms::owner_all);
+    user.makeFolder("drv/desk");
+    struct Case {
+        std::string folder;  // where the program starts
+        std::string environment;
+        std::string runner;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"drv", "PATH=:/usr/bin:/bin", "run.sh", "not found on the PATH"},
+        {"drv", "", "./run.sh", "lies inside the drive folder"},
+        {".", "", "drv/run.sh", "lies inside the drive folder"},
+    };
+    for (const Case& c : cases) {
+        const std::string command = "cd '" + (user.path() / c.folder).string() +
+                                    "' && env -u DISPLAY -u WAYLAND_DISPLAY " + c.environment +
+                                    " '" DOVRIN_WINDOW_PROGRAM "' --drive '" +
+                                    (user.path() / "drv").string() + "' --runner " + c.runner +
+                                    " 2>'" + (user.path() / "errors.txt").string() + "'";
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << c.runner;
+        EXPECT_NE(user.readFile("errors.txt").find(c.message), std::string::npos)
+            << user.readFile("errors.txt");
+    }
+    EXPECT_FALSE(user.exists("drv/ran.txt"));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/common/picture.h"
+#include "support/dos_programs.h"
 #include "support/temp_folder.h"
 #include "support/test_drive.h"
 
@@ -33,6 +34,8 @@ constexpr int kPointerX = 600;  // where the pointer rests for the screenshot, s
 constexpr int kPointerY = 400;
 constexpr int kIconX = 40;  // inside the second icon (TONE.BAS) at (30, 60)
 constexpr int kIconY = 70;
+
+using testing::statusThreeProgram;
 
 bool haveTool(const char* name) {
     return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
@@ -258,6 +261,118 @@ TEST(WindowHostEndToEndTest, ShowsPlaysTakesClicksAndEndsLikeTheHeadlessHost) {
     // The click on TONE.BAS launches it and its tone sounds, as it does headless.
     ASSERT_TRUE(contains(headlessTones, 1000)) << "the headless click launched no TONE.BAS";
     EXPECT_TRUE(hasSound(sounds, 1000, 9 / 18.2065)) << "the click launched no TONE.BAS";
+}
+
+// Whether the tools of a window session are there: a failure when continuous integration
+// requires them (and DOSBox), a skip otherwise.
+#define DOVRIN_REQUIRE_WINDOW_SESSION_OR_SKIP()                                            \
+    do {                                                                                   \
+        if (!haveTool("xvfb-run") || !haveTool("xdotool") || !haveTool("pgrep")) {         \
+            if (std::getenv("DOVRIN_REQUIRE_WINDOW_TEST") != nullptr) {                    \
+                FAIL() << "xvfb-run, xdotool and pgrep are needed for the window session"; \
+            }                                                                              \
+            GTEST_SKIP() << "xvfb-run, xdotool or pgrep is missing: skipped";              \
+        }                                                                                  \
+        DOVRIN_REQUIRE_DOSBOX_OR_SKIP();                                                   \
+    } while (false)
+
+// The start of a session script: the window host on the drive at scale 1, waited for until
+// its boot is over, then a click on the desktop so that the desktop has the focus.
+std::string sessionStart(const std::filesystem::path& dir, const std::filesystem::path& drive) {
+    return "cd '" + dir.string() +
+           "' || exit 90\n"
+           "SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 SDL_AUDIODRIVER=dummy "
+           "ASAN_OPTIONS=detect_leaks=0 '" DOVRIN_WINDOW_PROGRAM "' --drive '" +
+           drive.string() +
+           "' --scale 1 --mute >stdout.txt 2>stderr.txt &\n"
+           "pid=$!\n"
+           "window=$(timeout 30 xdotool search --sync --name '^Dovrin$' | head -n 1)\n"
+           "[ -n \"$window\" ] || { kill $pid; exit 91; }\n"
+           "sleep 11\n"
+           "xdotool mousemove --window \"$window\" 600 20 click 1\n"
+           "sleep 2\n";
+}
+
+// The lines that wait up to `seconds` for the window host to end, and kill it (and exit the
+// session with 92) if it has not.
+std::string awaitEnd(int seconds, const std::string& alsoKill = "") {
+    return "for i in $(seq " + std::to_string(seconds * 5) +
+           "); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done\n"
+           "kill -0 $pid 2>/dev/null && { kill -9 $pid " +
+           alsoKill + "; exit 92; }\n";
+}
+
+int runSession(const TempFolder& work, const std::string& session) {
+    work.writeFile("session.sh", session);
+    return shellStatus("timeout 120 xvfb-run -a -s '-screen 0 1280x1024x24' sh '" +
+                       (work.path() / "session.sh").string() + "' >/dev/null 2>&1");
+}
+
+TEST(WindowHostPrograms, ADosProgramRunsInDosBoxAndTheScreenAndTheFocusComeBack) {
+    DOVRIN_REQUIRE_WINDOW_SESSION_OR_SKIP();
+    TestDrive drive;
+    drive.writeBootScript({"' Vyro_file boot", "newwin 0 300 200 Stays"});
+    drive.writeFile("desk/X.COM", statusThreeProgram());
+    TempFolder work;
+    // Screenshots before and after the run with the pointer at the same place; then Escape
+    // closes the script's window, which has the focus again, and a second Escape, now the
+    // desktop's, shuts down.
+    const std::string screenshot =
+        "xdotool mousemove --window \"$window\" 600 400\nsleep 1\nxdotool key F12\nsleep 1\n";
+    const std::string session = sessionStart(work.path(), drive.root()) + screenshot +
+                                "mv dovrin-*.png before.png\n"
+                                "xdotool mousemove --window \"$window\" " +
+                                std::to_string(kIconX) + " " + std::to_string(kIconY) +
+                                " click 1\n"
+                                "for i in $(seq 50); do [ -e '" +
+                                (drive.root() / "desk/OUT.TXT").string() +
+                                "' ] && break; sleep 0.2; done\n"
+                                "sleep 3\n" +
+                                screenshot +
+                                "mv dovrin-*.png after.png\n"
+                                "xdotool key Escape\n"
+                                "sleep 2\n"
+                                "kill -0 $pid 2>/dev/null || exit 93\n"
+                                "xdotool key Escape\n" +
+                                awaitEnd(20) + "wait $pid\n";
+    const int status = runSession(work, session);
+    ASSERT_EQ(status, 0) << "the session ended badly (93: the first Escape shut down, so the "
+                            "desktop had the focus); the program wrote:\n"
+                         << work.readFile("stderr.txt");
+    EXPECT_EQ(drive.readFile("desk/OUT.TXT"), "ok");
+    EXPECT_NE(work.readFile("stderr.txt").find("dovrin: X.COM ended with status 3\n"),
+              std::string::npos)
+        << work.readFile("stderr.txt");
+    ASSERT_FALSE(work.readFile("before.png").empty());
+    EXPECT_TRUE(work.readFile("after.png") == work.readFile("before.png"))
+        << "the screen did not come back as it was";
+    EXPECT_TRUE(drive.tmpFiles().empty());
+}
+
+TEST(WindowHostPrograms, TheSampleProgramShowsInDosBoxsWindowAndEndsWhenTheShellIsClosed) {
+    DOVRIN_REQUIRE_WINDOW_SESSION_OR_SKIP();
+    TempFolder work;
+    const std::filesystem::path drive = work.path() / "drive";
+    std::filesystem::copy(DOVRIN_SAMPLE_DRIVE, drive, std::filesystem::copy_options::recursive);
+    // WELCOME.COM, the last of the nine icons, waits up to 13 s for keys; a request to end
+    // the window host (as closing its window is) ends DOSBox with it.
+    const std::string session =
+        sessionStart(work.path(), drive) +
+        "xdotool mousemove --window \"$window\" 160 70 click 1\n"
+        "dosbox=$(timeout 10 xdotool search --sync --name '^DOSBox' | head -n 1)\n"
+        "[ -n \"$dosbox\" ] || { kill $pid; exit 94; }\n"
+        "child=$(pgrep -P $pid)\n"
+        "[ -n \"$child\" ] || { kill $pid; exit 95; }\n"
+        "sleep 1\n"
+        "kill $pid\n" +
+        awaitEnd(10, "$child") +
+        "kill -0 $child 2>/dev/null && { kill -9 $child; exit 96; }\n"
+        "exit 0\n";
+    const int status = runSession(work, session);
+    ASSERT_EQ(status, 0) << "the session ended badly (94: no DOSBox window, 96: DOSBox outlived "
+                            "the shell); the program wrote:\n"
+                         << work.readFile("stderr.txt");
+    EXPECT_TRUE(std::filesystem::is_empty(drive / "tmp"));
 }
 
 }  // namespace

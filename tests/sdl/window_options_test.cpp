@@ -10,7 +10,7 @@ TEST(WindowOptionsTest, ReadsEveryOption) {
     std::string error;
     std::optional<WindowArguments> arguments = parseWindowArguments(
         {"--drive", "/d", "--scale", "3", "--fullscreen", "--mute", "--volume", "0", "--runner",
-         "emu", "--record", "s.txt"},
+         "emu", "--record", "s.txt", "--allow-host-programs"},
         error);
     ASSERT_TRUE(arguments) << error;
     const WindowOptions& options = arguments->options;
@@ -22,6 +22,7 @@ TEST(WindowOptionsTest, ReadsEveryOption) {
     EXPECT_EQ(options.volumePercent, 0);
     EXPECT_EQ(options.runner, "emu");
     EXPECT_EQ(options.recordFile, "s.txt");
+    EXPECT_TRUE(options.allowHostPrograms);
 
     arguments = parseWindowArguments({}, error);
     ASSERT_TRUE(arguments);

@@ -100,9 +100,16 @@ nlohmann::json tmpFilesJson(const Shell& shell) {
 
 nlohmann::json programsJson(const HeadlessHost& host) {
     nlohmann::json list = nlohmann::json::array();
-    for (const ProgramRequest& program : host.programsRun()) {
-        list.push_back({{"name", bytesAsText(program.dosName)},
-                        {"hostPath", bytesAsText(program.hostPath.string())}});
+    for (const ProgramRecord& program : host.programsRun()) {
+        nlohmann::json record = {{"name", bytesAsText(program.dosName)},
+                                 {"hostPath", bytesAsText(program.hostPath.string())}};
+        if (program.runnerAsked) {
+            record["ran"] = program.ran;
+            record["exitStatus"] = program.exitStatus ? nlohmann::json(*program.exitStatus)
+                                                      : nlohmann::json(nullptr);
+            record["seconds"] = program.seconds;
+        }
+        list.push_back(record);
     }
     return list;
 }

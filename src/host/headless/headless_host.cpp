@@ -67,8 +67,32 @@ void HeadlessHost::playTone(const ToneEvent& tone) {
 }
 
 ProgramOutcome HeadlessHost::runProgram(const ProgramRequest& request) {
-    programsRun_.push_back(request);
-    return ProgramOutcome::Ran;
+    ProgramRecord record;
+    static_cast<ProgramRequest&>(record) = request;
+    if (!runner_) {
+        programsRun_.push_back(record);
+        return ProgramOutcome::Ran;
+    }
+    // The real wait is bounded as the virtual run is, so a program that waits for a key no
+    // one can press still ends.
+    if (runner_->start(request) && !runner_->waitForEnd(options_.maxSeconds)) {
+        runner_->stop();
+    }
+    ProgramResult result = runner_->finish();
+    if (result.ran && result.seconds >= options_.maxSeconds) {
+        result.failure = "dovrin: " + request.dosName + " was ended after " +
+                         std::to_string(static_cast<long long>(options_.maxSeconds)) +
+                         " s (the run's --max-time)";
+    }
+    record.runnerAsked = true;
+    record.ran = result.ran;
+    record.exitStatus = result.exitStatus;
+    record.seconds = result.seconds;
+    programsRun_.push_back(record);
+    if (!result.failure.empty()) {
+        showMessage(result.failure);
+    }
+    return result.ran ? ProgramOutcome::Ran : ProgramOutcome::CouldNotStart;
 }
 
 void HeadlessHost::showMessage(std::string_view line) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/common/program_runner.h"
 #include "platform/host.h"
 
 namespace dovrin {
@@ -28,6 +29,14 @@ struct HeadlessOptions {
     double pollCostSeconds = 0.00001;  // virtual time that every poll of input or time costs
 };
 
+// A program the shell asked the host to run; with a runner, also what became of it.
+struct ProgramRecord : ProgramRequest {
+    bool runnerAsked = false;  // a runner was there to run it
+    bool ran = false;          // it was started and came to its end
+    std::optional<int> exitStatus;
+    double seconds = 0;  // real time it took, while the virtual clock stood still
+};
+
 class HeadlessHost : public Host {
 public:
     explicit HeadlessHost(HeadlessOptions options = {});
@@ -40,8 +49,11 @@ public:
     QuietClock* quietClock() override { return &clock_; }
     void presentFrame(const FrameView& frame) override;
     void playTone(const ToneEvent& tone) override;
-    // Programs are recorded and not run, so a run stays the same on every machine.
+    // Programs are recorded and, without a runner, not run, so a run stays the same on every
+    // machine. With a runner the host waits for the program's end in real time while the
+    // virtual clock stands still.
     ProgramOutcome runProgram(const ProgramRequest& request) override;
+    void setProgramRunner(RunnerChoice choice) { runner_.emplace(std::move(choice)); }
     // Both kinds of message go to standard error (unless told not to) and are kept.
     void showMessage(std::string_view line) override;
     void reportScriptMessage(const ScriptMessage& message) override;
@@ -64,7 +76,7 @@ public:
     // The virtual clock without the poll cost.
     double now() const { return clock_.nowSeconds; }
     const std::vector<ToneEvent>& tones() const { return tones_; }
-    const std::vector<ProgramRequest>& programsRun() const { return programsRun_; }
+    const std::vector<ProgramRecord>& programsRun() const { return programsRun_; }
     const std::vector<ScriptMessage>& scriptMessages() const { return scriptMessages_; }
     const std::vector<std::string>& messages() const { return messages_; }
     // Whether messages are also written to standard error (they are by default).
@@ -122,7 +134,8 @@ private:
     std::optional<Pending> lastOffered_;  // the event pollInput returned last
     std::optional<double> heldBackAt_;    // when a held-back key was last offered
     std::vector<ToneEvent> tones_;
-    std::vector<ProgramRequest> programsRun_;
+    std::vector<ProgramRecord> programsRun_;
+    std::optional<ProgramRunner> runner_;
     std::vector<ScriptMessage> scriptMessages_;
     std::vector<std::string> messages_;
     bool echoMessages_ = true;

@@ -26,6 +26,7 @@ const char* const kHeadlessUsage =
     "                       [--keep-tmp] [--state FILE] [--frame FILE] [--png FILE] [--pointer]\n"
     "                       [--tones FILE] [--wav FILE] [--gif FILE] [--gif-interval SECONDS]\n"
     "                       [--trace FILE] [--trace-limit LINES]\n"
+    "                       [--run-programs] [--runner PROGRAM] [--allow-host-programs]\n"
     "                       [--help] [--version]\n";
 
 const char* const kHeadlessHelp =
@@ -53,6 +54,12 @@ const char* const kHeadlessHelp =
     "  --gif-interval SECONDS  virtual seconds between its pictures (default: 0.5)\n"
     "  --trace FILE           every statement and message as it happens (default: none)\n"
     "  --trace-limit LINES    lines of the trace before it is cut (default: 1000000)\n"
+    "  --run-programs         run the desk's EXE and COM files, waiting in real time while\n"
+    "                         the virtual clock stands still (default: only recorded)\n"
+    "  --runner PROGRAM       with --run-programs, run them as PROGRAM FILE; none runs\n"
+    "                         nothing (default: DOSBox without a display, when on the PATH)\n"
+    "  --allow-host-programs  with --run-programs, let desk files that are programs of this\n"
+    "                         machine run, with your rights (default: they are refused)\n"
     "  --help                 this text\n"
     "  --version              the version\n"
     "\n"
@@ -145,6 +152,8 @@ std::optional<HeadlessArguments> parseHeadlessArguments(const std::vector<std::s
         bool* flag = option == "--no-mouse" ? &arguments.hostOptions.mousePresent
                      : option == "--keep-tmp" ? &arguments.keepTmp
                      : option == "--pointer"  ? &arguments.drawPointer
+                     : option == "--run-programs" ? &arguments.runPrograms
+                     : option == "--allow-host-programs" ? &arguments.allowHostPrograms
                      : option == "--help"     ? &arguments.showHelp
                      : option == "--version"  ? &arguments.showVersion
                                               : nullptr;
@@ -165,6 +174,7 @@ std::optional<HeadlessArguments> parseHeadlessArguments(const std::vector<std::s
                                            : option == "--gif"   ? &arguments.gifFile
                                            : option == "--trace" ? &arguments.traceFile
                                            : option == "--boot"  ? &arguments.bootFile
+                                           : option == "--runner" ? &arguments.runner
                                                                  : nullptr;
         bool known = file != nullptr || option == "--drive" || option == "--start-time" ||
                      option == "--max-time" || option == "--trace-limit" ||
@@ -218,6 +228,11 @@ std::optional<HeadlessArguments> parseHeadlessArguments(const std::vector<std::s
     if (arguments.showHelp || arguments.showVersion) {
         return arguments;
     }
+    if ((arguments.runner || arguments.allowHostPrograms) && !arguments.runPrograms) {
+        complain(std::string(arguments.runner ? "--runner" : "--allow-host-programs") +
+                 " goes with --run-programs");
+        return std::nullopt;
+    }
     std::error_code error;
     if (!std::filesystem::is_directory(arguments.driveFolder, error)) {
         complain("the drive folder \"" + arguments.driveFolder + "\" does not exist");
@@ -251,16 +266,33 @@ int runHeadless(const HeadlessArguments& arguments) {
         }
     }
 
+    // The drive and the runner are fixed before anything can change folder.
+    const std::filesystem::path drive = absoluteDrive(arguments.driveFolder);
+    std::optional<RunnerChoice> runner;
+    if (arguments.runPrograms) {
+        std::string runnerError;
+        runner = chooseRunner(arguments.runner, drive, runnerError);
+        if (!runner) {
+            complain(runnerError);
+            return static_cast<int>(HeadlessExit::BadArguments);
+        }
+        runner->allowHostPrograms = arguments.allowHostPrograms;
+        runner->withoutDisplay = true;
+    }
+
     BootCopy bootCopy;
-    if (arguments.bootFile && !bootCopy.place(*arguments.bootFile, arguments.driveFolder)) {
+    if (arguments.bootFile && !bootCopy.place(*arguments.bootFile, drive)) {
         return static_cast<int>(HeadlessExit::BadArguments);
     }
 
     HeadlessHost host(arguments.hostOptions);
+    if (runner) {
+        host.setProgramRunner(*runner);
+    }
     // The trace outlives the shell that reports to it.
     std::ofstream traceOut;
     std::optional<ScriptTrace> trace;
-    Shell shell(host, arguments.driveFolder);
+    Shell shell(host, drive);
     if (arguments.bootFile) {
         shell.bootScriptName = std::filesystem::path(*arguments.bootFile).filename().string();
     }

@@ -32,6 +32,11 @@ struct HeadlessArguments {
     int64_t traceLimit = 1000000;  // lines of the trace, then one that says it was cut
     // A run stopped from outside leaves the backing files in tmp instead of deleting them.
     bool keepTmp = false;
+    // --run-programs: the desk's programs run (in DOSBox without a display, by default)
+    // instead of only being recorded; --runner and --allow-host-programs as in the window.
+    bool runPrograms = false;
+    std::optional<std::string> runner;
+    bool allowHostPrograms = false;
 };
 
 // Exit statuses of the program. A run that the shell ended itself (shutdown, no mouse) and

@@ -73,8 +73,8 @@ std::optional<uint8_t> controlCode(SDL_Keycode key) {
 
 }  // namespace
 
-SdlHost::SdlHost(const WindowOptions& options)
-    : options_(options), start_(std::chrono::steady_clock::now()),
+SdlHost::SdlHost(const WindowOptions& options, RunnerChoice runner)
+    : options_(options), runner_(std::move(runner)), start_(std::chrono::steady_clock::now()),
       startTimeOfDaySeconds_(timeOfDayNow()) {
     quiet_.pollCostSeconds = kQuietPollSeconds;
     // Nearest-neighbour scaling keeps the pixels sharp; without the automatic capture the

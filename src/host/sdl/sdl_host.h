@@ -17,6 +17,7 @@
 
 #include "host/sdl/input_recorder.h"
 #include "host/common/picture.h"
+#include "host/common/program_runner.h"
 #include "host/sdl/picture_files.h"
 #include "host/sdl/sdl_speaker.h"
 #include "host/sdl/view_geometry.h"
@@ -33,7 +34,9 @@ public:
 
 class SdlHost : public Host {
 public:
-    explicit SdlHost(const WindowOptions& options);
+    // Programs of the desk run through `runner` (by default none is found, and they are
+    // refused with a message).
+    explicit SdlHost(const WindowOptions& options, RunnerChoice runner = {});
     ~SdlHost() override;
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
@@ -97,6 +100,7 @@ private:
     void toggleFullscreen();
 
     WindowOptions options_;
+    ProgramRunner runner_;
     std::chrono::steady_clock::time_point start_;
     QuietClock quiet_;
     double startTimeOfDaySeconds_ = 0;

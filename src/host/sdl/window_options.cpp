@@ -13,7 +13,10 @@ const char* const kWindowUsage =
     "  --fullscreen      start in full screen (Alt+Enter toggles)\n"
     "  --mute            no sound\n"
     "  --volume 0-100    loudness of the speaker (default 30)\n"
-    "  --runner PROGRAM  runs the desk's EXE and COM files as PROGRAM FILE\n"
+    "  --runner PROGRAM  runs the desk's EXE and COM files as PROGRAM FILE (default: in\n"
+    "                    DOSBox when dosbox is on the PATH; none: they are not run)\n"
+    "  --allow-host-programs  lets desk files that are programs of this machine run, with\n"
+    "                    your rights (default: they are refused)\n"
     "  --record FILE     writes the session's input as a dovrin-headless timeline\n"
     "  --help, --version\n"
     "Keys of the window: F12 saves a screenshot, Shift+F12 starts and stops a GIF\n"
@@ -53,6 +56,10 @@ std::optional<WindowArguments> parseWindowArguments(const std::vector<std::strin
         }
         if (option == "--mute") {
             options.mute = true;
+            continue;
+        }
+        if (option == "--allow-host-programs") {
+            options.allowHostPrograms = true;
             continue;
         }
         const bool takesValue = option == "--drive" || option == "--scale" ||

@@ -15,6 +15,7 @@ struct WindowOptions {
     bool mute = false;
     int volumePercent = 30;
     std::optional<std::string> runner;      // program that runs the desk's EXE and COM files
+    bool allowHostPrograms = false;         // desk files that are programs of this machine run
     std::optional<std::string> recordFile;  // timeline of the session's input
 };
 

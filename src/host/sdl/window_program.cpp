@@ -16,9 +16,18 @@ int runWindowHost(const WindowOptions& options) {
                   << "\" does not exist\n";
         return static_cast<int>(WindowExit::BadArguments);
     }
+    // The drive and the runner are fixed before anything can change folder.
+    const std::filesystem::path drive = absoluteDrive(options.driveFolder);
+    std::string runnerError;
+    std::optional<RunnerChoice> runner = chooseRunner(options.runner, drive, runnerError);
+    if (!runner) {
+        std::cerr << "dovrin: " << runnerError << "\n";
+        return static_cast<int>(WindowExit::BadArguments);
+    }
+    runner->allowHostPrograms = options.allowHostPrograms;
     try {
-        SdlHost host(options);
-        Shell shell(host, options.driveFolder);
+        SdlHost host(options, *runner);
+        Shell shell(host, drive);
         ExitReason reason = ExitReason::Stopped;
         try {
             reason = shell.run();
