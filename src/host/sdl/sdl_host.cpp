@@ -7,6 +7,8 @@
 #include <iostream>
 #include <limits>
 
+#include "host/sdl/sdl_startup.h"
+
 namespace dovrin {
 
 namespace {
@@ -83,9 +85,7 @@ SdlHost::SdlHost(const WindowOptions& options)
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     // The subsystems count their users, so a second host (in a test) does not end the first's.
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        throw WindowError(std::string("cannot start the display: ") + SDL_GetError());
-    }
+    startVideo();
 
     int scale = options_.scale;
     SDL_Rect usable{};
@@ -105,7 +105,7 @@ SdlHost::SdlHost(const WindowOptions& options)
     if (options_.fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
-    window_ = SDL_CreateWindow("Dovrin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    window_ = SDL_CreateWindow(MessageLine::kPlainTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                kBaseViewWidth * scale, kBaseViewHeight * scale, flags);
     if (window_ == nullptr) {
         const std::string why = SDL_GetError();
@@ -124,6 +124,7 @@ SdlHost::SdlHost(const WindowOptions& options)
     SDL_StartTextInput();
 
     if (!options_.mute) {
+        silenceAlsaErrors();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             std::cerr << "dovrin: no sound: " << SDL_GetError() << "\n";
         } else {
@@ -222,6 +223,7 @@ std::optional<InputEvent> SdlHost::pollInput() {
         nextPumpSeconds_ = now + kPumpIntervalSeconds;
         pumpEvents(InputUse::Deliver);
         presentIfDue(now);
+        expireTitle(now);
     }
     std::optional<InputEvent> event;
     if (!pending_.empty() && heldUntil(now) <= now) {
@@ -250,10 +252,11 @@ void SdlHost::waitUntil(double deadlineSeconds) {
             return;
         }
         presentIfDue(now);
+        expireTitle(now);
         if (now >= deadlineSeconds) {
             return;
         }
-        double wakeSeconds = deadlineSeconds;
+        double wakeSeconds = std::min(deadlineSeconds, messageLine_.endSeconds());
         if (!pending_.empty()) {
             wakeSeconds = std::min(wakeSeconds, held);
         }
@@ -509,10 +512,24 @@ void SdlHost::playTone(const ToneEvent& tone) {
 
 void SdlHost::showMessage(std::string_view line) {
     std::cerr << line << '\n';
+    showInTitle(line);
 }
 
 void SdlHost::reportScriptMessage(const ScriptMessage& message) {
-    std::cerr << scriptMessageLine(message) << '\n';
+    const std::string line = scriptMessageLine(message);
+    std::cerr << line << '\n';
+    showInTitle(line);
+}
+
+void SdlHost::showInTitle(std::string_view line) {
+    messageLine_.show(line, realSeconds());
+    SDL_SetWindowTitle(window_, messageLine_.title().c_str());
+}
+
+void SdlHost::expireTitle(double nowSeconds) {
+    if (messageLine_.expire(nowSeconds)) {
+        SDL_SetWindowTitle(window_, messageLine_.title().c_str());
+    }
 }
 
 void SdlHost::saveScreenshot() {

@@ -15,8 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "host/sdl/input_recorder.h"
 #include "host/common/picture.h"
+#include "host/sdl/input_recorder.h"
+#include "host/sdl/message_line.h"
 #include "host/sdl/picture_files.h"
 #include "host/sdl/sdl_speaker.h"
 #include "host/sdl/view_geometry.h"
@@ -92,6 +93,10 @@ private:
     // The picture's rectangle in the window's own coordinates (where mouse events are).
     ViewRect windowView() const;
 
+    // Puts a message in the title bar, or takes it away once its time is up.
+    void showInTitle(std::string_view line);
+    void expireTitle(double nowSeconds);
+
     void saveScreenshot();
     void toggleRecording();
     void toggleFullscreen();
@@ -120,6 +125,8 @@ private:
     uint16_t buttonsHeld_ = 0;
     std::array<double, 2> releaseNotBefore_{};  // per button (left, right), host seconds
     bool stopped_ = false;  // the window was closed
+
+    MessageLine messageLine_;  // the newest message of the shell, in the title bar
 
     GifRecording recording_;
     std::ofstream recordStream_;
