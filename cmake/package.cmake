@@ -1,6 +1,6 @@
 # Installing and packaging: the programs, the sample drive under share/dovrin/drive, the
-# documents and the man pages, which are written in scdoc (docs/man/*.scd) and converted at
-# build time when scdoc is installed. `cpack -G DEB` in the build folder makes the Debian
+# documents, the menu entry with its icon and the man pages, which are written in scdoc
+# (docs/man/*.scd) and converted and compressed at build time when scdoc is installed. `cpack -G DEB` in the build folder makes the Debian
 # package.
 include(GNUInstallDirs)
 
@@ -10,19 +10,35 @@ if(TARGET dovrin)
 endif()
 # The drive as the build assembled it, with its drawn pictures and an empty tmp.
 install(DIRECTORY ${dovrin_sample_drive_dir}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/dovrin/drive)
-install(FILES README.md docs/headless.md docs/language.md
+# The README of the package: README.md without the parts between the lines
+# "<!-- package: leave out -->" and "<!-- package: end -->" (the make targets, the build, the
+# source tree) and without the pictures, which the package does not ship.
+set(dovrin_package_readme ${CMAKE_CURRENT_BINARY_DIR}/package/README.md)
+add_custom_command(
+    OUTPUT ${dovrin_package_readme}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/package
+    COMMAND sh -c "sed -e '/<!-- package: leave out -->/,/<!-- package: end -->/d' -e '/^!\\[.*\\](.*)$/d' \"$0\" | cat -s > \"$1\""
+            ${CMAKE_CURRENT_SOURCE_DIR}/README.md ${dovrin_package_readme}
+    DEPENDS README.md
+    VERBATIM)
+add_custom_target(dovrin_package_readme ALL DEPENDS ${dovrin_package_readme})
+install(FILES ${dovrin_package_readme} docs/headless.md docs/language.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The menu entry and its icon.
+install(FILES docs/package/dovrin.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES docs/package/dovrin.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 find_program(DOVRIN_SCDOC scdoc)
 if(DOVRIN_SCDOC)
     set(dovrin_man_pages)
     foreach(page dovrin dovrin-headless dovrin-check)
         set(source ${CMAKE_CURRENT_SOURCE_DIR}/docs/man/${page}.1.scd)
-        set(output ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.1)
+        set(output ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.1.gz)
         add_custom_command(
             OUTPUT ${output}
             COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/man
-            COMMAND sh -c "${DOVRIN_SCDOC} < \"$0\" > \"$1\"" ${source} ${output}
+            COMMAND sh -c "${DOVRIN_SCDOC} < \"$0\" | gzip -9n > \"$1\"" ${source} ${output}
             DEPENDS ${source}
             COMMENT "Converting the man page ${page}(1)"
             VERBATIM)

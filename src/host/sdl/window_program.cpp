@@ -1,24 +1,57 @@
 // One run of the shell on the window host.
 #include "host/sdl/window_program.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
 #include "desktop/shell.h"
 #include "host/sdl/sdl_host.h"
+#include "host/sdl/user_drive.h"
 
 namespace dovrin {
 
-int runWindowHost(const WindowOptions& options) {
+namespace {
+
+// The drive named on the command line, or the one found without it; nullopt after saying why
+// there is none.
+std::optional<std::filesystem::path> findDrive(const WindowOptions& options) {
+    if (options.driveFolder) {
+        std::error_code error;
+        if (!std::filesystem::is_directory(*options.driveFolder, error)) {
+            std::cerr << "dovrin: the drive folder \"" << *options.driveFolder
+                      << "\" does not exist\n";
+            return std::nullopt;
+        }
+        return std::filesystem::path(*options.driveFolder);
+    }
     std::error_code error;
-    if (!std::filesystem::is_directory(options.driveFolder, error)) {
-        std::cerr << "dovrin: the drive folder \"" << options.driveFolder
-                  << "\" does not exist\n";
-        return static_cast<int>(WindowExit::BadArguments);
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    std::string why;
+    std::optional<DriveChoice> choice =
+        chooseDrive(".", userDriveFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")),
+                    installedSampleDrive(program), why);
+    if (!choice) {
+        std::cerr << "dovrin: " << why << "\n";
+        return std::nullopt;
+    }
+    if (!choice->note.empty()) {
+        std::cout << "dovrin: " << choice->note << std::endl;
+    }
+    return choice->folder;
+}
+
+}  // namespace
+
+int runWindowHost(const WindowOptions& options) {
+    const std::optional<std::filesystem::path> drive = findDrive(options);
+    if (!drive) {
+        return static_cast<int>(options.driveFolder ? WindowExit::BadArguments
+                                                    : WindowExit::ConfigError);
     }
     try {
         SdlHost host(options);
-        Shell shell(host, options.driveFolder);
+        Shell shell(host, *drive);
         ExitReason reason = ExitReason::Stopped;
         try {
             reason = shell.run();
@@ -31,7 +64,7 @@ int runWindowHost(const WindowOptions& options) {
         }
         host.finishSession();
         return static_cast<int>(reason == ExitReason::ConfigError ? WindowExit::ConfigError
-                                                                   : WindowExit::Ended);
+                                                                  : WindowExit::Ended);
     } catch (const WindowError& failure) {
         std::cerr << "dovrin: " << failure.what() << "\n";
         return static_cast<int>(WindowExit::ConfigError);
