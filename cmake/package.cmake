@@ -24,6 +24,17 @@ add_custom_command(
 add_custom_target(dovrin_package_readme ALL DEPENDS ${dovrin_package_readme})
 install(FILES ${dovrin_package_readme} docs/headless.md docs/language.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# What Debian asks of every package: the copyright file and the compressed changelog.
+set(dovrin_changelog ${CMAKE_CURRENT_BINARY_DIR}/package/changelog.gz)
+add_custom_command(
+    OUTPUT ${dovrin_changelog}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/package
+    COMMAND sh -c "gzip -9n < \"$0\" > \"$1\"" ${CMAKE_CURRENT_SOURCE_DIR}/docs/package/changelog
+            ${dovrin_changelog}
+    DEPENDS docs/package/changelog
+    VERBATIM)
+add_custom_target(dovrin_changelog ALL DEPENDS ${dovrin_changelog})
+install(FILES docs/package/copyright ${dovrin_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The menu entry and its icon.
 install(FILES docs/package/dovrin.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES docs/package/dovrin.svg
@@ -52,17 +63,18 @@ endif()
 
 set(CPACK_PACKAGE_NAME dovrin)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Dovrin developers <dovrin@localhost>")
+set(CPACK_PACKAGE_CONTACT "Dovrin developers <dovrin@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Mouse-driven desktop shell of a DOS PC, with its sample drive")
+# The description's lines stay within 80 columns, as Debian asks.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Dovrin re-creates a desktop shell of a VGA DOS PC: windows, icons, a small script \
-language, the PC speaker. dovrin runs it in a window, dovrin-headless on a virtual clock for \
-tests and recordings, and dovrin-check checks scripts. The sample drive lies in \
-/usr/share/dovrin/drive.")
+    "Dovrin re-creates a desktop shell of a VGA DOS PC: windows, icons, a small
+script language, the PC speaker. dovrin runs it in a window on your own drive,
+dovrin-headless on a virtual clock for tests and recordings, and dovrin-check
+checks scripts. The sample drive lies in /usr/share/dovrin/drive.")
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # the library packages, found by dpkg-shlibdeps
 set(CPACK_PACKAGE_INSTALL_DIRECTORY dovrin)
 set(CPACK_STRIP_FILES ON)
