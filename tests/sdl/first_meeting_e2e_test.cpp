@@ -6,6 +6,7 @@
 // missing, unless DOVRIN_REQUIRE_WINDOW_TEST is set (continuous integration).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -88,6 +89,24 @@ TEST(FirstMeeting, WithoutADisplayTheProgramSaysSoAndEndsAtOnce) {
     EXPECT_LT(seconds, 1.0);
     EXPECT_EQ(work.readFile("stderr.txt"),
               "dovrin: no display: set DISPLAY, or use dovrin-headless\n");
+}
+
+TEST(FirstMeeting, ADriveThatCannotBeWrittenIsNamedWithTheWayOut) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root writes into read-only folders";
+    }
+    TempFolder work;
+    const std::filesystem::path drive = copySampleDrive(work);
+    std::filesystem::permissions(drive / "tmp", std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    const int status =
+        shellStatus("'" + std::string(DOVRIN_WINDOW_PROGRAM) + "' --drive '" + drive.string() +
+                    "' 2>'" + (work.path() / "stderr.txt").string() + "'");
+    std::filesystem::permissions(drive / "tmp", std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(work.readFile("stderr.txt").find("start dovrin without --drive"), std::string::npos)
+        << work.readFile("stderr.txt");
 }
 
 TEST(FirstMeeting, AClickOnAnIconRightAfterTheSampleBootRunsIt) {

@@ -1,6 +1,8 @@
 // One run of the shell on the window host.
 #include "host/sdl/window_program.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -21,6 +23,16 @@ std::optional<std::filesystem::path> findDrive(const WindowOptions& options) {
         if (!std::filesystem::is_directory(*options.driveFolder, error)) {
             std::cerr << "dovrin: the drive folder \"" << *options.driveFolder
                       << "\" does not exist\n";
+            return std::nullopt;
+        }
+        // The shell keeps its windows' backing files in the drive's tmp: a drive that cannot
+        // take them (the installed sample drive, say) is named here with the way out.
+        const std::filesystem::path tmp = std::filesystem::path(*options.driveFolder) / "tmp";
+        if (::access(tmp.c_str(), F_OK) == 0 ? ::access(tmp.c_str(), W_OK) != 0
+                                             : ::access(options.driveFolder->c_str(), W_OK) != 0) {
+            std::cerr << "dovrin: the drive folder \"" << *options.driveFolder
+                      << "\" cannot be written (its tmp holds the windows' backing files): "
+                         "copy it, or start dovrin without --drive on your own drive\n";
             return std::nullopt;
         }
         return std::filesystem::path(*options.driveFolder);
