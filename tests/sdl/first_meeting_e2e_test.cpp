@@ -1,6 +1,7 @@
 // What a person meets when starting the dovrin program: a clear end without a display, and
 // in a virtual X display (xvfb-run, xdotool) the sample drive taking the first click after
-// its boot, starting its screensaver when left alone, and a script's fault in the title bar.
+// its boot, starting its screensaver when left alone, full screen without a window manager,
+// and a script's fault in the title bar.
 // The drive's tmp folder shows what happened inside: a window's back and front files, the
 // six chunks of the screen the screensaver saved. Skipped when xvfb-run or xdotool is
 // missing, unless DOVRIN_REQUIRE_WINDOW_TEST is set (continuous integration).
@@ -152,6 +153,40 @@ TEST(FirstMeeting, TheSampleDriveLeftAloneStartsItsScreensaver) {
     ASSERT_EQ(status, 0) << work.readFile("stderr.txt");
     EXPECT_EQ(work.readFile("before.txt"), "0\n");
     EXPECT_EQ(work.readFile("during.txt"), "6\n");
+}
+
+TEST(FirstMeeting, AltEnterWithoutAWindowManagerFillsTheScreenAndComesBack) {
+    SKIP_WITHOUT_WINDOW_TOOLS();
+    TempFolder work;
+    const std::filesystem::path drive = copySampleDrive(work);
+    // The virtual display has no window manager. In full screen the 1024x768 display shows
+    // the picture at 1.6 times, so ASK.BAS's icon at (45, 15) lies at (72, 24); a click there
+    // must run it, as the picture and the mouse agree.
+    const int status = runSession(work, drive,
+                                  "xdotool getwindowgeometry \"$window\" >windowed.txt\n"
+                                  "xdotool key alt+Return\n"
+                                  "sleep 1\n"
+                                  "xdotool getwindowgeometry \"$window\" >full.txt\n"
+                                  "sleep 9\n"
+                                  "xdotool mousemove 72 24 click 1\n"
+                                  "sleep 4\n"
+                                  "ls \"$drive/tmp\" >asking.txt\n"
+                                  "xdotool key alt+Return\n"
+                                  "sleep 1\n"
+                                  "xdotool getwindowgeometry \"$window\" >back.txt\n"
+                                  "xdotool key Escape\n"
+                                  "sleep 2\n"
+                                  "xdotool key Escape\n");
+    ASSERT_EQ(status, 0) << work.readFile("stderr.txt");
+    const auto geometry = [&](const char* file) {
+        const std::string text = work.readFile(file);
+        const std::size_t at = text.find("Position:");
+        return at == std::string::npos ? text : text.substr(at);
+    };
+    EXPECT_EQ(geometry("windowed.txt"), "Position: 192,144 (screen: 0)\n  Geometry: 640x480\n");
+    EXPECT_EQ(geometry("full.txt"), "Position: 0,0 (screen: 0)\n  Geometry: 1024x768\n");
+    EXPECT_EQ(work.readFile("asking.txt"), "back 1\nfront 1\n");
+    EXPECT_EQ(geometry("back.txt"), geometry("windowed.txt"));
 }
 
 TEST(FirstMeeting, AScriptFaultStandsInTheTitleBarForAFewSeconds) {

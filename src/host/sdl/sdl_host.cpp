@@ -101,10 +101,7 @@ SdlHost::SdlHost(const WindowOptions& options)
         refreshSeconds_ = 1.0 / mode.refresh_rate;
     }
 
-    Uint32 flags = SDL_WINDOW_RESIZABLE;
-    if (options_.fullscreen) {
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    }
+    const Uint32 flags = SDL_WINDOW_RESIZABLE;
     window_ = SDL_CreateWindow(MessageLine::kPlainTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                kBaseViewWidth * scale, kBaseViewHeight * scale, flags);
     if (window_ == nullptr) {
@@ -122,6 +119,9 @@ SdlHost::SdlHost(const WindowOptions& options)
     }
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
+    if (options_.fullscreen) {
+        fullScreen_.toggle(window_);
+    }
 
     if (!options_.mute) {
         silenceAlsaErrors();
@@ -569,8 +569,7 @@ void SdlHost::toggleRecording() {
 }
 
 void SdlHost::toggleFullscreen() {
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    fullScreen_.toggle(window_);
     pictureWaiting_ = true;
     nextShowSeconds_ = 0;
 }

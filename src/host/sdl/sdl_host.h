@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/common/picture.h"
+#include "host/sdl/full_screen.h"
 #include "host/sdl/input_recorder.h"
 #include "host/sdl/message_line.h"
 #include "host/sdl/picture_files.h"
@@ -126,6 +127,7 @@ private:
     std::array<double, 2> releaseNotBefore_{};  // per button (left, right), host seconds
     bool stopped_ = false;  // the window was closed
 
+    FullScreen fullScreen_;
     MessageLine messageLine_;  // the newest message of the shell, in the title bar
 
     GifRecording recording_;
