@@ -15,6 +15,7 @@ void MessageLine::show(std::string_view message, double nowSeconds) {
     }
     // Plain ASCII throughout: in the C locale SDL cannot pass on a UTF-8 dash to X.
     title_ = std::string(kPlainTitle) + " - " + line;
+    message_ = line;
     endSeconds_ = nowSeconds + kShowSeconds;
 }
 
@@ -23,6 +24,7 @@ bool MessageLine::expire(double nowSeconds) {
         return false;
     }
     title_ = kPlainTitle;
+    message_.clear();
     endSeconds_ = std::numeric_limits<double>::infinity();
     return true;
 }

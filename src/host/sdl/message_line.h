@@ -1,7 +1,7 @@
 // The shell's messages in the window's title bar: a script fault ("BOOT.BAS:3: variable not
 // dimmed (b%)"), a program that cannot run, a file that cannot be written. Each stands there
-// for a few seconds beside the program's name and so covers nothing of the picture; the
-// newest replaces the one before.
+// for a few seconds beside the program's name, and in the bars beside the picture
+// (message_bar.h), and so covers nothing of the picture; the newest replaces the one before.
 #pragma once
 
 #include <limits>
@@ -23,13 +23,15 @@ public:
     // Lets the message go once its time is up; true when the title changed.
     bool expire(double nowSeconds);
 
-    // The title to show now.
+    // The title to show now, and the message in it ("" with none).
     const std::string& title() const { return title_; }
+    const std::string& message() const { return message_; }
     // When the message shown goes (infinity with none), for the host's waits.
     double endSeconds() const { return endSeconds_; }
 
 private:
     std::string title_ = kPlainTitle;
+    std::string message_;
     double endSeconds_ = std::numeric_limits<double>::infinity();
 };
 

@@ -27,7 +27,8 @@ const char* const kWindowUsage =
     "closes the focused window, or on the desktop shuts down; any key shortens the\n"
     "boot's waits. Only a key ends the screensaver.\n"
     "The window: F12 saves a screenshot, Shift+F12 starts and stops a GIF recording,\n"
-    "Alt+Enter toggles full screen. Messages stand in the title bar for a few seconds.\n";
+    "Alt+Enter toggles full screen. Messages stand in the title bar, and in the bars\n"
+    "beside the picture, for a few seconds.\n";
 
 namespace {
 
