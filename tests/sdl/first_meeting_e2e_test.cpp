@@ -1,7 +1,7 @@
 // What a person meets when starting the dovrin program: a clear end without a display, and
-// in a virtual X display (xvfb-run, xdotool) the sample drive taking the first click after
-// its boot, starting its screensaver when left alone, full screen without a window manager,
-// and a script's fault in the title bar.
+// in a virtual X display (xvfb-run, xdotool) one quiet line without a sound card, the sample
+// drive taking the first click after its boot and starting its screensaver when left alone,
+// full screen without a window manager, and a script's fault in the title bar.
 // The drive's tmp folder shows what happened inside: a window's back and front files, the
 // six chunks of the screen the screensaver saved. Skipped when xvfb-run or xdotool is
 // missing, unless DOVRIN_REQUIRE_WINDOW_TEST is set (continuous integration).
@@ -51,17 +51,20 @@ std::filesystem::path copySampleDrive(const TempFolder& folder) {
 
 // Runs `steps` (shell lines, with $window the program's window and $drive the drive) in a
 // virtual display while dovrin runs on the drive at scale 1, so window points are screen
-// pixels. The steps end the program; a program still running 10 seconds later fails the
-// session. Returns the exit status of the session: 0 when the program ended by itself.
-int runSession(const TempFolder& work, const std::filesystem::path& drive,
-               const std::string& steps) {
+// pixels, with SDL's `audioDriver` for the sound. The steps end the program; a program still
+// running 10 seconds later fails the session. Returns the exit status of the session: 0 when the
+// program ended by itself.
+int runSession(const TempFolder& work, const std::filesystem::path& drive, const std::string& steps,
+               const std::string& audioDriver = "dummy") {
     const std::string session =
         "cd '" + work.path().string() +
         "' || exit 90\n"
         "drive='" +
         drive.string() +
         "'\n"
-        "SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
+        "SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=" +
+        audioDriver +
+        " ASAN_OPTIONS=detect_leaks=0 "
         "'" DOVRIN_WINDOW_PROGRAM
         "' --drive \"$drive\" --scale 1 >stdout.txt 2>stderr.txt &\n"
         "pid=$!\n"
@@ -108,6 +111,21 @@ TEST(FirstMeeting, ADriveThatCannotBeWrittenIsNamedWithTheWayOut) {
     EXPECT_EQ(status, 2);
     EXPECT_NE(work.readFile("stderr.txt").find("start dovrin without --drive"), std::string::npos)
         << work.readFile("stderr.txt");
+}
+
+TEST(FirstMeeting, TheSoundLibraryKeepsItsErrorLinesToItself) {
+    SKIP_WITHOUT_WINDOW_TOOLS();
+    TempFolder work;
+    const std::filesystem::path drive = copySampleDrive(work);
+    // Escape during the boot ends its waits and then, on the desktop, shuts the shell down.
+    const int status = runSession(work, drive, "sleep 1\nxdotool key Escape\n", "alsa");
+    ASSERT_EQ(status, 0) << work.readFile("stderr.txt");
+    // Without a sound card one line of ours says so; with one, nothing. Never ALSA's own.
+    const std::string errors = work.readFile("stderr.txt");
+    EXPECT_EQ(errors.find("ALSA lib"), std::string::npos) << errors;
+    EXPECT_TRUE(errors.empty() || (errors.rfind("dovrin: no sound: ", 0) == 0 &&
+                                   errors.find('\n') == errors.size() - 1))
+        << errors;
 }
 
 TEST(FirstMeeting, AClickOnAnIconRightAfterTheSampleBootRunsIt) {
