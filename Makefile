@@ -4,16 +4,20 @@ ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-release
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run run-headless demo screenshots package install test test-asan bench \
+.PHONY: all deps deps-run build programs run run-headless demo screenshots package install test test-asan bench \
 	format clean
 .PHONY: fuzz test-faults
 .PHONY: web web-serve web-test
 
 all: build
 
-# Installs what a fresh Debian machine lacks, or says which apt-get line to run.
+# Installs what a fresh Debian machine lacks, or says which apt-get line to run; deps-run only
+# what building and running the programs needs (no test libraries).
 deps:
 	@tools/install-deps
+
+deps-run:
+	@tools/install-deps --run
 
 build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -23,7 +27,18 @@ build:
 # drawn pictures), is copied afresh for every run, so examples/ is never written to.
 DRIVE = $(BUILD)/drive
 COPY_DRIVE = rm -rf $(DRIVE) && cp -R $(BUILD)/sample-drive $(DRIVE)
-run: deps build
+# Only the programs and the sample drive, with the build's output kept in a log unless it fails.
+PROGRAMS_LOG = $(BUILD)/programs-build.log
+programs:
+	@echo "Building the programs and the sample drive in $(BUILD)/ (output in $(PROGRAMS_LOG))"
+	@mkdir -p $(BUILD)
+	@{ cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo && \
+		cmake --build $(BUILD) -j $(JOBS) --target dovrin-headless dovrin_sample_drive && \
+		if grep -q '^dovrin:' $(BUILD)/Makefile 2>/dev/null; then \
+			cmake --build $(BUILD) -j $(JOBS) --target dovrin; fi; } >$(PROGRAMS_LOG) 2>&1 || \
+		{ tail -n 30 $(PROGRAMS_LOG); echo "The build failed; the whole output is in $(PROGRAMS_LOG)"; exit 1; }
+
+run: deps-run programs
 	@$(COPY_DRIVE)
 	@if [ -z "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
 		echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): running the headless host instead."; \
@@ -35,7 +50,7 @@ run: deps build
 		$(MAKE) --no-print-directory run-headless; \
 	fi
 
-run-headless: build
+run-headless: programs
 	@$(COPY_DRIVE)
 	@$(BUILD)/dovrin-headless --drive $(DRIVE) --max-time 60 --state $(BUILD)/run-state.json \
 		--png $(BUILD)/run-screen.png --pointer; \

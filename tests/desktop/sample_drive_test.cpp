@@ -1,5 +1,7 @@
 // The sample drive of examples/drive, with the pictures the build draws for it: it boots into
-// its greeting on its wallpaper, and its demo scripts run to their end as boot scripts.
+// its greeting on its wallpaper with the desktop focused, so the first click runs an icon and
+// the screensaver comes when it is left alone, and its demo scripts run to their end as boot
+// scripts.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,7 +26,7 @@ void copySampleDrive(const TestDrive& drive) {
     std::filesystem::copy(DOVRIN_SAMPLE_GFX, drive.root() / "gfx", options);
 }
 
-TEST(SampleDrive, BootsIntoItsGreetingWindow) {
+TEST(SampleDrive, BootsIntoItsGreetingOnTheDesktopWhichKeepsTheFocus) {
     TestDrive drive;
     copySampleDrive(drive);
     ShellRun run(drive);
@@ -35,18 +37,48 @@ TEST(SampleDrive, BootsIntoItsGreetingWindow) {
     EXPECT_EQ(shell.values.idleSeconds, 180);
     EXPECT_EQ(shell.config.entries[5], "ICON.ICO");
     EXPECT_EQ(shell.config.entries[8], "PROG.ICO");
-    EXPECT_EQ(shell.values.currentScript, 1);  // the boot script waits for Escape
-    EXPECT_EQ(shell.windows.windowCount, 1);
-    EXPECT_EQ(shell.windows.windows[1].title, "Welcome");
-    EXPECT_GT(shell.windows.windows[1].textY, 25);  // it printed its lines
+    // The boot script printed its welcome on the desktop and ended: no window, no script.
+    EXPECT_EQ(shell.windows.windowCount, 0);
+    EXPECT_EQ(shell.windows.focusedWindow, 0);
+    EXPECT_EQ(shell.scripts.scriptCount, 0);
+    EXPECT_GT(shell.windows.windows[0].textY, 45);          // it printed its lines
+    EXPECT_EQ(shell.machine.display.getPixel(296, 30), 7);  // the panel's grey frame
+    EXPECT_EQ(shell.machine.display.getPixel(634, 64), 0);  // its black inside
     // The wallpaper's night sky: black at the top, blue below, under the icons' column.
-    EXPECT_EQ(shell.machine.display.getPixel(300, 2), 0);
-    EXPECT_EQ(shell.machine.display.getPixel(300, 60), 1);
+    EXPECT_EQ(shell.machine.display.getPixel(250, 2), 0);
+    EXPECT_EQ(shell.machine.display.getPixel(250, 60), 1);
     // The desk icon at (30, 0): its page's grey outline and white paper, drawn as they are
     // meant (the icon's mask rows are not drawn over its picture).
     EXPECT_EQ(shell.machine.display.getPixel(37, 2), 8);
     EXPECT_EQ(shell.machine.display.getPixel(40, 5), 15);
     EXPECT_EQ(shell.machine.display.getPixel(30, 31), 0);
+}
+
+TEST(SampleDrive, TheFirstClickAfterTheBootRunsAnIcon) {
+    TestDrive drive;
+    copySampleDrive(drive);
+    ShellRun run(drive);
+    // ASK.BAS is the first icon, at (30, 0); the boot is over after about eight seconds.
+    run.host.scheduleMouseMove(9, 45, 15);
+    run.host.scheduleButton(9, MouseButton::Left, true);
+    run.host.scheduleButton(9.1, MouseButton::Left, false);
+    EXPECT_EQ(run.runFor(13), ExitReason::Stopped);
+    ASSERT_EQ(run.shell.windows.windowCount, 1);
+    EXPECT_EQ(run.shell.windows.windows[1].title, "Ask");
+}
+
+TEST(SampleDrive, TheScreensaverStartsWhenTheDriveIsLeftAlone) {
+    TestDrive drive;
+    copySampleDrive(drive);
+    ShellRun run(drive);
+    std::size_t chunksBefore = 99;
+    std::size_t chunksAfter = 0;
+    // Three idle minutes after the boot (which ends at about eight seconds) and its welcome.
+    run.host.scheduleAction(185, [&] { chunksBefore = drive.tmpFiles().size(); });
+    run.host.scheduleAction(192, [&] { chunksAfter = drive.tmpFiles().size(); });
+    EXPECT_EQ(run.runFor(195), ExitReason::Stopped);
+    EXPECT_EQ(chunksBefore, 0u);
+    EXPECT_EQ(chunksAfter, 6u);  // the whole screen, saved while random pixels are drawn
 }
 
 TEST(SampleDrive, DemoScriptsOpenTheirWindowAndEnd) {

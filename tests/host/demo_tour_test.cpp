@@ -24,8 +24,8 @@ TEST(DemoTour, OpensEveryScriptAndClosesEverything) {
     const std::string timeline =
         (std::filesystem::path(DOVRIN_SOURCE_DIR) / "examples/demo/tour.timeline").string();
     ProgramRun run = runProgram(out,
-                                {"--drive", "drive", "--events", timeline, "--pointer",
-                                 "--state", "final.json", "--gif", "tour.gif"},
+                                {"--drive", "drive", "--events", timeline, "--pointer", "--state",
+                                 "final.json", "--gif", "tour.gif"},
                                 out.path());
     ASSERT_EQ(run.exitStatus, 0) << run.errors;
     EXPECT_EQ(run.errors, "");
@@ -35,11 +35,18 @@ TEST(DemoTour, OpensEveryScriptAndClosesEverything) {
         const char* title;  // of the window on top, which has the focus
         int fullScreen;
     };
+    // The welcome stands on the desktop itself, which keeps the focus.
+    const nlohmann::json welcome = readJson(out.path() / "01-welcome.json");
+    EXPECT_EQ(welcome["windowCount"], 0);
+    EXPECT_EQ(welcome["focusedWindow"], 0);
     const std::vector<Moment> moments = {
-        {"01-welcome.json", "Welcome", 0}, {"02-ask.json", "Ask", 0},
-        {"03-bounce.json", "Bounce", 0},   {"04-circles.json", "Circles", 0},
-        {"05-music.json", "Music", 0},     {"06-stars.json", "Stars", 0},
-        {"07-screen.json", "Picture", 0},  {"08-full-screen.json", "Picture", 1},
+        {"02-ask.json", "Ask", 0},
+        {"03-bounce.json", "Bounce", 0},
+        {"04-circles.json", "Circles", 0},
+        {"05-music.json", "Music", 0},
+        {"06-stars.json", "Stars", 0},
+        {"07-screen.json", "Picture", 0},
+        {"08-full-screen.json", "Picture", 1},
     };
     for (const Moment& moment : moments) {
         SCOPED_TRACE(moment.state);
@@ -52,10 +59,10 @@ TEST(DemoTour, OpensEveryScriptAndClosesEverything) {
         EXPECT_EQ(state["messages"].size(), 0u);
     }
     // The name typed into ASK reached its variable.
-    EXPECT_EQ(readJson(out.path() / "02-ask.json")["scripts"][1]["strVars"]["name$"], "Ada");
+    EXPECT_EQ(readJson(out.path() / "02-ask.json")["scripts"][0]["strVars"]["name$"], "Ada");
 
-    for (const char* picture : {"01-welcome.png", "02-ask.png", "08-full-screen.png",
-                                "09-readme.png", "10-welcome-full-screen.png"}) {
+    for (const char* picture :
+         {"01-welcome.png", "02-ask.png", "08-full-screen.png", "09-readme.png"}) {
         EXPECT_GT(std::filesystem::file_size(out.path() / picture), 1000u) << picture;
     }
     const std::string gif = out.readFile("tour.gif");

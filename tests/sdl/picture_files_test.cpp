@@ -4,6 +4,7 @@
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "support/temp_folder.h"
 
@@ -82,6 +83,25 @@ TEST(PictureFilesTest, ARecordingKeepsEachFrameForAsLongAsItShowed) {
     EXPECT_EQ(outline.Red + outline.Green + outline.Blue, 0) << "black";
     EXPECT_EQ(fill.Red + fill.Green + fill.Blue, 3 * 255) << "white";
     DGifCloseFile(gif, &error);
+}
+
+TEST(PictureFilesTest, RecordingsAndScreenshotsGetTheSameSharedMode) {
+    testing::TempFolder folder;
+    const mode_t oldMask = ::umask(022);
+    GifRecording recording;
+    const bool started = recording.start(folder.path() / "r.gif", solidFrame(8, 8, 1), 0);
+    const bool finished = started && recording.finish(1);
+    const std::vector<uint32_t> rgb(8 * 8, 0);
+    const bool shot = writePicturePng(folder.path() / "s.png", rgb, 8, 8);
+    ::umask(oldMask);
+    ASSERT_TRUE(finished && shot);
+    const auto mode = [&](const char* name) {
+        struct stat status {};
+        ::stat((folder.path() / name).c_str(), &status);
+        return status.st_mode & 0777;
+    };
+    EXPECT_EQ(mode("r.gif"), 0644u);
+    EXPECT_EQ(mode("s.png"), 0644u);
 }
 
 TEST(PictureFilesTest, ARecordingThatCannotBeCreatedSaysWhy) {

@@ -26,7 +26,7 @@ TEST(WindowOptionsTest, ReadsEveryOption) {
 
     arguments = parseWindowArguments({}, error);
     ASSERT_TRUE(arguments);
-    EXPECT_EQ(arguments->options.driveFolder, ".");
+    EXPECT_FALSE(arguments->options.driveFolder);  // the drive is found at the start
     EXPECT_EQ(arguments->options.scale, 0);
     EXPECT_EQ(arguments->options.volumePercent, 30);
     EXPECT_EQ(parseWindowArguments({"--help"}, error)->command, WindowCommand::Help);

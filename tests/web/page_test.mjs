@@ -146,9 +146,8 @@ test('the page boots the drive to the headless host\'s picture, keeps still whil
   console.log(`idle desktop: main thread busy ${(busy * 100).toFixed(2)}% over 5 s`);
   assert.ok(busy < 0.05, `the idle page kept the main thread ${(busy * 100).toFixed(1)}% busy`);
 
-  // Escape closes the welcome window, a second one shuts the shell down; restart boots it again.
-  await page.keyboard.press('Escape');
-  await sleep(0.5);
+  // The desktop has the focus after the boot: Escape shuts the shell down; restart boots it
+  // again.
   await page.keyboard.press('Escape');
   await page.waitForFunction(() => dovrinPage.endedText !== null, { timeout: 20000 });
   assert.match(await page.evaluate(() => document.getElementById('messages').textContent),
@@ -171,16 +170,13 @@ test('a dropped script gets an icon after a restart; a click runs it and keys re
 
   await restart(page);
   const drive = driveWith('ask', { 'A.BAS': ASK_SCRIPT });
-  // The welcome window has the focus: a click on the bare desktop takes it, then the icon's.
-  const click = [`wait ${SETTLED_SECONDS}`, `click left ${DESKTOP.x} ${DESKTOP.y}`, 'wait 2',
-    `click left ${ASK_ICON.x} ${ASK_ICON.y}`, 'wait 2'];
+  // The desktop has the focus after the boot, so one click on the icon runs it.
+  const click = [`wait ${SETTLED_SECONDS}`, `click left ${ASK_ICON.x} ${ASK_ICON.y}`, 'wait 2'];
   const launched = headlessRun(drive, click, 'launched');
   await waitUntilShellSeconds(page, SETTLED_SECONDS);
-  for (const spot of [DESKTOP, ASK_ICON]) {
-    const point = await pagePoint(page, spot.x, spot.y);
-    await page.mouse.click(point.x, point.y, { delay: 60 });
-    await sleep(2);
-  }
+  const point = await pagePoint(page, ASK_ICON.x, ASK_ICON.y);
+  await page.mouse.click(point.x, point.y, { delay: 60 });
+  await sleep(2);
   assert.deepEqual(await differingPixels(page, launched.png), { differing: 0, size: '640x480' });
 
   const typed = headlessRun(drive, [...click, 'type hi', 'key ENTER', 'wait 1'], 'typed');

@@ -11,8 +11,14 @@ print name$
 print "Five rolls of a die:"
 let n% = 0
 again
-let roll% = rnd 5
-let roll% inc 1
+let roll% = rnd 7
+' rnd 7 gives 0 and 7 half as often as 1 to 6; those two are drawn again.
+if roll% = 0
+goto again
+end_if
+if roll% = 7
+goto again
+end_if
 print roll%
 let n% inc 1
 if n% < 5

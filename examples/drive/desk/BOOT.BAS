@@ -1,15 +1,15 @@
 ' Vyro_file boot
-' The welcome window: it says what to do and stays until Escape closes it.
-newwin 0 300 270 Welcome
-print "Welcome to Dovrin."
-print ""
-print "Left-click an icon to run it."
-print "Right-click an icon to read it;"
-print "README.TXT tells you more."
-print "Tab shows a window full screen."
-print "Escape closes the focused window;"
-print "on the desktop it shuts down."
+' The welcome, printed on the desktop itself: the boot script opens no window, so the
+' desktop keeps the focus and the first click on an icon runs it. The lines start
+' with blanks to stand right of the icons, on a black panel above the wallpaper's name.
+line 296 4 636 66 0 bf
+line 296 4 636 66 7 b
+print
+print "                                      Welcome to Dovrin."
+print "                                      Click an icon to run it (a second)."
+print "                                      Click a window to focus it; click the"
+print "                                      empty desktop again before an icon."
+print "                                      Right-click an icon to read it:"
+print "                                      README.TXT tells you more."
 beep
-idle
-sleep 1
-goto idle
+end

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "desktop/shell.h"
+#include "host/common/gif_file.h"
 #include "host/common/picture.h"
 
 namespace dovrin {
@@ -60,7 +61,7 @@ bool GifRecorder::write(const std::string& path) const {
         return false;
     };
     int error = 0;
-    GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
+    GifFileType* gif = createGifFile(path, error);
     if (gif == nullptr) {
         return fail(error);
     }

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include "host/common/gif_file.h"
+
 namespace dovrin {
 
 bool writePicturePng(const std::filesystem::path& path, const std::vector<uint32_t>& rgb,
@@ -53,7 +55,7 @@ GifRecording::~GifRecording() {
 bool GifRecording::start(const std::filesystem::path& path, const FrameCopy& frame,
                          double nowSeconds) {
     int error = 0;
-    file_ = EGifOpenFileName(path.c_str(), false, &error);
+    file_ = createGifFile(path, error);
     if (file_ == nullptr) {
         error_ = GifErrorString(error);
         return false;

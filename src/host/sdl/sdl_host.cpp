@@ -7,6 +7,9 @@
 #include <iostream>
 #include <limits>
 
+#include "host/sdl/message_bar.h"
+#include "host/sdl/sdl_startup.h"
+
 namespace dovrin {
 
 namespace {
@@ -41,17 +44,28 @@ std::tm localNow() {
 // The extended keys of the PC keyboard: NUL and the scan code.
 std::optional<uint8_t> extendedScanCode(SDL_Keycode key) {
     switch (key) {
-        case SDLK_UP: return 72;
-        case SDLK_DOWN: return 80;
-        case SDLK_LEFT: return 75;
-        case SDLK_RIGHT: return 77;
-        case SDLK_HOME: return 71;
-        case SDLK_END: return 79;
-        case SDLK_PAGEUP: return 73;
-        case SDLK_PAGEDOWN: return 81;
-        case SDLK_INSERT: return 82;
-        case SDLK_DELETE: return 83;
-        default: break;
+        case SDLK_UP:
+            return 72;
+        case SDLK_DOWN:
+            return 80;
+        case SDLK_LEFT:
+            return 75;
+        case SDLK_RIGHT:
+            return 77;
+        case SDLK_HOME:
+            return 71;
+        case SDLK_END:
+            return 79;
+        case SDLK_PAGEUP:
+            return 73;
+        case SDLK_PAGEDOWN:
+            return 81;
+        case SDLK_INSERT:
+            return 82;
+        case SDLK_DELETE:
+            return 83;
+        default:
+            break;
     }
     if (key >= SDLK_F1 && key <= SDLK_F10) {
         return static_cast<uint8_t>(59 + (key - SDLK_F1));
@@ -62,19 +76,26 @@ std::optional<uint8_t> extendedScanCode(SDL_Keycode key) {
 // Keys that give an ASCII control code and no text.
 std::optional<uint8_t> controlCode(SDL_Keycode key) {
     switch (key) {
-        case SDLK_ESCAPE: return 27;
-        case SDLK_TAB: return 9;
+        case SDLK_ESCAPE:
+            return 27;
+        case SDLK_TAB:
+            return 9;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return 13;
-        case SDLK_BACKSPACE: return 8;
-        default: return std::nullopt;
+        case SDLK_KP_ENTER:
+            return 13;
+        case SDLK_BACKSPACE:
+            return 8;
+        default:
+            return std::nullopt;
     }
 }
 
 }  // namespace
 
 SdlHost::SdlHost(const WindowOptions& options, RunnerChoice runner)
-    : options_(options), runner_(std::move(runner)), start_(std::chrono::steady_clock::now()),
+    : options_(options),
+      runner_(std::move(runner)),
+      start_(std::chrono::steady_clock::now()),
       startTimeOfDaySeconds_(timeOfDayNow()) {
     quiet_.pollCostSeconds = kQuietPollSeconds;
     // Nearest-neighbour scaling keeps the pixels sharp; without the automatic capture the
@@ -83,9 +104,7 @@ SdlHost::SdlHost(const WindowOptions& options, RunnerChoice runner)
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     // The subsystems count their users, so a second host (in a test) does not end the first's.
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        throw WindowError(std::string("cannot start the display: ") + SDL_GetError());
-    }
+    startVideo();
 
     int scale = options_.scale;
     SDL_Rect usable{};
@@ -101,12 +120,10 @@ SdlHost::SdlHost(const WindowOptions& options, RunnerChoice runner)
         refreshSeconds_ = 1.0 / mode.refresh_rate;
     }
 
-    Uint32 flags = SDL_WINDOW_RESIZABLE;
-    if (options_.fullscreen) {
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    }
-    window_ = SDL_CreateWindow("Dovrin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               kBaseViewWidth * scale, kBaseViewHeight * scale, flags);
+    const Uint32 flags = SDL_WINDOW_RESIZABLE;
+    window_ =
+        SDL_CreateWindow(MessageLine::kPlainTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         kBaseViewWidth * scale, kBaseViewHeight * scale, flags);
     if (window_ == nullptr) {
         const std::string why = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -122,8 +139,12 @@ SdlHost::SdlHost(const WindowOptions& options, RunnerChoice runner)
     }
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
+    if (options_.fullscreen) {
+        fullScreen_.toggle(window_);
+    }
 
     if (!options_.mute) {
+        silenceAlsaErrors();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             std::cerr << "dovrin: no sound: " << SDL_GetError() << "\n";
         } else {
@@ -140,8 +161,7 @@ SdlHost::SdlHost(const WindowOptions& options, RunnerChoice runner)
     if (options_.recordFile) {
         recordStream_.open(*options_.recordFile, std::ios::binary | std::ios::trunc);
         if (!recordStream_) {
-            std::cerr << "dovrin: cannot write the input timeline " << *options_.recordFile
-                      << "\n";
+            std::cerr << "dovrin: cannot write the input timeline " << *options_.recordFile << "\n";
         } else {
             recordStream_ << "# input of a dovrin session, for dovrin-headless --events\n";
             inputRecorder_.emplace(recordStream_);
@@ -186,8 +206,7 @@ void SdlHost::finishSession() {
         inputRecorder_.reset();
         recordStream_.close();
         if (!recordStream_) {
-            std::cerr << "dovrin: cannot write the input timeline " << *options_.recordFile
-                      << "\n";
+            std::cerr << "dovrin: cannot write the input timeline " << *options_.recordFile << "\n";
         }
     }
 }
@@ -222,6 +241,7 @@ std::optional<InputEvent> SdlHost::pollInput() {
         nextPumpSeconds_ = now + kPumpIntervalSeconds;
         pumpEvents(InputUse::Deliver);
         presentIfDue(now);
+        expireTitle(now);
     }
     std::optional<InputEvent> event;
     if (!pending_.empty() && heldUntil(now) <= now) {
@@ -250,10 +270,11 @@ void SdlHost::waitUntil(double deadlineSeconds) {
             return;
         }
         presentIfDue(now);
+        expireTitle(now);
         if (now >= deadlineSeconds) {
             return;
         }
-        double wakeSeconds = deadlineSeconds;
+        double wakeSeconds = std::min(deadlineSeconds, messageLine_.endSeconds());
         if (!pending_.empty()) {
             wakeSeconds = std::min(wakeSeconds, held);
         }
@@ -441,8 +462,7 @@ void SdlHost::presentFrame(const FrameView& frame) {
     const int oldWidth = frame_.width;
     const int oldHeight = frame_.height;
     frame_.assign(frame);
-    if ((frame_.width != oldWidth || frame_.height != oldHeight) && oldWidth > 0 &&
-        oldHeight > 0) {
+    if ((frame_.width != oldWidth || frame_.height != oldHeight) && oldWidth > 0 && oldHeight > 0) {
         // A new mode: the pointer stays over the same spot of the picture, in the new mode's
         // pixels.
         const ScreenPoint old = pointer_;
@@ -480,8 +500,8 @@ void SdlHost::showPicture(double nowSeconds) {
         if (texture_ != nullptr) {
             SDL_DestroyTexture(texture_);
         }
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
-                                     SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                     frame.width, frame.height);
         textureWidth_ = frame.width;
         textureHeight_ = frame.height;
     }
@@ -498,6 +518,7 @@ void SdlHost::showPicture(double nowSeconds) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    drawMessageInBars(outputWidth, outputHeight, view);
     SDL_RenderPresent(renderer_);
 }
 
@@ -509,10 +530,40 @@ void SdlHost::playTone(const ToneEvent& tone) {
 
 void SdlHost::showMessage(std::string_view line) {
     std::cerr << line << '\n';
+    showInTitle(line);
 }
 
 void SdlHost::reportScriptMessage(const ScriptMessage& message) {
-    std::cerr << scriptMessageLine(message) << '\n';
+    const std::string line = scriptMessageLine(message);
+    std::cerr << line << '\n';
+    showInTitle(line);
+}
+
+void SdlHost::showInTitle(std::string_view line) {
+    messageLine_.show(line, realSeconds());
+    SDL_SetWindowTitle(window_, messageLine_.title().c_str());
+    pictureWaiting_ = true;  // for the bars
+}
+
+void SdlHost::expireTitle(double nowSeconds) {
+    if (messageLine_.expire(nowSeconds)) {
+        SDL_SetWindowTitle(window_, messageLine_.title().c_str());
+        pictureWaiting_ = true;
+    }
+}
+
+void SdlHost::drawMessageInBars(int outputWidth, int outputHeight, const ViewRect& view) {
+    const std::optional<BarText> text =
+        layMessageInBars(messageLine_.message(), outputWidth, outputHeight, view);
+    if (!text) {
+        return;
+    }
+    std::vector<SDL_Rect> squares;
+    forEachBarTextPixel(*text, [&](int x, int y, int size) {
+        squares.push_back(SDL_Rect{x, y, size, size});
+    });
+    SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
+    SDL_RenderFillRects(renderer_, squares.data(), static_cast<int>(squares.size()));
 }
 
 void SdlHost::saveScreenshot() {
@@ -543,8 +594,7 @@ void SdlHost::toggleRecording() {
     frame_.pointerX = pointer_.x;
     frame_.pointerY = pointer_.y;
     if (recording_.start(path, frame_, now)) {
-        std::cout << "Recording " << path.filename().string() << " (Shift+F12 stops)"
-                  << std::endl;
+        std::cout << "Recording " << path.filename().string() << " (Shift+F12 stops)" << std::endl;
     } else {
         std::cerr << "dovrin: cannot record " << path.string() << ": " << recording_.error()
                   << "\n";
@@ -552,8 +602,7 @@ void SdlHost::toggleRecording() {
 }
 
 void SdlHost::toggleFullscreen() {
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    fullScreen_.toggle(window_);
     pictureWaiting_ = true;
     nextShowSeconds_ = 0;
 }

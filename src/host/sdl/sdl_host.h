@@ -15,9 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "host/sdl/input_recorder.h"
 #include "host/common/picture.h"
 #include "host/common/program_runner.h"
+#include "host/sdl/full_screen.h"
+#include "host/sdl/input_recorder.h"
+#include "host/sdl/message_line.h"
 #include "host/sdl/picture_files.h"
 #include "host/sdl/sdl_speaker.h"
 #include "host/sdl/view_geometry.h"
@@ -84,7 +86,9 @@ private:
     // The time until which the oldest waiting event is held back: a button's release comes
     // no sooner than the shortest press after the shell took its press.
     double heldUntil(double nowSeconds) const;
-    static std::size_t buttonIndex(MouseButton button) { return button == MouseButton::Left ? 0 : 1; }
+    static std::size_t buttonIndex(MouseButton button) {
+        return button == MouseButton::Left ? 0 : 1;
+    }
     void deliverKey(KeyStroke key, InputUse use);
     // Throws HostStopped once the window has been closed.
     void checkStopped() const;
@@ -94,6 +98,12 @@ private:
     void showPicture(double nowSeconds);
     // The picture's rectangle in the window's own coordinates (where mouse events are).
     ViewRect windowView() const;
+
+    // Puts a message in the title bar and the bars, or takes it away once its time is up.
+    void showInTitle(std::string_view line);
+    void expireTitle(double nowSeconds);
+    // The message in the bars beside the picture, when they have room for it.
+    void drawMessageInBars(int outputWidth, int outputHeight, const ViewRect& view);
 
     void saveScreenshot();
     void toggleRecording();
@@ -123,7 +133,10 @@ private:
     ScreenPoint pointer_{};  // in the current frame's pixels
     uint16_t buttonsHeld_ = 0;
     std::array<double, 2> releaseNotBefore_{};  // per button (left, right), host seconds
-    bool stopped_ = false;  // the window was closed
+    bool stopped_ = false;                      // the window was closed
+
+    FullScreen fullScreen_;
+    MessageLine messageLine_;  // the newest message of the shell, in the title bar
 
     GifRecording recording_;
     std::ofstream recordStream_;

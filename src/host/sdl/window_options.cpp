@@ -8,7 +8,10 @@ namespace dovrin {
 const char* const kWindowUsage =
     "usage: dovrin [options]\n"
     "Runs the desktop shell in a window on the drive folder.\n"
-    "  --drive DIR       the folder mounted as drive C: (default: the current folder)\n"
+    "  --drive DIR       the folder mounted as drive C: (default: the current folder\n"
+    "                    when it holds a dovrin.ini, else your own drive,\n"
+    "                    $XDG_DATA_HOME/dovrin/drive or ~/.local/share/dovrin/drive,\n"
+    "                    made on the first start as a copy of the sample drive)\n"
     "  --scale N         window at N times 640x480 (default: the largest that fits)\n"
     "  --fullscreen      start in full screen (Alt+Enter toggles)\n"
     "  --mute            no sound\n"
@@ -19,8 +22,16 @@ const char* const kWindowUsage =
     "                    your rights (default: they are refused)\n"
     "  --record FILE     writes the session's input as a dovrin-headless timeline\n"
     "  --help, --version\n"
-    "Keys of the window: F12 saves a screenshot, Shift+F12 starts and stops a GIF\n"
-    "recording, Alt+Enter toggles full screen.\n";
+    "The shell: a left click on an icon runs it while the desktop has the focus (a\n"
+    "click on the empty desktop gives it the focus; it starts two seconds later); a\n"
+    "right click reads it; a click on a window gives it the focus. A window moves by\n"
+    "a click on its title bar, a move and a click where it goes; a right click on its\n"
+    "title bar closes it. Tab shows the focused window full screen and back; Escape\n"
+    "closes the focused window, or on the desktop shuts down; any key shortens the\n"
+    "boot's waits. Only a key ends the screensaver.\n"
+    "The window: F12 saves a screenshot, Shift+F12 starts and stops a GIF recording,\n"
+    "Alt+Enter toggles full screen. Messages stand in the title bar, and in the bars\n"
+    "beside the picture, for a few seconds.\n";
 
 namespace {
 

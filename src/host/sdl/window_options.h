@@ -9,7 +9,9 @@
 namespace dovrin {
 
 struct WindowOptions {
-    std::string driveFolder = ".";
+    // The folder mounted as drive C:; without --drive, the one chooseDrive (user_drive.h)
+    // finds.
+    std::optional<std::string> driveFolder;
     int scale = 0;  // 0: the largest whole scale that fits the screen
     bool fullscreen = false;
     bool mute = false;
