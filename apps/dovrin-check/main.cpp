@@ -1,5 +1,6 @@
 // dovrin-check FILE...: reports what the shell would do quietly with each script file, in the
 // form compilers use ("FILE:LINE:COLUMN: error: message"), so that editors can jump to it.
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -49,6 +50,12 @@ int main(int argc, char** argv) {
 
     bool failed = false;
     for (const std::string& file : files) {
+        std::error_code error;
+        if (std::filesystem::is_directory(file, error)) {
+            std::cout << file << ":1:1: error: this is a folder, not a script file\n";
+            failed = true;
+            continue;
+        }
         std::ifstream in(file, std::ios::binary);
         if (!in) {
             std::cout << file << ":1:1: error: cannot read the file\n";

@@ -142,7 +142,9 @@ public:
         }
         load();
         ScriptEngine::readScript(lines_, lineCount_, program_);
-        checkMarker();
+        if (!checkMarker()) {
+            return diagnostics_;  // the shell loads nothing, so nothing else of the file matters
+        }
         findReachable();
         findDeclarations();
         for (int i = 0; i < kLines; ++i) {
@@ -183,11 +185,12 @@ private:
         }
     }
 
-    void checkMarker() {
+    // False, with the error reported, when the first line lacks the marker.
+    bool checkMarker() {
         const Statement& first = program_[0];
         const std::string_view marker = first.token(2);
         if (marker == kMarker) {
-            return;
+            return true;
         }
         const int column = first.tokenCount() >= 2 ? columnOf(0, marker) : 1;
         std::string message = "the first line's second word is not the marker " +
@@ -197,6 +200,7 @@ private:
             message += " (did you mean ' " + std::string(kMarker) + "?)";
         }
         report(1, column, Severity::Error, message);
+        return false;
     }
 
     // Lines the stepper can reach from line 0, following "goto", both ways of an "if", and
@@ -320,12 +324,17 @@ private:
         const std::string_view text = statement.text();
         const int line = lineOf(i);
         if (i > 0 && text.empty()) {
-            reportUnreachedAfter(i);
+            reportUnreachedAfter(
+                i, Severity::Error,
+                "the script stops for good at the empty line " + std::to_string(line));
             return;
         }
-        if (!reachable_[static_cast<std::size_t>(i)] || statement.tokenCount() == 0) {
+        if (statement.tokenCount() == 0) {
             return;
         }
+        // What a line is (its keyword) is checked on every line; what it does when it runs,
+        // only where the stepper can get.
+        const bool reachable = reachable_[static_cast<std::size_t>(i)];
         const std::string_view keyword = statement.token(1);
         if (keyword.starts_with('\t')) {
             report(line, 1, Severity::Warning,
@@ -337,6 +346,9 @@ private:
             return;  // the marker line runs as a comment, or as the statement it begins with
         }
         const int column = columnOf(i, keyword);
+        if (labels().count(std::string(text)) != 0) {
+            return;  // a label that a goto jumps to, whatever its word
+        }
         if (const DialectWord* dialect = dialectWordOf(keyword)) {
             report(line, column, Severity::Warning,
                    inQuotes(keyword) +
@@ -344,11 +356,20 @@ private:
                        (keyword == "endif" ? " (did you mean end_if?)" : ""));
             return;
         }
-        if (ScriptEngine::keywordOf(keyword) == nullptr) {
+        const ScriptEngine::Keyword* entry = ScriptEngine::keywordOf(keyword);
+        if (entry == nullptr) {
             checkUnknownWord(i, keyword);
             return;
         }
+        if (!reachable) {
+            return;
+        }
+        if (keyword == "end" || keyword == "system") {
+            reportUnreachedAfter(i, Severity::Warning,
+                                 "the script ends at line " + std::to_string(line));
+        }
         checkUses(i);
+        checkArgumentCount(i, *entry);
         if (keyword == "goto") {
             checkGoto(i);
         } else if (keyword == "if") {
@@ -367,21 +388,59 @@ private:
 
     // An empty line stops the script for good: the lines after it run only when a jump from
     // above passes over it.
-    void reportUnreachedAfter(int emptyLine) {
-        if (!reachable_[static_cast<std::size_t>(emptyLine)]) {
+    // Likewise the lines after an "end" or a "system", which the stepper leaves for good.
+    void reportUnreachedAfter(int stop, Severity severity, const std::string& why) {
+        if (!reachable_[static_cast<std::size_t>(stop)]) {
             return;
         }
-        for (int j = emptyLine + 1; j <= std::min<int>(lineCount_, kLastIndex); ++j) {
+        for (int j = stop + 1; j <= std::min<int>(lineCount_, kLastIndex); ++j) {
             if (program_[static_cast<std::size_t>(j)].text().empty()) {
                 continue;
             }
             if (!reachable_[static_cast<std::size_t>(j)]) {
-                report(lineOf(j), 1, Severity::Error,
-                       "this line never runs: the script stops for good at the empty line " +
-                           std::to_string(lineOf(emptyLine)));
+                report(lineOf(j), 1, severity, "this line never runs: " + why);
             }
             return;
         }
+    }
+
+    // A statement that asks for more tokens than the line has reads the line's last token in
+    // their place; the optional ones (in brackets in the keyword table) are left out freely.
+    void checkArgumentCount(int i, const ScriptEngine::Keyword& entry) {
+        const Statement& statement = program_[static_cast<std::size_t>(i)];
+        if (entry.word == "goto" || entry.word == "dim") {
+            return;  // their own checks say what happens
+        }
+        std::vector<std::string_view> missing;
+        int wanted = 0;
+        std::string_view rest = entry.arguments;
+        while (!rest.empty()) {
+            const std::size_t blank = rest.find(' ');
+            const std::string_view name = rest.substr(0, blank);
+            rest = blank == std::string_view::npos ? std::string_view{} : rest.substr(blank + 1);
+            if (name.starts_with('[')) {
+                continue;
+            }
+            ++wanted;
+            if (wanted >= statement.tokenCount()) {
+                missing.push_back(name);
+            }
+        }
+        if (missing.empty()) {
+            return;
+        }
+        std::string names;
+        for (std::size_t n = 0; n < missing.size(); ++n) {
+            names += (n == 0                    ? ""
+                      : n + 1 == missing.size() ? " and "
+                                                : ", ") +
+                     std::string(missing[n]);
+        }
+        const std::string_view last = statement.token(statement.tokenCount());
+        report(lineOf(i), columnOf(i, statement.token(1)), Severity::Warning,
+               std::string(entry.word) + " takes " + std::string(entry.arguments) +
+                   ": the missing " + names + (missing.size() == 1 ? " is" : " are") +
+                   " read from the line's last token, " + inQuotes(last));
     }
 
     void checkUnknownWord(int i, std::string_view word) {
@@ -434,9 +493,14 @@ private:
                 continue;
             }
             const auto found = variableIds_.find(std::string(1, kind) + std::string(token));
-            const std::string what = kind == '%' ? "reads 0"
-                                                 : "reads the text shared by all "
-                                                   "undeclared names";
+            const bool assigned = n == 2 && keyword == "let";
+            const std::string what =
+                kind == '%'
+                    ? (assigned ? "stops the script on this line, which says \"variable not "
+                                  "dimmed\" in every pass"
+                                : "reads 0")
+                    : (assigned ? "sets the text shared by all undeclared names"
+                                : "reads the text shared by all undeclared names");
             if (found == variableIds_.end()) {
                 report(lineOf(i), columnOf(i, token), Severity::Error,
                        "variable " + inQuotes(token) + " is never declared with dim: here it " +
