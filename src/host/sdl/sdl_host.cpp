@@ -77,6 +77,9 @@ SdlHost::SdlHost(const WindowOptions& options)
     : options_(options), start_(std::chrono::steady_clock::now()),
       startTimeOfDaySeconds_(timeOfDayNow()) {
     quiet_.pollCostSeconds = kQuietPollSeconds;
+    if (options_.watch) {
+        watcher_.emplace(options_.driveFolder);
+    }
     // Nearest-neighbour scaling keeps the pixels sharp; without the automatic capture the
     // pointer leaves the window freely even with a button held.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
@@ -236,6 +239,7 @@ std::optional<InputEvent> SdlHost::pollInput() {
     }
     syncQuietClock(now, QuietPolls::Open);
     checkStopped();
+    checkRestart(now);
     return event;
 }
 
@@ -245,6 +249,7 @@ void SdlHost::waitUntil(double deadlineSeconds) {
         const double now = realSeconds();
         syncQuietClock(now, QuietPolls::Keep);
         checkStopped();
+        checkRestart(now);
         const double held = heldUntil(now);
         if (!pending_.empty() && held <= now) {
             return;
@@ -260,6 +265,7 @@ void SdlHost::waitUntil(double deadlineSeconds) {
         if (pictureWaiting_) {
             wakeSeconds = std::min(wakeSeconds, nextShowSeconds_);
         }
+        wakeSeconds = std::min(wakeSeconds, restartWakeSeconds());
         const double waitMilliseconds = std::ceil((wakeSeconds - now) * 1000);
         const int timeout = static_cast<int>(
             std::clamp(waitMilliseconds, 1.0, static_cast<double>(kLongestWaitMilliseconds)));
@@ -329,6 +335,12 @@ void SdlHost::handleKeyDown(const SDL_KeyboardEvent& key, InputUse use) {
     if ((code == SDLK_RETURN || code == SDLK_KP_ENTER) && (modifiers & KMOD_ALT) != 0) {
         if (key.repeat == 0) {
             toggleFullscreen();
+        }
+        return;
+    }
+    if (code == SDLK_r && (modifiers & KMOD_CTRL) != 0) {
+        if (key.repeat == 0) {
+            requestRestart();
         }
         return;
     }

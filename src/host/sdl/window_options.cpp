@@ -15,9 +15,11 @@ const char* const kWindowUsage =
     "  --volume 0-100    loudness of the speaker (default 30)\n"
     "  --runner PROGRAM  runs the desk's EXE and COM files as PROGRAM FILE\n"
     "  --record FILE     writes the session's input as a dovrin-headless timeline\n"
+    "  --watch           restarts the shell when a file of desk, gfx or dovrin.ini changes,\n"
+    "                    and launches a changed script again that was running\n"
     "  --help, --version\n"
     "Keys of the window: F12 saves a screenshot, Shift+F12 starts and stops a GIF\n"
-    "recording, Alt+Enter toggles full screen.\n";
+    "recording, Alt+Enter toggles full screen, Ctrl+R restarts the shell on the drive.\n";
 
 namespace {
 
@@ -53,6 +55,10 @@ std::optional<WindowArguments> parseWindowArguments(const std::vector<std::strin
         }
         if (option == "--mute") {
             options.mute = true;
+            continue;
+        }
+        if (option == "--watch") {
+            options.watch = true;
             continue;
         }
         const bool takesValue = option == "--drive" || option == "--scale" ||

@@ -16,6 +16,7 @@ struct WindowOptions {
     int volumePercent = 30;
     std::optional<std::string> runner;      // program that runs the desk's EXE and COM files
     std::optional<std::string> recordFile;  // timeline of the session's input
+    bool watch = false;  // restart the shell when a file of desk, gfx or dovrin.ini changes
 };
 
 enum class WindowCommand { Run, Help, Version };

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "desktop/shell.h"
+#include "host/common/restart.h"
 #include "host/sdl/sdl_host.h"
 
 namespace dovrin {
@@ -12,26 +13,15 @@ namespace dovrin {
 int runWindowHost(const WindowOptions& options) {
     std::error_code error;
     if (!std::filesystem::is_directory(options.driveFolder, error)) {
-        std::cerr << "dovrin: the drive folder \"" << options.driveFolder
-                  << "\" does not exist\n";
+        std::cerr << "dovrin: the drive folder \"" << options.driveFolder << "\" does not exist\n";
         return static_cast<int>(WindowExit::BadArguments);
     }
     try {
         SdlHost host(options);
-        Shell shell(host, options.driveFolder);
-        ExitReason reason = ExitReason::Stopped;
-        try {
-            reason = shell.run();
-        } catch (const HostStopped&) {
-            reason = ExitReason::Stopped;
-        }
-        if (reason == ExitReason::Stopped || reason == ExitReason::Running) {
-            // The window was closed: tmp is emptied as at a shutdown.
-            shell.finishStoppedRun();
-        }
+        const ExitReason reason = runWithRestarts(host, options.driveFolder, [](Shell&) {});
         host.finishSession();
         return static_cast<int>(reason == ExitReason::ConfigError ? WindowExit::ConfigError
-                                                                   : WindowExit::Ended);
+                                                                  : WindowExit::Ended);
     } catch (const WindowError& failure) {
         std::cerr << "dovrin: " << failure.what() << "\n";
         return static_cast<int>(WindowExit::ConfigError);
