@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "language_server.h"
 #include "script/script_checker.h"
 
 namespace {
@@ -17,8 +18,10 @@ constexpr int kBadArguments = 2;
 
 const char* const kUsage =
     "usage: dovrin-check [--quiet] [--werror] FILE...\n"
+    "       dovrin-check --lsp\n"
     "  --quiet   report errors only, no warnings\n"
     "  --werror  count warnings as errors for the exit status\n"
+    "  --lsp     serve editors as a language server on standard input and output\n"
     "exit status: 0 without errors, 1 with errors, 2 on bad arguments\n";
 
 }  // namespace
@@ -33,6 +36,9 @@ int main(int argc, char** argv) {
             quiet = true;
         } else if (word == "--werror") {
             warningsAreErrors = true;
+        } else if (word == "--lsp") {
+            dovrin::LanguageServer server(std::cin, std::cout);
+            return server.run();
         } else if (word == "--help") {
             std::cout << kUsage;
             return kClean;

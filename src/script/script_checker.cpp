@@ -361,8 +361,8 @@ private:
             checkUnknownWord(i, keyword);
             return;
         }
-        if (!reachable) {
-            return;
+        if (!reachable || entry->run == nullptr) {
+            return;  // comments, a block's end and the words accepted read nothing
         }
         if (keyword == "end" || keyword == "system") {
             reportUnreachedAfter(i, Severity::Warning,
@@ -448,7 +448,7 @@ private:
         const int line = lineOf(i);
         const int column = columnOf(i, word);
         const std::string lower = lowerCase(word);
-        if (word != lower && (ScriptEngine::keywordOf(lower) != nullptr || lower == "end_if")) {
+        if (word != lower && ScriptEngine::keywordOf(lower) != nullptr) {
             report(line, column, Severity::Error,
                    inQuotes(word) +
                        " is no keyword, since keywords are lower case: the line does "
@@ -456,8 +456,8 @@ private:
                        lower + "?)");
             return;
         }
-        if (word == "end_if" || labels().count(std::string(statement.text())) != 0) {
-            return;  // a block's end, or a label that a goto jumps to
+        if (labels().count(std::string(statement.text())) != 0) {
+            return;  // a label that a goto jumps to
         }
         const std::optional<std::string_view> nearest = nearestKeyword(word);
         const std::string hint = nearest ? " (did you mean " + std::string(*nearest) + "?)" : "";
@@ -473,8 +473,7 @@ private:
     void checkUses(int i) {
         const Statement& statement = program_[static_cast<std::size_t>(i)];
         const std::string_view keyword = statement.token(1);
-        if (keyword == "dim" || keyword == "rem" || keyword == "'" || keyword == "play" ||
-            keyword == "play.nokia" || keyword == "goto") {
+        if (keyword == "dim" || keyword == "play" || keyword == "play.nokia" || keyword == "goto") {
             return;
         }
         const std::string_view text = statement.text();

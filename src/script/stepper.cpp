@@ -14,7 +14,7 @@ std::span<const ScriptEngine::Keyword> ScriptEngine::keywords() {
     constexpr StepEffect C = StepEffect::Changes;
     constexpr StepEffect Q = StepEffect::MayBeQuiet;
     using G = KeywordGroup;
-    static constexpr std::array<Keyword, 38> kTable{{
+    static constexpr std::array<Keyword, 39> kTable{{
         {"'", nullptr, C, "[text]", "a comment", "' draws the sun", G::Core},
         {"rem", nullptr, C, "[text]", "a comment", "rem draws the sun", G::Core},
         {"dim", &call<&ScriptEngine::runDim>, C, "name",
@@ -26,6 +26,7 @@ std::span<const ScriptEngine::Keyword> ScriptEngine::keywords() {
         {"if", &call<&ScriptEngine::runIf>, Q, "a% = b",
          "runs the lines up to its end_if only when the comparison (=, > or <) holds", "if n% < 5",
          G::Core},
+        {"end_if", nullptr, Q, "", "ends the block of an if", "end_if", G::Core},
         {"goto", &call<&ScriptEngine::runGoto>, Q, "label", "continues at the label line",
          "goto again", G::Core},
         {"end", &call<&ScriptEngine::runEnd>, C, "",
