@@ -145,6 +145,7 @@ public:
         if (!checkMarker()) {
             return diagnostics_;  // the shell loads nothing, so nothing else of the file matters
         }
+        collectDims();
         findReachable();
         findDeclarations();
         for (int i = 0; i < kLines; ++i) {
@@ -212,7 +213,7 @@ private:
         }
         const std::string_view keyword = statement.token(1);
         std::vector<int> next;
-        if (keyword == "end" || keyword == "system") {
+        if (keyword == "end" || keyword == "system" || stopsForGood(i)) {
             return next;
         }
         if (keyword == "goto" && statement.jumpTarget != Statement::kNoTarget) {
@@ -229,6 +230,18 @@ private:
         return next;
     }
 
+    // Whether line i is a let to an integer that no dim can have declared when it runs: it
+    // says "variable not dimmed" and runs again, in every pass.
+    bool stopsForGood(int i) const {
+        const Statement& statement = program_[static_cast<std::size_t>(i)];
+        if (statement.token(1) != "let" || kindOf(statement.token(2)) != '%') {
+            return false;
+        }
+        const auto found = variableIds_.find("%" + std::string(statement.token(2)));
+        return found == variableIds_.end() || !mayDeclared_[static_cast<std::size_t>(i)].test(
+                                                  static_cast<std::size_t>(found->second));
+    }
+
     // Whether the "if" on line i compares at all (otherwise its block always runs).
     bool isComparison(int i) const {
         const Statement& statement = program_[static_cast<std::size_t>(i)];
@@ -240,24 +253,53 @@ private:
         return kind == '$' && sign == Word::Equals;
     }
 
+    // The reachable lines and the variables that a dim may have declared before each: a let
+    // to an integer that none can have declared stops the script, so each depends on the
+    // other. Both only grow from round to round, until they hold.
     void findReachable() {
-        std::vector<int> work{0};
-        reachable_[0] = true;
-        while (!work.empty()) {
-            const int i = work.back();
-            work.pop_back();
-            for (const int next : successors(i)) {
-                if (!reachable_[static_cast<std::size_t>(next)]) {
-                    reachable_[static_cast<std::size_t>(next)] = true;
-                    work.push_back(next);
+        for (;;) {
+            reachable_.fill(false);
+            std::vector<int> work{0};
+            reachable_[0] = true;
+            while (!work.empty()) {
+                const int i = work.back();
+                work.pop_back();
+                for (const int next : successors(i)) {
+                    if (!reachable_[static_cast<std::size_t>(next)]) {
+                        reachable_[static_cast<std::size_t>(next)] = true;
+                        work.push_back(next);
+                    }
                 }
             }
+            std::array<Declared, kLines> may{};
+            for (bool changed = true; changed;) {
+                changed = false;
+                for (int i = 0; i < kLines; ++i) {
+                    if (!reachable_[static_cast<std::size_t>(i)]) {
+                        continue;
+                    }
+                    Declared out = may[static_cast<std::size_t>(i)];
+                    if (dimOf_[static_cast<std::size_t>(i)] >= 0) {
+                        out.set(static_cast<std::size_t>(dimOf_[static_cast<std::size_t>(i)]));
+                    }
+                    for (const int next : successors(i)) {
+                        const Declared merged = may[static_cast<std::size_t>(next)] | out;
+                        if (merged != may[static_cast<std::size_t>(next)]) {
+                            may[static_cast<std::size_t>(next)] = merged;
+                            changed = true;
+                        }
+                    }
+                }
+            }
+            if (may == mayDeclared_) {
+                return;
+            }
+            mayDeclared_ = may;
         }
     }
 
-    // The variables that a "dim" surely declared before each reachable line runs, over every
-    // way the stepper can get there.
-    void findDeclarations() {
+    // The variables that the script's dims declare, each with its bit.
+    void collectDims() {
         std::array<int, 2> counts{};
         for (int i = 0; i < kLines; ++i) {
             const Statement& statement = program_[static_cast<std::size_t>(i)];
@@ -291,7 +333,11 @@ private:
             variableIds_[key] = id;
             dimOf_[static_cast<std::size_t>(i)] = id;
         }
+    }
 
+    // The variables that a "dim" surely declared before each reachable line runs, over every
+    // way the stepper can get there.
+    void findDeclarations() {
         Declared all;
         all.set();
         std::array<Declared, kLines> in;
@@ -367,6 +413,10 @@ private:
         if (keyword == "end" || keyword == "system") {
             reportUnreachedAfter(i, Severity::Warning,
                                  "the script ends at line " + std::to_string(line));
+        } else if (stopsForGood(i)) {
+            reportUnreachedAfter(i, Severity::Warning,
+                                 "the script stays on line " + std::to_string(line) +
+                                     ", whose let to an undeclared variable runs again and again");
         }
         checkUses(i);
         checkArgumentCount(i, *entry);
@@ -716,6 +766,7 @@ private:
         return none;
     }();
     std::array<Declared, kLines> declaredAt_{};
+    std::array<Declared, kLines> mayDeclared_{};  // a dim may have run before the line
     std::set<std::string> labelSet_;
     bool labelsKnown_ = false;
     std::vector<Diagnostic> diagnostics_;

@@ -49,7 +49,6 @@ const Case kCases[] = {
     {"GotoToAnIndentedLabel", {"goto top", " top"}, 2, 6, E, "with blanks around it"},
     {"GotoWithoutLabel", {"beep", "goto"}, 3, 1, E, "without a label"},
     {"UndeclaredString", {"print a$"}, 2, 7, E, "never declared"},
-    {"UndeclaredIntegerTarget", {"let n% = 1", "dim n%"}, 2, 5, E, "no dim of it can have run"},
     {"UndeclaredIntegerRead", {"circle n% 10 10 14 0"}, 2, 8, E, "here it reads 0"},
     {"DimOnlyOnOneWay",
      {"dim a%", "if a% = 1", "dim b%", "end_if", "circle b% 10 10 14 0"},
@@ -125,6 +124,10 @@ const WhyCase kWhyCases[] = {
     // A label named like a loop word is a label when a goto jumps to it.
     {"LabelNamedLoop", {"' Vyro_file", "loop", "beep", "goto loop"}, {}},
     {"LabelNamedWhile", {"' Vyro_file", "while", "beep", "goto while"}, {}},
+    // A let to an integer before any dim of it stops the script there for ever.
+    {"UndeclaredLetTargetBeforeItsDim",
+     {"' Vyro_file", "let n% = 1", "dim n%"},
+     {"no dim of it can have run", "never runs: the script stays on line 2"}},
     // The undeclared let target stops the script there, as the shell says.
     {"UndeclaredLetTarget", {"' Vyro_file", "let n% inc 1"}, {"\"variable not dimmed\""}},
     // After "end if" the checker goes on: the script ends there, and the lines after it still
