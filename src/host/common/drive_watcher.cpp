@@ -62,11 +62,10 @@ std::optional<std::filesystem::path> DriveWatcher::poll(double nowSeconds) {
             }
         }
         changed_ = latest;
-        changedAtSeconds_ = nowSeconds;
         files_ = std::move(now);
         return std::nullopt;
     }
-    if (changed_ && nowSeconds - changedAtSeconds_ >= kSettleSeconds) {
+    if (changed_) {
         std::optional<std::filesystem::path> settled = std::move(changed_);
         changed_.reset();
         return settled;

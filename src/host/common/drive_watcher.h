@@ -13,10 +13,10 @@ namespace dovrin {
 
 class DriveWatcher {
 public:
+    // A change counts once the next look finds the files as they were, so they have stood
+    // still for this long: an editor's save may come in pieces (the file written, then
+    // renamed, or written twice).
     static constexpr double kLookIntervalSeconds = 0.1;
-    // A change counts once the files have stood still this long: an editor's save may come
-    // in pieces (the file written, then renamed, or written twice).
-    static constexpr double kSettleSeconds = 0.1;
     // The files looked at, at most: a drive is small, and a folder of many thousand files
     // is looked at in part.
     static constexpr std::size_t kMostFiles = 4096;
@@ -40,7 +40,6 @@ private:
     Snapshot files_;
     double nextLookSeconds_ = 0;
     std::optional<std::filesystem::path> changed_;  // a change not yet settled
-    double changedAtSeconds_ = 0;
 };
 
 }  // namespace dovrin
