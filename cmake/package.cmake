@@ -12,6 +12,8 @@ endif()
 install(DIRECTORY ${dovrin_sample_drive_dir}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/dovrin/drive)
 install(FILES README.md docs/headless.md docs/language.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The editors' syntax files and the VS Code-style package.
+install(DIRECTORY editors/ DESTINATION ${CMAKE_INSTALL_DATADIR}/dovrin/editors)
 
 find_program(DOVRIN_SCDOC scdoc)
 if(DOVRIN_SCDOC)
