@@ -130,6 +130,8 @@ bool beginsWithNumber(std::string_view token) {
 }
 
 class Checker {
+    using Declared = std::bitset<kLines>;  // one bit per declared variable
+
 public:
     explicit Checker(const std::vector<std::string>& fileLines) : fileLines_(fileLines) {}
 
@@ -271,26 +273,7 @@ private:
                     }
                 }
             }
-            std::array<Declared, kLines> may{};
-            for (bool changed = true; changed;) {
-                changed = false;
-                for (int i = 0; i < kLines; ++i) {
-                    if (!reachable_[static_cast<std::size_t>(i)]) {
-                        continue;
-                    }
-                    Declared out = may[static_cast<std::size_t>(i)];
-                    if (dimOf_[static_cast<std::size_t>(i)] >= 0) {
-                        out.set(static_cast<std::size_t>(dimOf_[static_cast<std::size_t>(i)]));
-                    }
-                    for (const int next : successors(i)) {
-                        const Declared merged = may[static_cast<std::size_t>(next)] | out;
-                        if (merged != may[static_cast<std::size_t>(next)]) {
-                            may[static_cast<std::size_t>(next)] = merged;
-                            changed = true;
-                        }
-                    }
-                }
-            }
+            const std::array<Declared, kLines> may = dimsBefore(Meet::Some);
             if (may == mayDeclared_) {
                 return;
             }
@@ -335,13 +318,12 @@ private:
         }
     }
 
-    // The variables that a "dim" surely declared before each reachable line runs, over every
-    // way the stepper can get there.
-    void findDeclarations() {
-        Declared all;
-        all.set();
+    // The dims that have run before each reachable line, over the ways the stepper can get
+    // there: on every way (an intersection), or on some (a union).
+    enum class Meet { Every, Some };
+    std::array<Declared, kLines> dimsBefore(Meet meet) const {
         std::array<Declared, kLines> in;
-        in.fill(all);
+        in.fill(meet == Meet::Every ? Declared().set() : Declared());
         in[0].reset();
         for (bool changed = true; changed;) {
             changed = false;
@@ -354,16 +336,20 @@ private:
                     out.set(static_cast<std::size_t>(dimOf_[static_cast<std::size_t>(i)]));
                 }
                 for (const int next : successors(i)) {
-                    const Declared merged = in[static_cast<std::size_t>(next)] & out;
-                    if (merged != in[static_cast<std::size_t>(next)]) {
-                        in[static_cast<std::size_t>(next)] = merged;
+                    Declared& into = in[static_cast<std::size_t>(next)];
+                    const Declared merged = meet == Meet::Every ? into & out : into | out;
+                    if (merged != into) {
+                        into = merged;
                         changed = true;
                     }
                 }
             }
         }
-        declaredAt_ = in;
+        return in;
     }
+
+    // The variables that a "dim" surely declared before each reachable line runs.
+    void findDeclarations() { declaredAt_ = dimsBefore(Meet::Every); }
 
     void checkLine(int i) {
         const Statement& statement = program_[static_cast<std::size_t>(i)];
@@ -750,8 +736,6 @@ private:
     void report(int line, int column, Severity severity, std::string message) {
         diagnostics_.push_back(Diagnostic{line, column, severity, std::move(message)});
     }
-
-    using Declared = std::bitset<kLines>;
 
     const std::vector<std::string>& fileLines_;
     std::array<std::string, kLines> lines_;
