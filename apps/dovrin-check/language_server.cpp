@@ -25,6 +25,7 @@ constexpr int kCompletionReference = 18;
 constexpr int kSeverityError = 1;
 constexpr int kSeverityWarning = 2;
 constexpr int kFullSync = 1;
+constexpr std::size_t kLongestHeader = 256;
 
 bool isSeparator(char c) {
     return c == ' ' || c == ',';
@@ -110,17 +111,27 @@ std::optional<std::string> LanguageServer::readMessage() {
         bool badHeader = false;
         std::string header;
         for (;;) {
-            if (!std::getline(in_, header)) {
-                return std::nullopt;
+            // A header line is short; a longer one is read to its end and not kept.
+            header.clear();
+            bool tooLong = false;
+            for (int c = in_.get(); c != '\n'; c = in_.get()) {
+                if (c == std::char_traits<char>::eof()) {
+                    return std::nullopt;
+                }
+                if (header.size() < kLongestHeader) {
+                    header += static_cast<char>(c);
+                } else {
+                    tooLong = true;
+                }
             }
             if (!header.empty() && header.back() == '\r') {
                 header.pop_back();
             }
-            if (header.empty()) {
+            if (header.empty() && !tooLong) {
                 break;
             }
             constexpr std::string_view kLength = "Content-Length:";
-            if (header.size() > 256) {
+            if (tooLong) {
                 badHeader = true;
             } else if (header.compare(0, kLength.size(), kLength) == 0) {
                 try {

@@ -221,6 +221,8 @@ TEST(LanguageServer, AnswersAnEditorsSession) {
     // Bad input gets an error answer and loses nothing.
     server.sendRaw("Content-Length: 7\r\n\r\nnot{js}");
     EXPECT_EQ(server.receive()["error"]["code"], -32700);
+    server.sendRaw(std::string(5000, 'X') + "\r\n\r\n");
+    EXPECT_EQ(server.receive()["error"]["code"], -32600);
     server.send(request(6, "textDocument/formatting", at(0, 0)));
     EXPECT_EQ(server.receive()["error"]["code"], -32601);
 
