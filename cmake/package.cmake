@@ -40,6 +40,8 @@ install(FILES docs/package/copyright ${dovrin_changelog} DESTINATION ${CMAKE_INS
 install(FILES docs/package/dovrin.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES docs/package/dovrin.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# The editors' syntax files and the VS Code-style package.
+install(DIRECTORY editors/ DESTINATION ${CMAKE_INSTALL_DATADIR}/dovrin/editors)
 
 find_program(DOVRIN_SCDOC scdoc)
 if(DOVRIN_SCDOC)

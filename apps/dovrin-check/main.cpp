@@ -1,11 +1,13 @@
 // dovrin-check FILE...: reports what the shell would do quietly with each script file, in the
 // form compilers use ("FILE:LINE:COLUMN: error: message"), so that editors can jump to it.
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "language_server.h"
 #include "script/script_checker.h"
 
 namespace {
@@ -16,8 +18,10 @@ constexpr int kBadArguments = 2;
 
 const char* const kUsage =
     "usage: dovrin-check [--quiet] [--werror] FILE...\n"
+    "       dovrin-check --lsp\n"
     "  --quiet   report errors only, no warnings\n"
     "  --werror  count warnings as errors for the exit status\n"
+    "  --lsp     serve editors as a language server on standard input and output\n"
     "exit status: 0 without errors, 1 with errors, 2 on bad arguments\n";
 
 }  // namespace
@@ -32,6 +36,9 @@ int main(int argc, char** argv) {
             quiet = true;
         } else if (word == "--werror") {
             warningsAreErrors = true;
+        } else if (word == "--lsp") {
+            dovrin::LanguageServer server(std::cin, std::cout);
+            return server.run();
         } else if (word == "--help") {
             std::cout << kUsage;
             return kClean;
@@ -49,6 +56,12 @@ int main(int argc, char** argv) {
 
     bool failed = false;
     for (const std::string& file : files) {
+        std::error_code error;
+        if (std::filesystem::is_directory(file, error)) {
+            std::cout << file << ":1:1: error: this is a folder, not a script file\n";
+            failed = true;
+            continue;
+        }
         std::ifstream in(file, std::ios::binary);
         if (!in) {
             std::cout << file << ":1:1: error: cannot read the file\n";

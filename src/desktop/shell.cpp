@@ -21,6 +21,9 @@ ExitReason Shell::run() {
         }
         boot();
         showDesktop();
+        if (!launchAfterBoot.empty()) {
+            scripts.launchFile(machine.dos.currentPath() + "\\desk\\" + launchAfterBoot);
+        }
         while (!values.programEnded) {
             mainLoopPass();
             waitIfIdle();
@@ -34,6 +37,12 @@ ExitReason Shell::run() {
         exitReason_ = ExitReason::Shutdown;
     }
     return exitReason_;
+}
+
+void Shell::bootWait(double seconds) {
+    if (!skipBootWaits) {
+        machine.clock.sleepSeconds(seconds);
+    }
 }
 
 void Shell::finishStoppedRun() {

@@ -65,6 +65,11 @@ public:
 
     // The script of \desk that the boot sequence loads; a host may name another for a run.
     std::string bootScriptName = "boot.BAS";
+    // For a restart on the same drive: the waits of the startup and the boot are skipped, as
+    // a key skips them, and a script of \desk (its DOS name) is launched once the desktop
+    // shows, as a click on its icon would.
+    bool skipBootWaits = false;
+    std::string launchAfterBoot;
 
     Machine machine;
     SharedValues values;
@@ -77,6 +82,8 @@ public:
     TextViewer viewer;
 
 private:
+    // One of the timed waits of the startup and the boot, unless skipBootWaits.
+    void bootWait(double seconds);
     // Reads \dovrin.ini and checks that the desktop can run on it: the file, a writable tmp
     // folder and a graphics mode. False, with one line on standard error, when not.
     bool readConfiguration();

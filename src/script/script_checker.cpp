@@ -130,6 +130,8 @@ bool beginsWithNumber(std::string_view token) {
 }
 
 class Checker {
+    using Declared = std::bitset<kLines>;  // one bit per declared variable
+
 public:
     explicit Checker(const std::vector<std::string>& fileLines) : fileLines_(fileLines) {}
 
@@ -142,7 +144,10 @@ public:
         }
         load();
         ScriptEngine::readScript(lines_, lineCount_, program_);
-        checkMarker();
+        if (!checkMarker()) {
+            return diagnostics_;  // the shell loads nothing, so nothing else of the file matters
+        }
+        collectDims();
         findReachable();
         findDeclarations();
         for (int i = 0; i < kLines; ++i) {
@@ -183,11 +188,12 @@ private:
         }
     }
 
-    void checkMarker() {
+    // False, with the error reported, when the first line lacks the marker.
+    bool checkMarker() {
         const Statement& first = program_[0];
         const std::string_view marker = first.token(2);
         if (marker == kMarker) {
-            return;
+            return true;
         }
         const int column = first.tokenCount() >= 2 ? columnOf(0, marker) : 1;
         std::string message = "the first line's second word is not the marker " +
@@ -197,6 +203,7 @@ private:
             message += " (did you mean ' " + std::string(kMarker) + "?)";
         }
         report(1, column, Severity::Error, message);
+        return false;
     }
 
     // Lines the stepper can reach from line 0, following "goto", both ways of an "if", and
@@ -208,7 +215,7 @@ private:
         }
         const std::string_view keyword = statement.token(1);
         std::vector<int> next;
-        if (keyword == "end" || keyword == "system") {
+        if (keyword == "end" || keyword == "system" || stopsForGood(i)) {
             return next;
         }
         if (keyword == "goto" && statement.jumpTarget != Statement::kNoTarget) {
@@ -225,6 +232,18 @@ private:
         return next;
     }
 
+    // Whether line i is a let to an integer that no dim can have declared when it runs: it
+    // says "variable not dimmed" and runs again, in every pass.
+    bool stopsForGood(int i) const {
+        const Statement& statement = program_[static_cast<std::size_t>(i)];
+        if (statement.token(1) != "let" || kindOf(statement.token(2)) != '%') {
+            return false;
+        }
+        const auto found = variableIds_.find("%" + std::string(statement.token(2)));
+        return found == variableIds_.end() || !mayDeclared_[static_cast<std::size_t>(i)].test(
+                                                  static_cast<std::size_t>(found->second));
+    }
+
     // Whether the "if" on line i compares at all (otherwise its block always runs).
     bool isComparison(int i) const {
         const Statement& statement = program_[static_cast<std::size_t>(i)];
@@ -236,24 +255,34 @@ private:
         return kind == '$' && sign == Word::Equals;
     }
 
+    // The reachable lines and the variables that a dim may have declared before each: a let
+    // to an integer that none can have declared stops the script, so each depends on the
+    // other. Both only grow from round to round, until they hold.
     void findReachable() {
-        std::vector<int> work{0};
-        reachable_[0] = true;
-        while (!work.empty()) {
-            const int i = work.back();
-            work.pop_back();
-            for (const int next : successors(i)) {
-                if (!reachable_[static_cast<std::size_t>(next)]) {
-                    reachable_[static_cast<std::size_t>(next)] = true;
-                    work.push_back(next);
+        for (;;) {
+            reachable_.fill(false);
+            std::vector<int> work{0};
+            reachable_[0] = true;
+            while (!work.empty()) {
+                const int i = work.back();
+                work.pop_back();
+                for (const int next : successors(i)) {
+                    if (!reachable_[static_cast<std::size_t>(next)]) {
+                        reachable_[static_cast<std::size_t>(next)] = true;
+                        work.push_back(next);
+                    }
                 }
             }
+            const std::array<Declared, kLines> may = dimsBefore(Meet::Some);
+            if (may == mayDeclared_) {
+                return;
+            }
+            mayDeclared_ = may;
         }
     }
 
-    // The variables that a "dim" surely declared before each reachable line runs, over every
-    // way the stepper can get there.
-    void findDeclarations() {
+    // The variables that the script's dims declare, each with its bit.
+    void collectDims() {
         std::array<int, 2> counts{};
         for (int i = 0; i < kLines; ++i) {
             const Statement& statement = program_[static_cast<std::size_t>(i)];
@@ -287,11 +316,14 @@ private:
             variableIds_[key] = id;
             dimOf_[static_cast<std::size_t>(i)] = id;
         }
+    }
 
-        Declared all;
-        all.set();
+    // The dims that have run before each reachable line, over the ways the stepper can get
+    // there: on every way (an intersection), or on some (a union).
+    enum class Meet { Every, Some };
+    std::array<Declared, kLines> dimsBefore(Meet meet) const {
         std::array<Declared, kLines> in;
-        in.fill(all);
+        in.fill(meet == Meet::Every ? Declared().set() : Declared());
         in[0].reset();
         for (bool changed = true; changed;) {
             changed = false;
@@ -304,28 +336,37 @@ private:
                     out.set(static_cast<std::size_t>(dimOf_[static_cast<std::size_t>(i)]));
                 }
                 for (const int next : successors(i)) {
-                    const Declared merged = in[static_cast<std::size_t>(next)] & out;
-                    if (merged != in[static_cast<std::size_t>(next)]) {
-                        in[static_cast<std::size_t>(next)] = merged;
+                    Declared& into = in[static_cast<std::size_t>(next)];
+                    const Declared merged = meet == Meet::Every ? into & out : into | out;
+                    if (merged != into) {
+                        into = merged;
                         changed = true;
                     }
                 }
             }
         }
-        declaredAt_ = in;
+        return in;
     }
+
+    // The variables that a "dim" surely declared before each reachable line runs.
+    void findDeclarations() { declaredAt_ = dimsBefore(Meet::Every); }
 
     void checkLine(int i) {
         const Statement& statement = program_[static_cast<std::size_t>(i)];
         const std::string_view text = statement.text();
         const int line = lineOf(i);
         if (i > 0 && text.empty()) {
-            reportUnreachedAfter(i);
+            reportUnreachedAfter(
+                i, Severity::Error,
+                "the script stops for good at the empty line " + std::to_string(line));
             return;
         }
-        if (!reachable_[static_cast<std::size_t>(i)] || statement.tokenCount() == 0) {
+        if (statement.tokenCount() == 0) {
             return;
         }
+        // What a line is (its keyword) is checked on every line; what it does when it runs,
+        // only where the stepper can get.
+        const bool reachable = reachable_[static_cast<std::size_t>(i)];
         const std::string_view keyword = statement.token(1);
         if (keyword.starts_with('\t')) {
             report(line, 1, Severity::Warning,
@@ -337,6 +378,9 @@ private:
             return;  // the marker line runs as a comment, or as the statement it begins with
         }
         const int column = columnOf(i, keyword);
+        if (labels().count(std::string(text)) != 0) {
+            return;  // a label that a goto jumps to, whatever its word
+        }
         if (const DialectWord* dialect = dialectWordOf(keyword)) {
             report(line, column, Severity::Warning,
                    inQuotes(keyword) +
@@ -344,11 +388,24 @@ private:
                        (keyword == "endif" ? " (did you mean end_if?)" : ""));
             return;
         }
-        if (ScriptEngine::keywordOf(keyword) == nullptr) {
+        const ScriptEngine::Keyword* entry = ScriptEngine::keywordOf(keyword);
+        if (entry == nullptr) {
             checkUnknownWord(i, keyword);
             return;
         }
+        if (!reachable || entry->run == nullptr) {
+            return;  // comments, a block's end and the words accepted read nothing
+        }
+        if (keyword == "end" || keyword == "system") {
+            reportUnreachedAfter(i, Severity::Warning,
+                                 "the script ends at line " + std::to_string(line));
+        } else if (stopsForGood(i)) {
+            reportUnreachedAfter(i, Severity::Warning,
+                                 "the script stays on line " + std::to_string(line) +
+                                     ", whose let to an undeclared variable runs again and again");
+        }
         checkUses(i);
+        checkArgumentCount(i, *entry);
         if (keyword == "goto") {
             checkGoto(i);
         } else if (keyword == "if") {
@@ -367,21 +424,62 @@ private:
 
     // An empty line stops the script for good: the lines after it run only when a jump from
     // above passes over it.
-    void reportUnreachedAfter(int emptyLine) {
-        if (!reachable_[static_cast<std::size_t>(emptyLine)]) {
+    // Likewise the lines after an "end" or a "system", which the stepper leaves for good.
+    void reportUnreachedAfter(int stop, Severity severity, const std::string& why) {
+        if (!reachable_[static_cast<std::size_t>(stop)]) {
             return;
         }
-        for (int j = emptyLine + 1; j <= std::min<int>(lineCount_, kLastIndex); ++j) {
+        for (int j = stop + 1; j <= std::min<int>(lineCount_, kLastIndex); ++j) {
             if (program_[static_cast<std::size_t>(j)].text().empty()) {
                 continue;
             }
             if (!reachable_[static_cast<std::size_t>(j)]) {
-                report(lineOf(j), 1, Severity::Error,
-                       "this line never runs: the script stops for good at the empty line " +
-                           std::to_string(lineOf(emptyLine)));
+                report(lineOf(j), 1, severity, "this line never runs: " + why);
             }
             return;
         }
+    }
+
+    // A statement that asks for more tokens than the line has reads the line's last token in
+    // their place; the optional ones (in brackets in the keyword table) are left out freely.
+    void checkArgumentCount(int i, const ScriptEngine::Keyword& entry) {
+        const Statement& statement = program_[static_cast<std::size_t>(i)];
+        if (entry.word == "goto" || entry.word == "dim") {
+            return;  // their own checks say what happens
+        }
+        std::vector<std::string_view> missing;
+        int wanted = 0;
+        std::string_view rest = entry.arguments;
+        bool optional = false;  // inside brackets, which may hold several names ("[x y]")
+        while (!rest.empty()) {
+            const std::size_t blank = rest.find(' ');
+            const std::string_view name = rest.substr(0, blank);
+            rest = blank == std::string_view::npos ? std::string_view{} : rest.substr(blank + 1);
+            const bool opens = name.starts_with('[');
+            if (optional || opens) {
+                optional = !name.ends_with(']');
+                continue;
+            }
+            ++wanted;
+            if (wanted >= statement.tokenCount()) {
+                missing.push_back(name);
+            }
+        }
+        if (missing.empty()) {
+            return;
+        }
+        std::string names;
+        for (std::size_t n = 0; n < missing.size(); ++n) {
+            names += (n == 0                    ? ""
+                      : n + 1 == missing.size() ? " and "
+                                                : ", ") +
+                     std::string(missing[n]);
+        }
+        const std::string_view last = statement.token(statement.tokenCount());
+        report(lineOf(i), columnOf(i, statement.token(1)), Severity::Warning,
+               std::string(entry.word) + " takes " + std::string(entry.arguments) +
+                   ": the missing " + names + (missing.size() == 1 ? " is" : " are") +
+                   " read from the line's last token, " + inQuotes(last));
     }
 
     void checkUnknownWord(int i, std::string_view word) {
@@ -389,7 +487,7 @@ private:
         const int line = lineOf(i);
         const int column = columnOf(i, word);
         const std::string lower = lowerCase(word);
-        if (word != lower && (ScriptEngine::keywordOf(lower) != nullptr || lower == "end_if")) {
+        if (word != lower && ScriptEngine::keywordOf(lower) != nullptr) {
             report(line, column, Severity::Error,
                    inQuotes(word) +
                        " is no keyword, since keywords are lower case: the line does "
@@ -397,8 +495,8 @@ private:
                        lower + "?)");
             return;
         }
-        if (word == "end_if" || labels().count(std::string(statement.text())) != 0) {
-            return;  // a block's end, or a label that a goto jumps to
+        if (labels().count(std::string(statement.text())) != 0) {
+            return;  // a label that a goto jumps to
         }
         const std::optional<std::string_view> nearest = nearestKeyword(word);
         const std::string hint = nearest ? " (did you mean " + std::string(*nearest) + "?)" : "";
@@ -414,8 +512,7 @@ private:
     void checkUses(int i) {
         const Statement& statement = program_[static_cast<std::size_t>(i)];
         const std::string_view keyword = statement.token(1);
-        if (keyword == "dim" || keyword == "rem" || keyword == "'" || keyword == "play" ||
-            keyword == "play.nokia" || keyword == "goto") {
+        if (keyword == "dim" || keyword == "play" || keyword == "play.nokia" || keyword == "goto") {
             return;
         }
         const std::string_view text = statement.text();
@@ -434,9 +531,14 @@ private:
                 continue;
             }
             const auto found = variableIds_.find(std::string(1, kind) + std::string(token));
-            const std::string what = kind == '%' ? "reads 0"
-                                                 : "reads the text shared by all "
-                                                   "undeclared names";
+            const bool assigned = n == 2 && keyword == "let";
+            const std::string what =
+                kind == '%'
+                    ? (assigned ? "stops the script on this line, which says \"variable not "
+                                  "dimmed\" in every pass"
+                                : "reads 0")
+                    : (assigned ? "sets the text shared by all undeclared names"
+                                : "reads the text shared by all undeclared names");
             if (found == variableIds_.end()) {
                 report(lineOf(i), columnOf(i, token), Severity::Error,
                        "variable " + inQuotes(token) + " is never declared with dim: here it " +
@@ -638,8 +740,6 @@ private:
         diagnostics_.push_back(Diagnostic{line, column, severity, std::move(message)});
     }
 
-    using Declared = std::bitset<kLines>;
-
     const std::vector<std::string>& fileLines_;
     std::array<std::string, kLines> lines_;
     std::array<int, kLines> fileLine_{};  // 1-based file line of each loaded line, 0 for none
@@ -653,6 +753,7 @@ private:
         return none;
     }();
     std::array<Declared, kLines> declaredAt_{};
+    std::array<Declared, kLines> mayDeclared_{};  // a dim may have run before the line
     std::set<std::string> labelSet_;
     bool labelsKnown_ = false;
     std::vector<Diagnostic> diagnostics_;

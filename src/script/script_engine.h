@@ -89,12 +89,22 @@ public:
     // afterwards, since the statements point into the stored lines.
     void readLines(int slot);
 
+    // Where the language reference lists a keyword.
+    enum class KeywordGroup : uint8_t { Core, Drawing, Text, Sound, Windows, Accepted };
     // One entry of the keyword table: the word, its handler (nullptr for the words that are
-    // accepted and do nothing) and whether the statement always changes something.
+    // accepted and do nothing) and whether the statement always changes something; and for
+    // the people who write scripts (the checker, the reference's tables, the language server
+    // and the editors' syntax files all read these): the arguments as the reference writes
+    // them, an optional one in brackets; what the statement does, in one line; an example
+    // line; and the reference's section.
     struct Keyword {
         std::string_view word;
         Statement::Handler run;
         StepEffect effect = StepEffect::Changes;
+        std::string_view arguments;
+        std::string_view summary;
+        std::string_view example;
+        KeywordGroup group = KeywordGroup::Accepted;
     };
     // The one table of statement keywords, in stepper.cpp.
     static std::span<const Keyword> keywords();

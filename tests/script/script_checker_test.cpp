@@ -49,7 +49,7 @@ const Case kCases[] = {
     {"GotoToAnIndentedLabel", {"goto top", " top"}, 2, 6, E, "with blanks around it"},
     {"GotoWithoutLabel", {"beep", "goto"}, 3, 1, E, "without a label"},
     {"UndeclaredString", {"print a$"}, 2, 7, E, "never declared"},
-    {"UndeclaredIntegerTarget", {"let n% = 1", "dim n%"}, 2, 5, E, "no dim of it can have run"},
+    {"UndeclaredIntegerRead", {"circle n% 10 10 14 0"}, 2, 8, E, "here it reads 0"},
     {"DimOnlyOnOneWay",
      {"dim a%", "if a% = 1", "dim b%", "end_if", "circle b% 10 10 14 0"},
      6,
@@ -92,7 +92,73 @@ const Case kCases[] = {
      5,
      W,
      "did you mean end_if?"},
+    // An undeclared let target stops the script there; it does not read 0.
+    {"UndeclaredLetTarget", {"let n% = 1"}, 2, 5, E, "\"variable not dimmed\" in every pass"},
+    // Too few arguments: what the statement reads in their place.
+    {"CircleWithTwoArguments",
+     {"circle 10 10"},
+     2,
+     1,
+     W,
+     "the missing r, colour and fill are read from the line's last token, \"10\""},
+    {"SoundWithoutTicks", {"sound 440"}, 2, 1, W, "the missing ticks is read"},
+    {"NewwinWithoutTitle", {"newwin 0 10 10"}, 2, 1, W, "the missing title is read"},
+    {"SleepAlone",
+     {"sleep"},
+     2,
+     1,
+     W,
+     "the missing seconds is read from the line's last token, \"sleep\""},
+    {"IfWithoutComparison", {"dim n%", "if n%", "end_if"}, 3, 1, W, "the missing = and b are"},
+    {"LineAfterEnd", {"end", "beep"}, 3, 1, W, "never runs: the script ends at line 2"},
 };
+
+// Each row is one case that the checker once reported wrongly, or passed over in silence.
+struct WhyCase {
+    const char* name;
+    std::vector<std::string> lines;  // the whole file
+    std::vector<std::string> says;   // a part of each diagnostic's message, in order
+};
+
+const WhyCase kWhyCases[] = {
+    // A label named like a loop word is a label when a goto jumps to it.
+    {"LabelNamedLoop", {"' Vyro_file", "loop", "beep", "goto loop"}, {}},
+    {"LabelNamedWhile", {"' Vyro_file", "while", "beep", "goto while"}, {}},
+    // A let to an integer before any dim of it stops the script there for ever.
+    {"UndeclaredLetTargetBeforeItsDim",
+     {"' Vyro_file", "let n% = 1", "dim n%"},
+     {"no dim of it can have run", "never runs: the script stays on line 2"}},
+    // The undeclared let target stops the script there, as the shell says.
+    {"UndeclaredLetTarget", {"' Vyro_file", "let n% inc 1"}, {"\"variable not dimmed\""}},
+    // After "end if" the checker goes on: the script ends there, and the lines after it still
+    // have their faults reported.
+    {"LinesAfterEndIf",
+     {"' Vyro_file", "dim n%", "if n% = 0", "end if", "Beep", "end_if"},
+     {"did you mean end_if?", "never runs: the script ends at line 4", "did you mean beep?"}},
+    // Missing arguments, for every statement that has required ones.
+    {"TooFewArguments",
+     {"' Vyro_file", "newwin 2", "circle 10 10", "pset 5", "line 1 2 3", "wait", "screen", "input",
+      "inkey$", "sound", "sleep", "end"},
+     {"newwin takes kind x y title", "circle takes x y r colour fill", "pset takes x y colour",
+      "line takes x1 y1 x2 y2 colour [mode]", "wait takes port bit", "screen takes mode",
+      "input takes prompt v$", "inkey$ takes v$", "sound takes hz ticks", "sleep takes seconds"}},
+    // A text that is no script gets the one error that the shell loads nothing.
+    {"NoScriptAtAll",
+     {"This is the read-me.", "", "It has paragraphs", "", "and more."},
+     {"not the marker"}},
+};
+
+TEST(Checker, MendedCases) {
+    for (const WhyCase& c : kWhyCases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Diagnostic> diagnostics = checkScript(c.lines);
+        ASSERT_EQ(diagnostics.size(), c.says.size()) << describe(diagnostics);
+        for (std::size_t n = 0; n < c.says.size(); ++n) {
+            EXPECT_NE(diagnostics[n].message.find(c.says[n]), std::string::npos)
+                << describe(diagnostics);
+        }
+    }
+}
 
 class CheckerCase : public ::testing::TestWithParam<Case> {};
 
@@ -147,6 +213,8 @@ TEST(Checker, ScriptsThatDoWhatTheySayPassClean) {
         // Lines after the script's end and a label reached only by a jump.
         {"' Vyro_file", "newwin 1 10 10 Title", "goto last", "beep", "last", "sleep 0.5",
          "play.nokia 4c2 8#d2", "play ab$", "end"},
+        // Statements whose arguments are all optional, several of them in one bracket.
+        {"' Vyro_file", "print", "print \"hi\"", "beep", "end"},
     };
     for (const std::vector<std::string>& script : kScripts) {
         const std::vector<Diagnostic> diagnostics = checkScript(script);
@@ -238,11 +306,16 @@ TEST(CheckProgram, ExitStatusesAndOptions) {
     EXPECT_NE(output.find("cannot read"), std::string::npos);
     EXPECT_EQ(runCheck(scratch, {}, output), 2);
     EXPECT_EQ(runCheck(scratch, {"--fast", good}, output), 2);
+    // A folder is no script, and is said to be one.
+    EXPECT_EQ(runCheck(scratch, {scratch.path().string()}, output), 1);
+    EXPECT_EQ(output,
+              scratch.path().string() + ":1:1: error: this is a folder, not a script file\n");
 }
 
 TEST(CheckProgram, TheSampleDriveScriptsPassClean) {
     TempFolder scratch;
-    const std::filesystem::path desk = std::filesystem::path(DOVRIN_SOURCE_DIR) / "examples/drive/desk";
+    const std::filesystem::path desk =
+        std::filesystem::path(DOVRIN_SOURCE_DIR) / "examples/drive/desk";
     int scripts = 0;
     for (const auto& entry : std::filesystem::directory_iterator(desk)) {
         if (entry.path().extension() != ".BAS") {

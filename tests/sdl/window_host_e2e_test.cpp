@@ -2,7 +2,6 @@
 // on the mouse and keyboard and SDL's disk audio driver for the speaker. The picture and the
 // tones are checked against dovrin-headless on the same drive. Skipped when xvfb-run or
 // xdotool is missing, unless DOVRIN_REQUIRE_WINDOW_TEST is set (continuous integration).
-#include <png.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -19,6 +18,7 @@
 #include "support/dos_programs.h"
 #include "support/temp_folder.h"
 #include "support/test_drive.h"
+#include "window_session.h"
 
 namespace dovrin {
 namespace {
@@ -36,38 +36,6 @@ constexpr int kIconX = 40;  // inside the second icon (TONE.BAS) at (30, 60)
 constexpr int kIconY = 70;
 
 using testing::statusThreeProgram;
-
-bool haveTool(const char* name) {
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-int shellStatus(const std::string& command) {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgb;
-};
-
-std::optional<Picture> readPng(const std::filesystem::path& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-        return std::nullopt;
-    }
-    image.format = PNG_FORMAT_RGB;
-    Picture picture;
-    picture.width = static_cast<int>(image.width);
-    picture.height = static_cast<int>(image.height);
-    picture.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) == 0) {
-        return std::nullopt;
-    }
-    return picture;
-}
 
 // One stretch of sound in the recorded samples: where it is and what it sounds like.
 struct Sound {

@@ -98,6 +98,9 @@ SdlHost::SdlHost(const WindowOptions& options, RunnerChoice runner)
       start_(std::chrono::steady_clock::now()),
       startTimeOfDaySeconds_(timeOfDayNow()) {
     quiet_.pollCostSeconds = kQuietPollSeconds;
+    if (options_.watch) {
+        watcher_.emplace(options_.driveFolder.value_or("."));
+    }
     // Nearest-neighbour scaling keeps the pixels sharp; without the automatic capture the
     // pointer leaves the window freely even with a button held.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
@@ -256,6 +259,7 @@ std::optional<InputEvent> SdlHost::pollInput() {
     }
     syncQuietClock(now, QuietPolls::Open);
     checkStopped();
+    checkRestart(now);
     return event;
 }
 
@@ -265,6 +269,7 @@ void SdlHost::waitUntil(double deadlineSeconds) {
         const double now = realSeconds();
         syncQuietClock(now, QuietPolls::Keep);
         checkStopped();
+        checkRestart(now);
         const double held = heldUntil(now);
         if (!pending_.empty() && held <= now) {
             return;
@@ -281,6 +286,7 @@ void SdlHost::waitUntil(double deadlineSeconds) {
         if (pictureWaiting_) {
             wakeSeconds = std::min(wakeSeconds, nextShowSeconds_);
         }
+        wakeSeconds = std::min(wakeSeconds, restartWakeSeconds());
         const double waitMilliseconds = std::ceil((wakeSeconds - now) * 1000);
         const int timeout = static_cast<int>(
             std::clamp(waitMilliseconds, 1.0, static_cast<double>(kLongestWaitMilliseconds)));
@@ -350,6 +356,12 @@ void SdlHost::handleKeyDown(const SDL_KeyboardEvent& key, InputUse use) {
     if ((code == SDLK_RETURN || code == SDLK_KP_ENTER) && (modifiers & KMOD_ALT) != 0) {
         if (key.repeat == 0) {
             toggleFullscreen();
+        }
+        return;
+    }
+    if (code == SDLK_r && (modifiers & KMOD_CTRL) != 0) {
+        if (key.repeat == 0) {
+            requestRestart();
         }
         return;
     }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host/common/drive_watcher.h"
 #include "host/common/picture.h"
 #include "host/common/program_runner.h"
 #include "host/sdl/full_screen.h"
@@ -93,6 +94,15 @@ private:
     // Throws HostStopped once the window has been closed.
     void checkStopped() const;
 
+    // The restart of the shell on its drive (sdl_restart.cpp): asked for by Ctrl+R, or by a
+    // change of the drive's files under --watch, and made at most once a second.
+    // checkRestart throws RestartRequested when one is due; restartWakeSeconds is the time
+    // a wait must wake for the next look at the files or the restart (infinity for none).
+    static constexpr double kLeastRestartIntervalSeconds = 1.0;
+    void requestRestart();
+    void checkRestart(double nowSeconds);
+    double restartWakeSeconds() const;
+
     // Shows the picture if one is waiting and the refresh interval has passed.
     void presentIfDue(double nowSeconds);
     void showPicture(double nowSeconds);
@@ -137,6 +147,10 @@ private:
 
     FullScreen fullScreen_;
     MessageLine messageLine_;  // the newest message of the shell, in the title bar
+
+    std::optional<DriveWatcher> watcher_;              // under --watch
+    std::optional<std::filesystem::path> restartWanted_;  // the changed file; empty for a key
+    double lastRestartSeconds_ = -std::numeric_limits<double>::infinity();
 
     GifRecording recording_;
     std::ofstream recordStream_;

@@ -21,6 +21,8 @@ const char* const kWindowUsage =
     "  --allow-host-programs  lets desk files that are programs of this machine run, with\n"
     "                    your rights (default: they are refused)\n"
     "  --record FILE     writes the session's input as a dovrin-headless timeline\n"
+    "  --watch           restarts the shell when a file of desk, gfx or dovrin.ini changes,\n"
+    "                    and launches a changed script again that was running\n"
     "  --help, --version\n"
     "The shell: a left click on an icon runs it while the desktop has the focus (a\n"
     "click on the empty desktop gives it the focus; it starts two seconds later); a\n"
@@ -30,7 +32,7 @@ const char* const kWindowUsage =
     "closes the focused window, or on the desktop shuts down; any key shortens the\n"
     "boot's waits. Only a key ends the screensaver.\n"
     "The window: F12 saves a screenshot, Shift+F12 starts and stops a GIF recording,\n"
-    "Alt+Enter toggles full screen. Messages stand in the title bar, and in the bars\n"
+    "Alt+Enter toggles full screen, Ctrl+R restarts the shell on the drive. Messages stand in the title bar, and in the bars\n"
     "beside the picture, for a few seconds.\n";
 
 namespace {
@@ -71,6 +73,10 @@ std::optional<WindowArguments> parseWindowArguments(const std::vector<std::strin
         }
         if (option == "--allow-host-programs") {
             options.allowHostPrograms = true;
+            continue;
+        }
+        if (option == "--watch") {
+            options.watch = true;
             continue;
         }
         const bool takesValue = option == "--drive" || option == "--scale" ||

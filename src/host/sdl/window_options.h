@@ -19,6 +19,7 @@ struct WindowOptions {
     std::optional<std::string> runner;      // program that runs the desk's EXE and COM files
     bool allowHostPrograms = false;         // desk files that are programs of this machine run
     std::optional<std::string> recordFile;  // timeline of the session's input
+    bool watch = false;  // restart the shell when a file of desk, gfx or dovrin.ini changes
 };
 
 enum class WindowCommand { Run, Help, Version };

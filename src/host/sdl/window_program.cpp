@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "desktop/shell.h"
+#include "host/common/restart.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/user_drive.h"
 
@@ -70,19 +71,12 @@ int runWindowHost(const WindowOptions& options) {
         return static_cast<int>(WindowExit::BadArguments);
     }
     runner->allowHostPrograms = options.allowHostPrograms;
+    // The host watches the drive the shell runs on, found or named.
+    WindowOptions hostOptions = options;
+    hostOptions.driveFolder = drive.string();
     try {
-        SdlHost host(options, *runner);
-        Shell shell(host, drive);
-        ExitReason reason = ExitReason::Stopped;
-        try {
-            reason = shell.run();
-        } catch (const HostStopped&) {
-            reason = ExitReason::Stopped;
-        }
-        if (reason == ExitReason::Stopped || reason == ExitReason::Running) {
-            // The window was closed: tmp is emptied as at a shutdown.
-            shell.finishStoppedRun();
-        }
+        SdlHost host(hostOptions, *runner);
+        const ExitReason reason = runWithRestarts(host, drive, [](Shell&) {});
         host.finishSession();
         return static_cast<int>(reason == ExitReason::ConfigError ? WindowExit::ConfigError
                                                                   : WindowExit::Ended);

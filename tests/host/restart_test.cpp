@@ -1,0 +1,122 @@
+// The restart on the drive, on the headless host: a host that asks for a restart from one of
+// its calls ends the running shell as a stopped run and gets a new one on the same drive,
+// booted without its waits, with the changed script launched again when it was running.
+#include "host/common/restart.h"
+
+#include <gtest/gtest.h>
+
+#include "support/test_drive.h"
+
+namespace dovrin::testing {
+namespace {
+
+constexpr int kCircleX = 110;  // the middle of DRAW.BAS's circle: its window at (10, 10)
+constexpr int kCircleY = 70;
+constexpr double kRestartAt = 16;
+constexpr double kBootToneHz = 500;  // the boot script's, apart from the clicks' beeps
+
+// A headless host that asks for a restart once, at a virtual time, for a changed file: from
+// its next call after that time, whether the shell polls or waits.
+class RestartingHost : public HeadlessHost {
+public:
+    RestartingHost(double atSeconds, std::filesystem::path changed)
+        : atSeconds_(atSeconds), changed_(std::move(changed)) {}
+    std::optional<InputEvent> pollInput() override {
+        std::optional<InputEvent> event = HeadlessHost::pollInput();
+        restartIfDue();
+        return event;
+    }
+    void waitUntil(double deadlineSeconds) override {
+        HeadlessHost::waitUntil(asked_ ? deadlineSeconds : std::min(deadlineSeconds, atSeconds_));
+        restartIfDue();
+    }
+
+private:
+    void restartIfDue() {
+        if (!asked_ && now() >= atSeconds_) {
+            asked_ = true;
+            throw RestartRequested(changed_);
+        }
+    }
+
+    double atSeconds_;
+    std::filesystem::path changed_;
+    bool asked_ = false;
+};
+
+std::vector<std::string> drawing(int colour) {
+    return {"' Vyro_file draw", "newwin 2 10 10 Draw",
+            "circle 100 60 30 " + std::to_string(colour) + " 1"};
+}
+
+struct Session {
+    std::vector<Shell*> shells;  // every shell that ran, while it runs
+    std::vector<uint8_t> colourAtEnd;
+    std::string launchedAfterRestart;
+    std::vector<double> bootTones;
+    ExitReason reason = ExitReason::Running;
+};
+
+// Boots, clicks DRAW.BAS, saves it anew at 15 s and restarts at 16 s for `changed`.
+Session runSession(const TestDrive& drive, const std::filesystem::path& changed) {
+    drive.writeBootScript({"' Vyro_file boot", "sound 500 1", "end"});
+    drive.writeFile("desk/DRAW.BAS", crlfLines(drawing(14)));
+    RestartingHost host(kRestartAt, changed);
+    host.setEchoMessages(false);
+    Session session;
+    host.scheduleMouseMove(12, 40, 70);  // the second icon, DRAW.BAS
+    host.scheduleButton(12, MouseButton::Left, true);
+    host.scheduleButton(12.05, MouseButton::Left, false);
+    host.scheduleAction(15, [&] { drive.writeFile("desk/DRAW.BAS", crlfLines(drawing(12))); });
+    // Half a second after the restart: a boot with its waits would still be in its first.
+    host.scheduleAction(kRestartAt + 0.5, [&] {
+        const DisplayDevice& display = session.shells.back()->machine.display;
+        session.colourAtEnd.push_back(
+            display.pixels()[static_cast<std::size_t>(kCircleY * display.width() + kCircleX)]);
+        session.launchedAfterRestart = session.shells.back()->launchAfterBoot;
+    });
+    host.setEndOfTimeline(18);
+    session.reason = runWithRestarts(host, drive.root(),
+                                     [&](Shell& shell) { session.shells.push_back(&shell); });
+    for (const ToneEvent& tone : host.tones()) {
+        if (tone.frequencyHz == kBootToneHz) {
+            session.bootTones.push_back(tone.startSeconds);
+        }
+    }
+    return session;
+}
+
+TEST(Restart, TheSavedScriptRunsAgainAtOnceWithItsChange) {
+    TestDrive drive;
+    const Session session = runSession(drive, drive.root() / "desk" / "DRAW.BAS");
+    EXPECT_EQ(session.reason, ExitReason::Stopped);
+    ASSERT_EQ(session.shells.size(), 2u);
+    EXPECT_EQ(session.launchedAfterRestart, "DRAW.BAS");
+    ASSERT_EQ(session.colourAtEnd.size(), 1u);
+    EXPECT_EQ(session.colourAtEnd[0], 12);
+    // The launched script is the current one, as after a click, and the boot script waits.
+    EXPECT_EQ(session.bootTones.size(), 1u);
+    EXPECT_TRUE(drive.tmpFiles().empty());
+}
+
+TEST(Restart, OtherChangesBootTheDesktopAlone) {
+    const char* const kChanges[] = {"desk/BOOT.BAS", "gfx/ICON.ICO", "dovrin.ini", ""};
+    for (const char* change : kChanges) {
+        SCOPED_TRACE(change);
+        TestDrive drive;
+        const Session session =
+            runSession(drive, *change == '\0' ? std::filesystem::path() : drive.root() / change);
+        ASSERT_EQ(session.shells.size(), 2u);
+        EXPECT_EQ(session.launchedAfterRestart, "");
+        ASSERT_EQ(session.colourAtEnd.size(), 1u);
+        EXPECT_NE(session.colourAtEnd[0], 12);
+        // The second boot runs its script without the waits: its tone follows the restart.
+        ASSERT_EQ(session.bootTones.size(), 2u);
+        EXPECT_GT(session.bootTones[0], 8);
+        EXPECT_GE(session.bootTones[1], kRestartAt);
+        EXPECT_LT(session.bootTones[1], kRestartAt + 0.1);
+    }
+}
+
+}  // namespace
+}  // namespace dovrin::testing
