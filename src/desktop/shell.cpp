@@ -21,10 +21,7 @@ ExitReason Shell::run() {
         }
         boot();
         showDesktop();
-        while (!values.programEnded) {
-            mainLoopPass();
-            waitIfIdle();
-        }
+        runMainLoop();
     } catch (const HostStopped&) {
         exitReason_ = ExitReason::Stopped;
         return exitReason_;

@@ -77,6 +77,10 @@ public:
     TextViewer viewer;
 
 private:
+    // The main loop until the program ends. It lives in a file of its own, outside run()'s
+    // catch, so that a build where a call inside a catch costs more (the web page's) pays
+    // that once a run rather than twice a pass.
+    void runMainLoop();
     // Reads \dovrin.ini and checks that the desktop can run on it: the file, a writable tmp
     // folder and a graphics mode. False, with one line on standard error, when not.
     bool readConfiguration();

@@ -32,7 +32,7 @@ namespace dovrin {
 namespace {
 
 constexpr double kQuietPollSeconds = 1e-9;  // what a quiet poll adds to the clock
-constexpr double kQuietPolls = 32;         // polls between two looks at the page's clock
+constexpr double kQuietPolls = 4096;  // polls between two looks at the page's clock
 // A wait for ever still comes back this often, so the page's clock is looked at.
 constexpr double kLongestWaitSeconds = 1.0;
 
