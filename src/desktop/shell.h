@@ -21,6 +21,10 @@ namespace dovrin {
 
 enum class ExitReason { Running, Shutdown, NoMouse, ConfigError, Stopped };
 
+// Whether the timed pauses of startup and boot are kept, or skipped as a key typed during
+// them skips them (a host restarting the shell on the same drive skips them).
+enum class BootWaits { Kept, Skipped };
+
 class Shell {
 public:
     // driveRoot: the host folder mounted as drive C:.
@@ -65,6 +69,7 @@ public:
 
     // The script of \desk that the boot sequence loads; a host may name another for a run.
     std::string bootScriptName = "boot.BAS";
+    BootWaits bootWaits = BootWaits::Kept;
 
     Machine machine;
     SharedValues values;
@@ -77,6 +82,8 @@ public:
     TextViewer viewer;
 
 private:
+    // One timed pause of startup or boot; none when the boot waits are skipped.
+    void bootPause(double seconds);
     // The main loop until the program ends. It lives in a file of its own, outside run()'s
     // catch, so that a build where a call inside a catch costs more (the web page's) pays
     // that once a run rather than twice a pass.

@@ -39,7 +39,7 @@ ExitReason Shell::startup() {
     DisplayDevice& display = machine.display;
     display.clearScreen();
     display.printText("initialization....", LineEnd::Yes);
-    machine.clock.sleepSeconds(1);
+    bootPause(1);
 
     if (machine.mouse.mouseReset() == 0) {
         display.printText("mouse not found,exiting...", LineEnd::Yes);
@@ -48,14 +48,14 @@ ExitReason Shell::startup() {
         return exitReason_;
     }
     display.printText("mouse found", LineEnd::Yes);
-    machine.clock.sleepSeconds(1);
+    bootPause(1);
 
     if (!readConfiguration()) {
         exitReason_ = ExitReason::ConfigError;
         return exitReason_;
     }
     display.printText("entering in graphic mode", LineEnd::Yes);
-    machine.clock.sleepSeconds(1);
+    bootPause(1);
 
     windows.setDesktopEntry();
     values.displayMode = roundToInt16(config.number(1));
@@ -70,15 +70,14 @@ bool Shell::readConfiguration() {
     if (!config.readFile(dos, configPath)) {
         const std::string shown = dos.hostPathForMessage(configPath);
         if (config.tooLargeBytes > 0) {
-            machine.host.showMessage(
-                "dovrin: the configuration file " + shown + " is " +
-                std::to_string(config.tooLargeBytes) + " bytes long, more than the " +
-                std::to_string(DosServices::kMaxWholeFileBytes) + " bytes (" +
-                std::to_string(DosServices::kMaxWholeFileBytes >> 20) +
-                " MiB) that the shell reads, and is not read");
+            machine.host.showMessage("dovrin: the configuration file " + shown + " is " +
+                                     std::to_string(config.tooLargeBytes) +
+                                     " bytes long, more than the " +
+                                     std::to_string(DosServices::kMaxWholeFileBytes) + " bytes (" +
+                                     std::to_string(DosServices::kMaxWholeFileBytes >> 20) +
+                                     " MiB) that the shell reads, and is not read");
         } else {
-            machine.host.showMessage("dovrin: the configuration file " + shown +
-                                     " cannot be read");
+            machine.host.showMessage("dovrin: the configuration file " + shown + " cannot be read");
         }
         return false;
     }

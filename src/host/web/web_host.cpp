@@ -21,6 +21,8 @@ void dovrin_page_yield();
 int dovrin_page_next_event(int* out);
 int dovrin_page_input_waiting();
 int dovrin_page_restart_asked();
+// Whether the page is out of sight (a hidden tab, a minimised window).
+int dovrin_page_hidden();
 void dovrin_page_show(const uint8_t* rgba, int width, int height);
 void dovrin_page_pointer(int visible);
 void dovrin_page_tone(double startPageSeconds, double frequencyHz, double durationSeconds);
@@ -32,7 +34,7 @@ namespace dovrin {
 namespace {
 
 constexpr double kQuietPollSeconds = 1e-9;  // what a quiet poll adds to the clock
-constexpr double kQuietPolls = 4096;  // polls between two looks at the page's clock
+constexpr double kQuietPolls = 4096;        // polls between two looks at the page's clock
 // A wait for ever still comes back this often, so the page's clock is looked at.
 constexpr double kLongestWaitSeconds = 1.0;
 
@@ -75,7 +77,14 @@ void WebHost::keepPageResponsive(double nowSeconds) {
     if (pictureWaiting_ && nowSeconds >= nextShowSeconds_) {
         showPicture(nowSeconds);
     }
-    if (nowSeconds - sliceStartSeconds_ >= kSliceSeconds) {
+    if (dovrin_page_hidden() != 0) {
+        // Out of sight, a busy shell runs one short slice in every rest: its clock and
+        // timers keep the page's pace, but it costs the browser next to nothing.
+        if (nowSeconds - sliceStartSeconds_ >= kHiddenSliceSeconds) {
+            dovrin_page_wait(kHiddenRestSeconds * 1000);
+            sliceStartSeconds_ = pageSeconds();
+        }
+    } else if (nowSeconds - sliceStartSeconds_ >= kSliceSeconds) {
         dovrin_page_yield();
         sliceStartSeconds_ = pageSeconds();
     }
@@ -169,6 +178,10 @@ void WebHost::flushPicture() {
 }
 
 void WebHost::showPicture(double nowSeconds) {
+    // A page out of sight shows nothing; the last picture waits until the page is seen.
+    if (dovrin_page_hidden() != 0) {
+        return;
+    }
     pictureWaiting_ = false;
     nextShowSeconds_ = nowSeconds + kFrameSeconds;
     rgba_.resize(indices_.size() * 4);

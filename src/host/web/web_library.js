@@ -65,6 +65,18 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  dovrin_page_hidden: function () {
+    return document.hidden ? 1 : 0;
+  },
+
+  dovrin_page_skip_boot_waits: function () {
+    return dovrinPage.skipBootWaits ? 1 : 0;
+  },
+
+  dovrin_page_boot_script: function (name, size) {
+    stringToUTF8(dovrinPage.bootScript || '', name, size);
+  },
+
   dovrin_page_restarting: function () {
     dovrinPage.restarting();
   },
