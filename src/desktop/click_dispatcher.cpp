@@ -45,7 +45,8 @@ void Shell::raiseAndFocus(int position) {
     values.currentScript = windows.windows[static_cast<std::size_t>(position)].owner;
     windows.raiseFocusedWindow();
     windows.focusedWindow = windows.windowCount;
-    values.currentScript = windows.windows[static_cast<std::size_t>(windows.windowCount)].owner;
+    values.currentScript =
+        windows.windows[static_cast<std::size_t>(windows.windowCount)].owner;
 }
 
 void Shell::dispatchClick(int16_t x, int16_t y, int16_t buttons) {

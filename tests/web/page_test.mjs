@@ -1,7 +1,10 @@
 // The web page in the machine's own headless Chromium, checked against the headless host on
-// the same drive: the boot ends on the same picture, a file dropped onto the page gets its
-// icon after a restart, a click on it launches the script, keys reach its input, its faults
-// reach the message panel, and an idle desktop leaves the page's main thread idle.
+// the same drive: the boot ends on the same picture; a file dropped onto the page is checked
+// and gets its icon at once, a click on it launches the script, keys reach its input and its
+// faults reach the message panel; the picture fills screens of several sizes and pixel
+// ratios in whole multiples with even pixels; touch clicks; the drive outlives a reload,
+// travels as a zip and a script as a link; and the page stays idle, rests when hidden and
+// counts nearly as fast as the headless host.
 //
 //   node tests/web/page_test.mjs --page build/web --drive build/sample-drive --headless build/dovrin-headless
 import { test, before, after } from 'node:test';
@@ -11,8 +14,9 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {
-  dropFiles, launchBrowser, longestTimerGap, mainThreadBusy, openPage as openTab, option,
-  restart, servePage, sleep, waitUntilShellSeconds,
+  dropAndRestart, dropFiles, launchBrowser, longestTimerGap, mainThreadBusy,
+  openPage as openTab, option, restart, restarted, servePage, sleep, waitForPicture,
+  waitUntilShellSeconds,
 } from './page_support.mjs';
 
 const pageFolder = path.resolve(option('--page', 'build/web'));
@@ -50,7 +54,22 @@ const BUSY_SCRIPT = [
   'goto grow',
   '',
 ].join('\r\n');
+// A boot script that draws one-pixel stripes in a window at (100,100): columns in its upper
+// half, rows in its lower half.
+const STRIPES_SCRIPT = [
+  "' Vyro_file boot", 'dim x%', 'dim y%', 'newwin 2 100 100 Stripes', 'let x% = 0', 'columns',
+  'line x% 0 x% 99 15 l', 'let x% inc 2', 'if x% < 320', 'goto columns', 'end_if',
+  'let y% = 100', 'rows', 'line 0 y% 319 y% 15 l', 'let y% inc 2', 'if y% < 200', 'goto rows',
+  'end_if', 'idle', 'sleep 5', 'goto idle', '',
+].join('\r\n');
+// A boot script that counts 1000 x `outer` passes of a loop and ends the shell.
+function countingScript(outer) {
+  return ["' Vyro_file boot", 'dim i%', 'dim j%', 'let j% = 0', 'outer', `if j% = ${outer}`,
+    'goto done', 'end_if', 'let i% = 0', 'inner', 'let i% inc 1', 'if i% < 1000', 'goto inner',
+    'end_if', 'let j% inc 1', 'goto outer', 'done', 'system', ''].join('\r\n');
+}
 const ASK_ICON = { x: 45, y: 12 }; // the first icon: A.BAS sorts before the sample's files
+const README_ICON = { x: 45, y: 312 }; // on the sample drive alone
 const DESKTOP = { x: 500, y: 100 }; // a bare spot of the desktop
 
 const temporary = fs.mkdtempSync(path.join(os.tmpdir(), 'dovrin-web-'));
@@ -70,9 +89,9 @@ after(async () => {
 });
 
 // A copy of the drive with the given extra files in desk, for the headless host.
-function driveWith(name, extra) {
+function driveWith(name, extra, from = driveFolder) {
   const folder = path.join(temporary, name);
-  fs.cpSync(driveFolder, folder, { recursive: true });
+  fs.cpSync(from, folder, { recursive: true });
   fs.rmSync(path.join(folder, 'tmp'), { recursive: true, force: true });
   fs.mkdirSync(path.join(folder, 'tmp'));
   for (const [file, text] of Object.entries(extra)) {
@@ -81,27 +100,37 @@ function driveWith(name, extra) {
   return folder;
 }
 
-// Runs the headless host on the drive with the timeline; its picture as base64 PNG and the
-// messages it wrote.
-function headlessRun(drive, timeline, name) {
+// Runs the headless host on the drive with the timeline; its picture as base64 PNG, the
+// messages it wrote and its state.
+function headlessRun(drive, timeline, name, extraArguments = []) {
   const events = path.join(temporary, `${name}.events`);
   const png = path.join(temporary, `${name}.png`);
+  const state = path.join(temporary, `${name}.json`);
   fs.writeFileSync(events, timeline.join('\n') + `\npng ${png}\n`);
-  const run = spawnSync(headlessProgram, ['--drive', drive, '--events', events],
+  const run = spawnSync(headlessProgram,
+                        ['--drive', drive, '--events', events, '--state', state, ...extraArguments],
                         { stdio: ['ignore', 'ignore', 'pipe'] });
   assert.ok(run.status === 0 || run.status === 3, // the timeline ended, as it should
             `dovrin-headless ended with ${run.status}: ${run.stderr}`);
   const messages = run.stderr.toString();
-  return { png: fs.readFileSync(png).toString('base64'), messages };
+  return {
+    png: fs.readFileSync(png).toString('base64'), messages,
+    state: JSON.parse(fs.readFileSync(state, 'utf8')),
+  };
 }
 
-function openPage() {
-  return openTab(browser, address);
+function openPage(options) {
+  return openTab(browser, address, options);
 }
 
-// How many pixels of the page's picture differ from the PNG, and the picture's size.
-async function differingPixels(page, pngBase64) {
-  return page.evaluate(async (png) => {
+async function panelText(page) {
+  return page.evaluate(() => document.getElementById('messages').textContent);
+}
+
+// How many pixels of the page's picture differ from the PNG (in the region, if given), and
+// the picture's size.
+async function differingPixels(page, pngBase64, region) {
+  return page.evaluate(async (png, region) => {
     const image = new Image();
     image.src = 'data:image/png;base64,' + png;
     await image.decode();
@@ -116,14 +145,18 @@ async function differingPixels(page, pngBase64) {
       return { differing: -1, size: `${screen.width}x${screen.height}` };
     }
     const have = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
+    const area = region || { x: 0, y: 0, width: screen.width, height: screen.height };
     let differing = 0;
-    for (let i = 0; i < want.length; i += 4) {
-      if (want[i] !== have[i] || want[i + 1] !== have[i + 1] || want[i + 2] !== have[i + 2]) {
-        differing++;
+    for (let y = area.y; y < area.y + area.height; y++) {
+      for (let x = area.x; x < area.x + area.width; x++) {
+        const i = (y * screen.width + x) * 4;
+        if (want[i] !== have[i] || want[i + 1] !== have[i + 1] || want[i + 2] !== have[i + 2]) {
+          differing++;
+        }
       }
     }
     return { differing, size: `${screen.width}x${screen.height}` };
-  }, pngBase64);
+  }, pngBase64, region || null);
 }
 
 // The page point over the centre of a screen pixel.
@@ -160,22 +193,39 @@ test('the page boots the drive to the headless host\'s picture, keeps still whil
   await page.close();
 });
 
-test('a dropped script gets an icon after a restart; a click runs it and keys reach its input',
+test('a dropped script is checked and gets its icon at once; a click runs it and keys reach its input',
      async () => {
   const page = await openPage();
-  // A drop of a file the shell can use and of one it cannot.
-  await dropFiles(page, { 'a.bas': ASK_SCRIPT, 'notes.txt': 'x' });
-  const panel = await page.evaluate(() => document.getElementById('messages').textContent);
-  assert.match(panel, /Added desk\\A\.BAS/);
-  assert.match(panel, /Not added: notes\.txt/);
-
-  await restart(page);
+  await waitUntilShellSeconds(page, SETTLED_SECONDS);
   const drive = driveWith('ask', { 'A.BAS': ASK_SCRIPT });
+  const withIcon = headlessRun(drive, [`wait ${SETTLED_SECONDS}`], 'with-icon');
+  // A drop of a file the shell can use and of one it cannot: the desktop restarts by itself,
+  // without its boot waits, and the new icon is there within 2 s.
+  const dropped = performance.now();
+  await dropAndRestart(page, { 'a.bas': ASK_SCRIPT, 'notes.txt': 'x' });
+  const iconRegion = { x: 0, y: 0, width: 100, height: 60 };
+  await page.waitForFunction(() => dovrinPage.frames > 0);
+  let iconSeconds = Infinity;
+  while (performance.now() - dropped < 5000) {
+    if ((await differingPixels(page, withIcon.png, iconRegion)).differing === 0) {
+      iconSeconds = (performance.now() - dropped) / 1000;
+      break;
+    }
+    await sleep(0.05);
+  }
+  console.log(`a dropped script's icon shows after ${iconSeconds.toFixed(2)} s`);
+  assert.ok(iconSeconds < 2, `the dropped script's icon took ${iconSeconds} s`);
+  const panel = await panelText(page);
+  assert.match(panel, /Added desk\\A\.BAS; the desktop restarts with it\./);
+  assert.match(panel, /Not added: notes\.txt/);
+  // The checker's word on the script, as dovrin-check says it.
+  assert.match(panel, /A\.BAS:6:6: error: /);
+
   // The welcome window has the focus: a click on the bare desktop takes it, then the icon's.
   const click = [`wait ${SETTLED_SECONDS}`, `click left ${DESKTOP.x} ${DESKTOP.y}`, 'wait 2',
     `click left ${ASK_ICON.x} ${ASK_ICON.y}`, 'wait 2'];
   const launched = headlessRun(drive, click, 'launched');
-  await waitUntilShellSeconds(page, SETTLED_SECONDS);
+  await sleep(1);
   for (const spot of [DESKTOP, ASK_ICON]) {
     const point = await pagePoint(page, spot.x, spot.y);
     await page.mouse.click(point.x, point.y, { delay: 60 });
@@ -202,11 +252,9 @@ test('a dropped script gets an icon after a restart; a click runs it and keys re
 test('a busy script leaves the page responsive, and clicks sound the speaker', async () => {
   const page = await openPage();
   // The dropped boot script replaces the sample's: it draws without ever waiting.
-  await dropFiles(page, { 'BOOT.BAS': BUSY_SCRIPT });
-  assert.match(await page.evaluate(() => document.getElementById('messages').textContent),
-               /Replaced desk\\BOOT\.BAS/);
-  await restart(page);
-  await waitUntilShellSeconds(page, SETTLED_SECONDS);
+  await dropAndRestart(page, { 'BOOT.BAS': BUSY_SCRIPT });
+  assert.match(await panelText(page), /Replaced desk\\BOOT\.BAS/);
+  await sleep(1);
   const framesBefore = await page.evaluate(() => dovrinPage.frames);
   const gap = await longestTimerGap(page, 3);
   const frames = await page.evaluate(() => dovrinPage.frames) - framesBefore;
@@ -218,6 +266,122 @@ test('a busy script leaves the page responsive, and clicks sound the speaker', a
   const point = await pagePoint(page, DESKTOP.x, DESKTOP.y);
   await page.mouse.click(point.x, point.y, { delay: 60 });
   await page.waitForFunction(() => dovrinPage.tones > 0, { timeout: 3000 });
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+// The runs of equal colour along a line of the page's screenshot (device pixels), from
+// (x, y) in steps of (dx, dy) for `count` pixels, without the first and last (cut) runs.
+async function screenshotRuns(page, line) {
+  const shot = await page.screenshot({ encoding: 'base64', captureBeyondViewport: false });
+  return page.evaluate(async (png, line) => {
+    const image = new Image();
+    image.src = 'data:image/png;base64,' + png;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const data = context.getImageData(0, 0, image.width, image.height).data;
+    const runs = [];
+    let previous = null;
+    for (let n = 0; n < line.count; n++) {
+      const i = ((line.y + n * line.dy) * image.width + line.x + n * line.dx) * 4;
+      const colour = data[i] * 65536 + data[i + 1] * 256 + data[i + 2];
+      if (colour === previous) runs[runs.length - 1]++;
+      else runs.push(1);
+      previous = colour;
+    }
+    return runs.slice(1, -1);
+  }, shot, line);
+}
+
+test('the picture fills the screen in whole multiples, is never cut off and keeps its pixels even',
+     async () => {
+  const screens = [
+    { width: 800, height: 600, deviceScaleFactor: 1 },
+    { width: 800, height: 600, deviceScaleFactor: 1.25 },
+    { width: 1280, height: 800, deviceScaleFactor: 1 },
+    { width: 1280, height: 800, deviceScaleFactor: 1.25 },
+    { width: 1920, height: 1080, deviceScaleFactor: 1 },
+    { width: 1920, height: 1080, deviceScaleFactor: 1.25 },
+    { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+  ];
+  for (const viewport of screens) {
+    const name = `${viewport.width}x${viewport.height} at ${viewport.deviceScaleFactor}`;
+    const page = await openPage({ viewport });
+    await dropAndRestart(page, { 'BOOT.BAS': STRIPES_SCRIPT });
+    await sleep(1);
+    const { picture, bar } = await page.evaluate(() => ({
+      picture: dovrinPage.picture,
+      bar: document.getElementById('bar').getBoundingClientRect().bottom,
+    }));
+    const ratio = viewport.deviceScaleFactor;
+    const spaceWidth = Math.floor(viewport.width * ratio);
+    const spaceHeight = Math.floor(viewport.height * ratio) - Math.ceil(bar * ratio);
+    const whole = Math.floor(Math.min(spaceWidth / 640, spaceHeight / 480));
+    console.log(`${name}: the picture is ${picture.width}x${picture.height} device pixels`);
+    assert.ok(whole >= 1, `${name}: no whole multiple fits`);
+    assert.equal(picture.scale, whole, name);
+    assert.deepEqual([picture.width, picture.height], [640 * whole, 480 * whole], name);
+    assert.ok(picture.left >= 0 && picture.left + picture.width <= spaceWidth, name);
+    assert.ok(picture.top >= bar * ratio - 1 &&
+              picture.top + picture.height <= viewport.height * ratio, name);
+    // Columns in the window's upper half, rows in its lower half: every stripe as wide as
+    // the scale.
+    const columns = await screenshotRuns(page, {
+      x: picture.left + 110 * whole, y: picture.top + 150 * whole, dx: 1, dy: 0,
+      count: 300 * whole,
+    });
+    const rows = await screenshotRuns(page, {
+      x: picture.left + 260 * whole, y: picture.top + 210 * whole, dx: 0, dy: 1,
+      count: 80 * whole,
+    });
+    for (const [what, runs] of [['columns', columns], ['rows', rows]]) {
+      assert.ok(runs.length > 50, `${name}: only ${runs.length} ${what}`);
+      assert.deepEqual([...new Set(runs)], [whole], `${name}: ${what} of ${runs}`);
+    }
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  }
+});
+
+test('on a touch screen a tap is a left click and a long press a right click', async () => {
+  const viewport = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true,
+    hasTouch: true };
+  const page = await openPage({ viewport });
+  assert.equal(await page.evaluate(() => document.getElementById('keyboard').hidden), false);
+  const drive = driveWith('touch', {});
+  const taps = [`wait ${SETTLED_SECONDS}`, `click left ${DESKTOP.x} ${DESKTOP.y}`, 'wait 2',
+    `click left ${ASK_ICON.x} ${ASK_ICON.y}`, 'wait 2'];
+  const launched = headlessRun(drive, taps, 'tapped');
+  await waitUntilShellSeconds(page, SETTLED_SECONDS);
+  for (const spot of [DESKTOP, ASK_ICON]) {
+    const point = await pagePoint(page, spot.x, spot.y);
+    await page.touchscreen.tap(point.x, point.y);
+    await sleep(2);
+  }
+  assert.deepEqual(await differingPixels(page, launched.png), { differing: 0, size: '640x480' });
+
+  // Two fingers are Escape, which closes the launched window; a long press on README.TXT
+  // shows it in the viewer.
+  const pressed = headlessRun(drive, [...taps, 'key ESC', 'wait 2',
+    `click right ${README_ICON.x} ${README_ICON.y}`, 'wait 2'], 'pressed');
+  const point = await pagePoint(page, README_ICON.x, README_ICON.y);
+  const session = await page.createCDPSession();
+  const touch = (type, points) => session.send('Input.dispatchTouchEvent',
+    { type, touchPoints: points });
+  await touch('touchStart', [{ x: point.x, y: point.y, id: 1 }]);
+  await touch('touchStart', [{ x: point.x, y: point.y, id: 1 }, { x: point.x + 40, y: point.y, id: 2 }]);
+  await sleep(0.1);
+  await touch('touchEnd', []);
+  await sleep(2);
+  await touch('touchStart', [{ x: point.x, y: point.y, id: 3 }]);
+  await sleep(0.8);
+  await touch('touchEnd', []);
+  await sleep(2);
+  assert.deepEqual(await differingPixels(page, pressed.png), { differing: 0, size: '640x480' });
   assert.deepEqual(page.errors, []);
   await page.close();
 });

@@ -805,31 +805,23 @@ var dovrinPage = (function () {
     return { width: 4 * unit, height: 3 * unit, scale: 0 };
   }
 
-  // The smallest number of device pixels that is a whole number of the page's layout units
-  // (1/64 CSS pixel), so that the picture's edges fall on device pixels.
-  function deviceStep(ratio) {
-    for (var step = 1; step <= 16; step++) {
-      var units = step / ratio * 64;
-      if (Math.abs(units - Math.round(units)) < 1e-6) return step;
-    }
-    return 1;
-  }
-
+  // The picture's place: the view is as large as the frame in CSS pixels and a transform
+  // moves and scales it, because a transform's matrix holds any size exactly where the
+  // layout's sizes (in 1/64 CSS pixels) cannot hold 640 device pixels at 3 a CSS pixel.
   function layout() {
     var ratio = window.devicePixelRatio || 1;
     var full = document.fullscreenElement !== null && document.fullscreenElement !== undefined;
     document.body.classList.toggle('full', full);
-    var step = deviceStep(ratio);
-    var barBottom = full ? 0 : Math.ceil(bar.getBoundingClientRect().height * ratio / step) * step;
+    var barBottom = full ? 0 : Math.ceil(bar.getBoundingClientRect().bottom * ratio);
     var spaceWidth = Math.floor(document.documentElement.clientWidth * ratio);
     var spaceHeight = Math.floor(window.innerHeight * ratio) - barBottom;
     var size = pictureSize(screen.width, screen.height, spaceWidth, spaceHeight, page.fit);
-    var left = Math.max(0, Math.floor((spaceWidth - size.width) / 2 / step) * step);
-    var top = barBottom + Math.max(0, Math.floor((spaceHeight - size.height) / 2 / step) * step);
-    view.style.left = left / ratio + 'px';
-    view.style.top = top / ratio + 'px';
-    view.style.width = size.width / ratio + 'px';
-    view.style.height = size.height / ratio + 'px';
+    var left = Math.max(0, Math.floor((spaceWidth - size.width) / 2));
+    var top = barBottom + Math.max(0, Math.floor((spaceHeight - size.height) / 2));
+    view.style.width = screen.width + 'px';
+    view.style.height = screen.height + 'px';
+    view.style.transform = 'translate(' + left / ratio + 'px, ' + top / ratio + 'px) scale(' +
+        size.width / (screen.width * ratio) + ', ' + size.height / (screen.height * ratio) + ')';
     page.picture = { left: left, top: top, width: size.width, height: size.height,
                      scale: size.scale, ratio: ratio };
   }
