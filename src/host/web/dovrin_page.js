@@ -129,7 +129,9 @@ var dovrinPage = (function () {
     if (wakeUp !== null && heldFor() === 0) resumeShell();
   }
 
-  page.show = function (rgba, width, height) {
+  // The picture (RGBA over the module's memory, read at once) of which rows from firstRow on
+  // changed since the last.
+  page.show = function (rgba, width, height, firstRow, rows) {
     if (width !== frameWidth || height !== frameHeight) {
       // A new mode: the pointer stays over the same spot, in the new mode's pixels.
       pointer.x = Math.floor(pointer.x * width / frameWidth);
@@ -145,7 +147,7 @@ var dovrinPage = (function () {
       arrow.height = height;
       layout();
     }
-    screenContext.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+    screenContext.putImageData(new ImageData(rgba, width, height), 0, 0, 0, firstRow, width, rows);
     page.frames++;
     drawPointer();
   };

@@ -23,7 +23,8 @@ int dovrin_page_input_waiting();
 int dovrin_page_restart_asked();
 // Whether the page is out of sight (a hidden tab, a minimised window).
 int dovrin_page_hidden();
-void dovrin_page_show(const uint8_t* rgba, int width, int height);
+// Shows `rows` rows of the picture from `firstRow` on (the rest is as shown last).
+void dovrin_page_show(const uint8_t* rgba, int width, int height, int firstRow, int rows);
 void dovrin_page_pointer(int visible);
 void dovrin_page_tone(double startPageSeconds, double frequencyHz, double durationSeconds);
 void dovrin_page_message(const char* line, int fromScript);
@@ -103,14 +104,18 @@ void WebHost::waitUntil(double deadlineSeconds) {
         const double now = pageSeconds();
         syncQuietClock(now, false);
         checkRestart();
-        if (pictureWaiting_) {
+        // The waiting picture is shown within the wait, but no sooner than its time, so a
+        // shell that waits often (the screensaver) shows no more pictures than a busy one.
+        if (pictureWaiting_ && now >= nextShowSeconds_) {
             showPicture(now);
         }
         if (dovrin_page_input_waiting() != 0 || now >= deadlineSeconds) {
             sliceStartSeconds_ = now;
             return;
         }
-        const double seconds = std::min(deadlineSeconds - now, kLongestWaitSeconds);
+        const double wakeSeconds =
+            pictureWaiting_ ? std::min(deadlineSeconds, nextShowSeconds_) : deadlineSeconds;
+        const double seconds = std::min(wakeSeconds - now, kLongestWaitSeconds);
         dovrin_page_wait(std::max(1.0, std::ceil(seconds * 1000)));
         sliceStartSeconds_ = pageSeconds();
     }
@@ -149,15 +154,22 @@ void WebHost::presentFrame(const FrameView& frame) {
     const int width = std::max(frame.width, 0);
     const int height = std::max(frame.height, 0);
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    width_ = width;
-    height_ = height;
-    indices_.resize(count);
+    if (width != width_ || height != height_) {
+        width_ = width;
+        height_ = height;
+        indices_.assign(count, 0);
+        wholePictureChanged_ = true;
+    }
     if (frame.pixels != nullptr && count > 0) {
         std::copy(frame.pixels, frame.pixels + count, indices_.begin());
     }
     if (frame.palette != nullptr) {
         for (std::size_t i = 0; i < colours_.size(); ++i) {
-            colours_[i] = paletteColour((*frame.palette)[i]);
+            const uint32_t colour = paletteColour((*frame.palette)[i]);
+            if (colour != colours_[i]) {
+                colours_[i] = colour;
+                wholePictureChanged_ = true;
+            }
         }
     }
     if (frame.pointerVisible != pointerVisible_) {
@@ -184,16 +196,42 @@ void WebHost::showPicture(double nowSeconds) {
     }
     pictureWaiting_ = false;
     nextShowSeconds_ = nowSeconds + kFrameSeconds;
-    rgba_.resize(indices_.size() * 4);
-    for (std::size_t i = 0; i < indices_.size(); ++i) {
-        const uint32_t colour = colours_[indices_[i]];
-        rgba_[i * 4] = static_cast<uint8_t>(colour >> 16);
-        rgba_[i * 4 + 1] = static_cast<uint8_t>(colour >> 8);
-        rgba_[i * 4 + 2] = static_cast<uint8_t>(colour);
-        rgba_[i * 4 + 3] = 255;
+    if (width_ <= 0 || height_ <= 0) {
+        return;
     }
-    if (width_ > 0 && height_ > 0) {
-        dovrin_page_show(rgba_.data(), width_, height_);
+    // Only the pixels that differ from the picture shown last are coloured anew, and only
+    // the rows between the first and the last that changed go to the page.
+    if (wholePictureChanged_) {
+        shown_.assign(indices_.size(), 0);
+        rgba_.assign(indices_.size() * 4, 0);
+    }
+    const auto width = static_cast<std::size_t>(width_);
+    int firstRow = height_;
+    int lastRow = -1;
+    for (int row = 0; row < height_; ++row) {
+        const std::size_t start = static_cast<std::size_t>(row) * width;
+        if (!wholePictureChanged_ &&
+            std::equal(indices_.begin() + static_cast<std::ptrdiff_t>(start),
+                       indices_.begin() + static_cast<std::ptrdiff_t>(start + width),
+                       shown_.begin() + static_cast<std::ptrdiff_t>(start))) {
+            continue;
+        }
+        firstRow = std::min(firstRow, row);
+        lastRow = row;
+        for (std::size_t i = start; i < start + width; ++i) {
+            if (wholePictureChanged_ || indices_[i] != shown_[i]) {
+                const uint32_t colour = colours_[indices_[i]];
+                rgba_[i * 4] = static_cast<uint8_t>(colour >> 16);
+                rgba_[i * 4 + 1] = static_cast<uint8_t>(colour >> 8);
+                rgba_[i * 4 + 2] = static_cast<uint8_t>(colour);
+                rgba_[i * 4 + 3] = 255;
+                shown_[i] = indices_[i];
+            }
+        }
+    }
+    wholePictureChanged_ = false;
+    if (lastRow >= firstRow) {
+        dovrin_page_show(rgba_.data(), width_, height_, firstRow, lastRow - firstRow + 1);
     }
 }
 

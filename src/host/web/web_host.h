@@ -65,6 +65,8 @@ private:
     int width_ = 0;
     int height_ = 0;
     std::vector<uint8_t> indices_;         // the last frame, palette indices
+    std::vector<uint8_t> shown_;           // the picture shown last, palette indices
+    bool wholePictureChanged_ = true;      // a new size or palette: every pixel is coloured anew
     std::vector<uint8_t> rgba_;            // the same in colours, four bytes a pixel
     std::array<uint32_t, 256> colours_{};  // 0xRRGGBB of each palette entry
     bool pointerVisible_ = false;

@@ -42,8 +42,9 @@ mergeInto(LibraryManager.library, {
     return dovrinPage.restartAsked ? 1 : 0;
   },
 
-  dovrin_page_show: function (rgba, width, height) {
-    dovrinPage.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+  dovrin_page_show: function (rgba, width, height, firstRow, rows) {
+    dovrinPage.show(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height,
+                    firstRow, rows);
   },
 
   dovrin_page_pointer: function (visible) {
