@@ -1,7 +1,7 @@
 // Measures how busy the web page keeps the browser's main thread: an idle desktop, a script
 // that sleeps, a script that polls inkey$ in a loop (the cases of idle_cpu.sh for the window
 // host) and a script that draws without ever waiting. Each case drops its boot script onto
-// the page, restarts the shell, lets the boot end and counts the main thread's task time over
+// the page, which restarts the desktop without the boot waits, and counts the main thread's task time over
 // 10 s in Debian's headless Chromium. Then the time a boot script takes to draw 10,000
 // circles and end the shell, less that of the same script drawing none (bench/circles.sh
 // times the window host the same way). A measurement, not a test: it prints the figures.
