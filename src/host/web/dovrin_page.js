@@ -45,6 +45,7 @@ var dovrinPage = (function () {
     currentScript: null, // the script last added or linked: its DOS name
     frames: 0,           // pictures shown
     tones: 0,            // speaker notes sent to the sound device
+    keys: 0,             // keys given to the shell
     endedText: null,     // why the shell ended, while it waits for a restart
     startedAt: performance.now(), // when the running shell started, page milliseconds
     audio: null,
@@ -120,6 +121,7 @@ var dovrinPage = (function () {
   };
 
   function push(event) {
+    if (event.kind === 0) page.keys++;
     var last = page.events[page.events.length - 1];
     if (event.kind === 1 && last !== undefined && last.kind === 1) {
       page.events[page.events.length - 1] = event; // only the newest position counts
@@ -570,25 +572,25 @@ var dovrinPage = (function () {
       var name = new TextEncoder().encode(entry[0]);
       var bytes = entry[1];
       var crc = crc32(bytes);
+      // The fields both headers share, in the same order: time, date, CRC, the stored and
+      // the unpacked size, the name's length.
+      function fileFields(view, at) {
+        view.setUint16(at, time, true);
+        view.setUint16(at + 2, date, true);
+        view.setUint32(at + 4, crc, true);
+        view.setUint32(at + 8, bytes.length, true);
+        view.setUint32(at + 12, bytes.length, true);
+        view.setUint16(at + 16, name.length, true);
+      }
       var local = header(30);
       local.setUint32(0, 0x04034B50, true);
       local.setUint16(4, 10, true);      // version needed: 1.0
-      local.setUint16(10, time, true);
-      local.setUint16(12, date, true);
-      local.setUint32(14, crc, true);
-      local.setUint32(18, bytes.length, true);
-      local.setUint32(22, bytes.length, true);
-      local.setUint16(26, name.length, true);
+      fileFields(local, 10);
       var record = header(46);
       record.setUint32(0, 0x02014B50, true);
       record.setUint16(4, 20, true);     // made by: 2.0
       record.setUint16(6, 10, true);
-      record.setUint16(12, time, true);
-      record.setUint16(14, date, true);
-      record.setUint32(16, crc, true);
-      record.setUint32(20, bytes.length, true);
-      record.setUint32(24, bytes.length, true);
-      record.setUint16(28, name.length, true);
+      fileFields(record, 12);
       record.setUint32(42, offset, true);
       parts.push(new Uint8Array(local.buffer), name, bytes);
       central.push(new Uint8Array(record.buffer), name);

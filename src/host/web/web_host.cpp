@@ -104,18 +104,14 @@ void WebHost::waitUntil(double deadlineSeconds) {
         const double now = pageSeconds();
         syncQuietClock(now, false);
         checkRestart();
-        // The waiting picture is shown within the wait, but no sooner than its time, so a
-        // shell that waits often (the screensaver) shows no more pictures than a busy one.
-        if (pictureWaiting_ && now >= nextShowSeconds_) {
+        if (pictureWaiting_) {
             showPicture(now);
         }
         if (dovrin_page_input_waiting() != 0 || now >= deadlineSeconds) {
             sliceStartSeconds_ = now;
             return;
         }
-        const double wakeSeconds =
-            pictureWaiting_ ? std::min(deadlineSeconds, nextShowSeconds_) : deadlineSeconds;
-        const double seconds = std::min(wakeSeconds - now, kLongestWaitSeconds);
+        const double seconds = std::min(deadlineSeconds - now, kLongestWaitSeconds);
         dovrin_page_wait(std::max(1.0, std::ceil(seconds * 1000)));
         sliceStartSeconds_ = pageSeconds();
     }
