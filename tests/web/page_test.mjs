@@ -404,11 +404,13 @@ test('on a touch screen a tap is a left click and a long press a right click', a
     const field = document.getElementById('typing');
     const focused = document.activeElement === field;
     const before = dovrinPage.keys;
-    field.value = 'ok';
+    field.value = ' ok';
     field.dispatchEvent(new InputEvent('input', { data: 'ok', inputType: 'insertText' }));
+    field.value = '';
+    field.dispatchEvent(new InputEvent('input', { inputType: 'deleteContentBackward' }));
     return { focused, keys: dovrinPage.keys - before, left: field.value };
   });
-  assert.deepEqual(typedKeys, { focused: true, keys: 2, left: '' });
+  assert.deepEqual(typedKeys, { focused: true, keys: 3, left: ' ' });
   assert.deepEqual(page.errors, []);
   await page.close();
 });

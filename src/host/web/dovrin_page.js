@@ -325,14 +325,20 @@ var dovrinPage = (function () {
     push({ kind: 0, a: key.code, b: key.scan });
   }
 
-  // Text from the on-screen keyboard, which gives no usable key events for letters.
+  // Text from the on-screen keyboard, which gives no usable key events for letters. The
+  // field keeps one blank, so that its backspace has something to delete and is seen.
+  var FIELD_TEXT = ' ';
   function typed(event) {
-    var text = event.data || typing.value || '';
-    typing.value = '';
-    for (var i = 0; i < text.length; i++) {
-      var c = text.charCodeAt(i);
-      if (c >= 32 && c < 127) push({ kind: 0, a: c, b: 0 });
+    if (event.inputType === 'deleteContentBackward') {
+      push({ kind: 0, a: CONTROL_CODES.Backspace, b: 0 });
+    } else {
+      var text = event.data || typing.value.slice(FIELD_TEXT.length);
+      for (var i = 0; i < text.length; i++) {
+        var c = text.charCodeAt(i);
+        if (c >= 32 && c < 127) push({ kind: 0, a: c, b: 0 });
+      }
     }
+    typing.value = FIELD_TEXT;
   }
 
   // --- the speaker ---
@@ -913,7 +919,10 @@ var dovrinPage = (function () {
     if (navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches) {
       document.getElementById('keyboard').hidden = false;
     }
-    onClick('keyboard', function () { typing.focus({ preventScroll: true }); });
+    onClick('keyboard', function () {
+      typing.value = FIELD_TEXT;
+      typing.focus({ preventScroll: true });
+    });
     onClick('fit', andBack(function (element) {
       page.fit = !page.fit;
       element.setAttribute('aria-pressed', String(page.fit));
