@@ -1,7 +1,7 @@
 // Measures how busy the web page keeps the browser's main thread: an idle desktop, a script
 // that sleeps, a script that polls inkey$ in a loop (the cases of idle_cpu.sh for the window
 // host) and a script that draws without ever waiting. Each case drops its boot script onto
-// the page, restarts the shell, lets the boot end and counts the main thread's task time over
+// the page, which restarts the desktop without the boot waits, and counts the main thread's task time over
 // 10 s in Debian's headless Chromium. Then the time a boot script takes to draw 10,000
 // circles and end the shell, less that of the same script drawing none (bench/circles.sh
 // times the window host the same way). A measurement, not a test: it prints the figures.
@@ -10,11 +10,11 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {
-  dropFiles, launchBrowser, mainThreadBusy, openPage, option, restart, servePage,
+  dropAndRestart, launchBrowser, mainThreadBusy, openPage, option, servePage,
   waitUntilShellSeconds,
 } from '../tests/web/page_support.mjs';
 
-const SETTLE_SECONDS = 12; // the boot's own waits end after about 9 s
+const SETTLE_SECONDS = 2; // a drop restarts the desktop without the boot waits
 const MEASURE_SECONDS = 10;
 const cases = [
   ['idle desktop', "' Vyro_file boot\r\nend\r\n"],
@@ -44,8 +44,7 @@ const browser = await launchBrowser(path.join(scratch, 'profile'), option('--bro
 try {
   for (const [name, boot] of cases) {
     const page = await openPage(browser, address);
-    await dropFiles(page, { 'BOOT.BAS': boot });
-    await restart(page);
+    await dropAndRestart(page, { 'BOOT.BAS': boot });
     await waitUntilShellSeconds(page, SETTLE_SECONDS);
     const busy = await mainThreadBusy(page, MEASURE_SECONDS);
     console.log(`${name.padEnd(16)} ${(busy * 100).toFixed(2).padStart(6)}% of the main thread`);
@@ -54,8 +53,7 @@ try {
   const seconds = [];
   for (const count of [0, 100]) {
     const page = await openPage(browser, address);
-    await dropFiles(page, { 'BOOT.BAS': circlesScript(count) });
-    await restart(page);
+    await dropAndRestart(page, { 'BOOT.BAS': circlesScript(count) });
     seconds.push(await secondsToEnd(page));
     await page.close();
   }

@@ -6,18 +6,24 @@
 
 namespace dovrin {
 
+void Shell::bootPause(double seconds) {
+    if (bootWaits == BootWaits::Kept) {
+        machine.clock.sleepSeconds(seconds);
+    }
+}
+
 void Shell::boot() {
     DisplayDevice& display = machine.display;
     Clock& clock = machine.clock;
     windows.drawText(0, 0, "ok", 15, 0);
-    bootWait(1);
+    bootPause(1);
     windows.drawText(0, 20, "booting...", 15, 0);
-    bootWait(2);
+    bootPause(2);
     display.fillBox(0, 0, 100, 40, 3);
 
     // Only loaded here; its statements run in the main loop.
     scripts.launchFile(machine.dos.currentPath() + "\\desk\\" + bootScriptName);
-    bootWait(2);
+    bootPause(2);
     display.clearScreen();
 
     values.screensaverEnabled = roundToInt16(config.number(6));

@@ -130,6 +130,13 @@ double Shell::screensaverDeadline(double nowSeconds) {
         .value_or(nowSeconds);
 }
 
+void Shell::runMainLoop() {
+    while (!values.programEnded) {
+        mainLoopPass();
+        waitIfIdle();
+    }
+}
+
 void Shell::mainLoopPass() {
     ++passes_;
     previousMouseX_ = values.mouseX;

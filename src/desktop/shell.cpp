@@ -24,10 +24,7 @@ ExitReason Shell::run() {
         if (!launchAfterBoot.empty()) {
             scripts.launchFile(machine.dos.currentPath() + "\\desk\\" + launchAfterBoot);
         }
-        while (!values.programEnded) {
-            mainLoopPass();
-            waitIfIdle();
-        }
+        runMainLoop();
     } catch (const HostStopped&) {
         exitReason_ = ExitReason::Stopped;
         return exitReason_;
@@ -37,12 +34,6 @@ ExitReason Shell::run() {
         exitReason_ = ExitReason::Shutdown;
     }
     return exitReason_;
-}
-
-void Shell::bootWait(double seconds) {
-    if (!skipBootWaits) {
-        machine.clock.sleepSeconds(seconds);
-    }
 }
 
 void Shell::finishStoppedRun() {

@@ -21,6 +21,10 @@ namespace dovrin {
 
 enum class ExitReason { Running, Shutdown, NoMouse, ConfigError, Stopped };
 
+// Whether the timed pauses of startup and boot are kept, or skipped as a key typed during
+// them skips them (a host restarting the shell on the same drive skips them).
+enum class BootWaits { Kept, Skipped };
+
 class Shell {
 public:
     // driveRoot: the host folder mounted as drive C:.
@@ -65,10 +69,11 @@ public:
 
     // The script of \desk that the boot sequence loads; a host may name another for a run.
     std::string bootScriptName = "boot.BAS";
-    // For a restart on the same drive: the waits of the startup and the boot are skipped, as
-    // a key skips them, and a script of \desk (its DOS name) is launched once the desktop
-    // shows, as a click on its icon would.
-    bool skipBootWaits = false;
+    // Skipped for a restart on the same drive: no timed pause of the startup and the boot, as
+    // if a key had cut each one short.
+    BootWaits bootWaits = BootWaits::Kept;
+    // A script of \desk (its DOS name) launched once the desktop shows, as a click on its
+    // icon would launch it: the restart on a saved script sets it.
     std::string launchAfterBoot;
 
     Machine machine;
@@ -82,8 +87,12 @@ public:
     TextViewer viewer;
 
 private:
-    // One of the timed waits of the startup and the boot, unless skipBootWaits.
-    void bootWait(double seconds);
+    // One timed pause of startup or boot; none when the boot waits are skipped.
+    void bootPause(double seconds);
+    // The main loop until the program ends. It lives in a file of its own, outside run()'s
+    // catch, so that a build where a call inside a catch costs more (the web page's) pays
+    // that once a run rather than twice a pass.
+    void runMainLoop();
     // Reads \dovrin.ini and checks that the desktop can run on it: the file, a writable tmp
     // folder and a graphics mode. False, with one line on standard error, when not.
     bool readConfiguration();

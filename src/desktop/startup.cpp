@@ -39,7 +39,7 @@ ExitReason Shell::startup() {
     DisplayDevice& display = machine.display;
     display.clearScreen();
     display.printText("initialization....", LineEnd::Yes);
-    bootWait(1);
+    bootPause(1);
 
     if (machine.mouse.mouseReset() == 0) {
         display.printText("mouse not found,exiting...", LineEnd::Yes);
@@ -48,14 +48,14 @@ ExitReason Shell::startup() {
         return exitReason_;
     }
     display.printText("mouse found", LineEnd::Yes);
-    bootWait(1);
+    bootPause(1);
 
     if (!readConfiguration()) {
         exitReason_ = ExitReason::ConfigError;
         return exitReason_;
     }
     display.printText("entering in graphic mode", LineEnd::Yes);
-    bootWait(1);
+    bootPause(1);
 
     windows.setDesktopEntry();
     values.displayMode = roundToInt16(config.number(1));

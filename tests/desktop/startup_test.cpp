@@ -214,6 +214,21 @@ TEST(Boot, KeyDuringTheWaitsCutsThemShortAndReachesTheFirstPass) {
     EXPECT_EQ(run.shell.values.lastKey, "x");
 }
 
+TEST(Boot, SkippedWaitsReachTheDesktopAtOnceOnTheSamePictureAsAKey) {
+    TestDrive drive;
+    drive.writeBootScript({"' Vyro_file boot", "newwin 0 100 100 Hello", "print \"hi\""});
+    ShellRun keyed(drive);
+    keyed.host.scheduleKey(0, asciiKey('x'));
+    keyed.startDesktop();
+    ShellRun skipped(drive);
+    skipped.shell.bootWaits = BootWaits::Skipped;
+    skipped.startDesktop();
+    EXPECT_LT(skipped.host.now(), 0.01);
+    EXPECT_EQ(skipped.shell.machine.display.pixels(), keyed.shell.machine.display.pixels());
+    EXPECT_EQ(skipped.shell.values.currentScript, 1);
+    EXPECT_FALSE(skipped.shell.machine.input.keyPending());  // no key left for the desktop
+}
+
 TEST(Shell, HostStoppingTheRunKeepsTheState) {
     TestDrive drive;
     drive.writeBootScript({"' Vyro_file boot", "again", "goto again"});

@@ -54,17 +54,26 @@ export function launchBrowser(profileFolder, program = '/usr/bin/chromium') {
   return puppeteer.launch({ executablePath: program, headless: true, args });
 }
 
-// A new tab with the page, once it has shown its first picture; its script errors collect in
-// page.errors.
-export async function openPage(browser, address) {
-  const page = await browser.newPage();
-  await page.setViewport({ width: 1400, height: 1100 });
+// A new tab with the page, once it has shown its first picture, in a browser context of its
+// own (so with a drive kept in the browser of its own) unless one is given; its script
+// errors collect in page.errors. The viewport is 1400x1100 at one device pixel a CSS pixel
+// unless `viewport` says otherwise.
+export async function openPage(browser, address, { viewport, context } = {}) {
+  const owner = context || await browser.createBrowserContext();
+  const page = await owner.newPage();
+  await page.setViewport(viewport || { width: 1400, height: 1100 });
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
+  page.on('dialog', (dialog) => dialog.accept());
   await page.goto(address);
-  await page.waitForFunction(() => typeof dovrinPage === 'object' && dovrinPage.frames > 0);
+  await waitForPicture(page);
   page.errors = errors;
   return page;
+}
+
+// Waits until the page (after a load or a reload) shows its first picture.
+export function waitForPicture(page) {
+  return page.waitForFunction(() => typeof dovrinPage === 'object' && dovrinPage.frames > 0);
 }
 
 // Seconds since the page's shell started.
@@ -93,9 +102,19 @@ export async function dropFiles(page, files) {
 
 // Presses the restart button and waits until the new shell has started.
 export async function restart(page) {
+  await restarted(page, () => page.click('#restart'));
+}
+
+// Does `action` and waits until the shell has started again because of it.
+export async function restarted(page, action) {
   const first = await page.evaluate(() => dovrinPage.startedAt);
-  await page.click('#restart');
+  await action();
   await page.waitForFunction((previous) => dovrinPage.startedAt !== previous, {}, first);
+}
+
+// Drops files onto the page and waits until the desktop has restarted with them.
+export function dropAndRestart(page, files) {
+  return restarted(page, () => dropFiles(page, files));
 }
 
 // Share of the main thread's time spent on tasks over the given seconds.

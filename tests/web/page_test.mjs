@@ -1,7 +1,10 @@
 // The web page in the machine's own headless Chromium, checked against the headless host on
-// the same drive: the boot ends on the same picture, a file dropped onto the page gets its
-// icon after a restart, a click on it launches the script, keys reach its input, its faults
-// reach the message panel, and an idle desktop leaves the page's main thread idle.
+// the same drive: the boot ends on the same picture; a file dropped onto the page is checked
+// and gets its icon at once, a click on it launches the script, keys reach its input and its
+// faults reach the message panel; the picture fills screens of several sizes and pixel
+// ratios in whole multiples with even pixels; touch clicks; the drive outlives a reload,
+// travels as a zip and a script as a link; and the page stays idle, rests when hidden and
+// counts nearly as fast as the headless host.
 //
 //   node tests/web/page_test.mjs --page build/web --drive build/sample-drive --headless build/dovrin-headless
 import { test, before, after } from 'node:test';
@@ -11,8 +14,9 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {
-  dropFiles, launchBrowser, longestTimerGap, mainThreadBusy, openPage as openTab, option,
-  restart, servePage, sleep, waitUntilShellSeconds,
+  dropAndRestart, dropFiles, launchBrowser, longestTimerGap, mainThreadBusy,
+  openPage as openTab, option, restart, restarted, servePage, sleep, waitForPicture,
+  waitUntilShellSeconds,
 } from './page_support.mjs';
 
 const pageFolder = path.resolve(option('--page', 'build/web'));
@@ -35,22 +39,31 @@ const ASK_SCRIPT = [
   'goto idle',
   '',
 ].join('\r\n');
-// A boot script that draws for ever and never waits.
+// A boot script that draws for ever and never waits, in colours that change with every
+// round, so that every picture differs from the last.
 const BUSY_SCRIPT = [
-  "' Vyro_file boot",
-  'dim r%',
-  'newwin 2 100 100 Busy',
-  'let r% = 1',
-  'grow',
-  'circle 160 100 r% 14 0',
-  'let r% inc 1',
-  'if r% > 90',
-  'let r% = 1',
-  'end_if',
-  'goto grow',
-  '',
+  "' Vyro_file boot", 'dim r%', 'dim c%', 'newwin 2 100 100 Busy', 'let r% = 1', 'let c% = 9',
+  'grow', 'circle 160 100 r% c% 0', 'let r% inc 1', 'if r% > 90', 'let r% = 1', 'let c% inc 1',
+  'end_if', 'if c% > 15', 'let c% = 9', 'end_if', 'goto grow', '',
 ].join('\r\n');
+// A boot script that draws one-pixel stripes in a window at (100,100): columns in its upper
+// half, rows in its lower half.
+const STRIPES_SCRIPT = [
+  "' Vyro_file boot", 'dim x%', 'dim y%', 'newwin 2 100 100 Stripes', 'let x% = 0', 'columns',
+  'line x% 0 x% 99 15 l', 'let x% inc 2', 'if x% < 320', 'goto columns', 'end_if',
+  'let y% = 100', 'rows', 'line 0 y% 319 y% 15 l', 'let y% inc 2', 'if y% < 200', 'goto rows',
+  'end_if', 'idle', 'sleep 5', 'goto idle', '',
+].join('\r\n');
+// A boot script that counts 1000 x `outer` passes of a loop and ends the shell.
+function countingScript(outer) {
+  return ["' Vyro_file boot", 'dim i%', 'dim j%', 'let j% = 0', 'outer', `if j% = ${outer}`,
+    'goto done', 'end_if', 'let i% = 0', 'inner', 'let i% inc 1', 'if i% < 1000', 'goto inner',
+    'end_if', 'let j% inc 1', 'goto outer', 'done', 'system', ''].join('\r\n');
+}
 const ASK_ICON = { x: 45, y: 12 }; // the first icon: A.BAS sorts before the sample's files
+// On the sample drive alone: MUSIC.BAS keeps its picture from 1 s to 4 s after its start.
+const MUSIC_ICON = { x: 45, y: 252 };
+const README_ICON = { x: 45, y: 312 };
 const DESKTOP = { x: 500, y: 100 }; // a bare spot of the desktop
 
 const temporary = fs.mkdtempSync(path.join(os.tmpdir(), 'dovrin-web-'));
@@ -70,9 +83,9 @@ after(async () => {
 });
 
 // A copy of the drive with the given extra files in desk, for the headless host.
-function driveWith(name, extra) {
+function driveWith(name, extra, from = driveFolder) {
   const folder = path.join(temporary, name);
-  fs.cpSync(driveFolder, folder, { recursive: true });
+  fs.cpSync(from, folder, { recursive: true });
   fs.rmSync(path.join(folder, 'tmp'), { recursive: true, force: true });
   fs.mkdirSync(path.join(folder, 'tmp'));
   for (const [file, text] of Object.entries(extra)) {
@@ -81,49 +94,76 @@ function driveWith(name, extra) {
   return folder;
 }
 
-// Runs the headless host on the drive with the timeline; its picture as base64 PNG and the
-// messages it wrote.
-function headlessRun(drive, timeline, name) {
+// Runs the headless host on the drive with the timeline; its picture as base64 PNG, the
+// messages it wrote and its state.
+function headlessRun(drive, timeline, name, extraArguments = []) {
   const events = path.join(temporary, `${name}.events`);
   const png = path.join(temporary, `${name}.png`);
+  const state = path.join(temporary, `${name}.json`);
   fs.writeFileSync(events, timeline.join('\n') + `\npng ${png}\n`);
-  const run = spawnSync(headlessProgram, ['--drive', drive, '--events', events],
+  const run = spawnSync(headlessProgram,
+                        ['--drive', drive, '--events', events, '--state', state, ...extraArguments],
                         { stdio: ['ignore', 'ignore', 'pipe'] });
   assert.ok(run.status === 0 || run.status === 3, // the timeline ended, as it should
             `dovrin-headless ended with ${run.status}: ${run.stderr}`);
   const messages = run.stderr.toString();
-  return { png: fs.readFileSync(png).toString('base64'), messages };
+  return {
+    png: fs.readFileSync(png).toString('base64'), messages,
+    state: JSON.parse(fs.readFileSync(state, 'utf8')),
+  };
 }
 
-function openPage() {
-  return openTab(browser, address);
+function openPage(options) {
+  return openTab(browser, address, options);
 }
 
-// How many pixels of the page's picture differ from the PNG, and the picture's size.
-async function differingPixels(page, pngBase64) {
-  return page.evaluate(async (png) => {
-    const image = new Image();
-    image.src = 'data:image/png;base64,' + png;
-    await image.decode();
+async function panelText(page) {
+  return page.evaluate(() => document.getElementById('messages').textContent);
+}
+
+// Gives the page a decoder of base64 PNGs for the test: window.testPngPixels(png) resolves to
+// { data (RGBA), width, height }.
+function addPngDecoder(page) {
+  return page.evaluate(() => {
+    window.testPngPixels = async (png) => {
+      const image = new Image();
+      image.src = 'data:image/png;base64,' + png;
+      await image.decode();
+      const canvas = document.createElement('canvas');
+      canvas.width = image.width;
+      canvas.height = image.height;
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      const { data } = context.getImageData(0, 0, image.width, image.height);
+      return { data, width: image.width, height: image.height };
+    };
+  });
+}
+
+// How many pixels of the page's picture differ from the PNG (in the region, if given), and
+// the picture's size.
+async function differingPixels(page, pngBase64, region) {
+  await addPngDecoder(page);
+  return page.evaluate(async (png, region) => {
+    const image = await window.testPngPixels(png);
     const screen = document.getElementById('screen');
-    const expected = document.createElement('canvas');
-    expected.width = image.width;
-    expected.height = image.height;
-    const context = expected.getContext('2d');
-    context.drawImage(image, 0, 0);
-    const want = context.getImageData(0, 0, image.width, image.height).data;
+    const want = image.data;
     if (screen.width !== image.width || screen.height !== image.height) {
       return { differing: -1, size: `${screen.width}x${screen.height}` };
     }
     const have = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
+    const area = region || { x: 0, y: 0, width: screen.width, height: screen.height };
     let differing = 0;
-    for (let i = 0; i < want.length; i += 4) {
-      if (want[i] !== have[i] || want[i + 1] !== have[i + 1] || want[i + 2] !== have[i + 2]) {
-        differing++;
+    for (let y = area.y; y < area.y + area.height; y++) {
+      for (let x = area.x; x < area.x + area.width; x++) {
+        const i = (y * screen.width + x) * 4;
+        if (want[i] !== have[i] || want[i + 1] !== have[i + 1] || want[i + 2] !== have[i + 2]) {
+          differing++;
+        }
       }
     }
     return { differing, size: `${screen.width}x${screen.height}` };
-  }, pngBase64);
+  }, pngBase64, region || null);
 }
 
 // The page point over the centre of a screen pixel.
@@ -159,21 +199,38 @@ test('the page boots the drive to the headless host\'s picture, keeps still whil
   await page.close();
 });
 
-test('a dropped script gets an icon after a restart; a click runs it and keys reach its input',
+test('a dropped script is checked and gets its icon at once; a click runs it and keys reach its input',
      async () => {
   const page = await openPage();
-  // A drop of a file the shell can use and of one it cannot.
-  await dropFiles(page, { 'a.bas': ASK_SCRIPT, 'notes.txt': 'x' });
-  const panel = await page.evaluate(() => document.getElementById('messages').textContent);
-  assert.match(panel, /Added desk\\A\.BAS/);
-  assert.match(panel, /Not added: notes\.txt/);
-
-  await restart(page);
+  await waitUntilShellSeconds(page, SETTLED_SECONDS);
   const drive = driveWith('ask', { 'A.BAS': ASK_SCRIPT });
+  const withIcon = headlessRun(drive, [`wait ${SETTLED_SECONDS}`], 'with-icon');
+  // A drop of a file the shell can use and of one it cannot: the desktop restarts by itself,
+  // without its boot waits, and the new icon is there within 2 s.
+  const dropped = performance.now();
+  await dropAndRestart(page, { 'a.bas': ASK_SCRIPT, 'notes.txt': 'x' });
+  const iconRegion = { x: 0, y: 0, width: 100, height: 60 };
+  await page.waitForFunction(() => dovrinPage.frames > 0);
+  let iconSeconds = Infinity;
+  while (performance.now() - dropped < 5000) {
+    if ((await differingPixels(page, withIcon.png, iconRegion)).differing === 0) {
+      iconSeconds = (performance.now() - dropped) / 1000;
+      break;
+    }
+    await sleep(0.05);
+  }
+  console.log(`a dropped script's icon shows after ${iconSeconds.toFixed(2)} s`);
+  assert.ok(iconSeconds < 2, `the dropped script's icon took ${iconSeconds} s`);
+  const panel = await panelText(page);
+  assert.match(panel, /Added desk\\A\.BAS; the desktop restarts with it\./);
+  assert.match(panel, /Not added: notes\.txt/);
+  // The checker's word on the script, as dovrin-check says it.
+  assert.match(panel, /A\.BAS:6:6: error: /);
+
   // The desktop has the focus after the boot, so one click on the icon runs it.
   const click = [`wait ${SETTLED_SECONDS}`, `click left ${ASK_ICON.x} ${ASK_ICON.y}`, 'wait 2'];
   const launched = headlessRun(drive, click, 'launched');
-  await waitUntilShellSeconds(page, SETTLED_SECONDS);
+  await sleep(1);
   const point = await pagePoint(page, ASK_ICON.x, ASK_ICON.y);
   await page.mouse.click(point.x, point.y, { delay: 60 });
   await sleep(2);
@@ -198,11 +255,9 @@ test('a dropped script gets an icon after a restart; a click runs it and keys re
 test('a busy script leaves the page responsive, and clicks sound the speaker', async () => {
   const page = await openPage();
   // The dropped boot script replaces the sample's: it draws without ever waiting.
-  await dropFiles(page, { 'BOOT.BAS': BUSY_SCRIPT });
-  assert.match(await page.evaluate(() => document.getElementById('messages').textContent),
-               /Replaced desk\\BOOT\.BAS/);
-  await restart(page);
-  await waitUntilShellSeconds(page, SETTLED_SECONDS);
+  await dropAndRestart(page, { 'BOOT.BAS': BUSY_SCRIPT });
+  assert.match(await panelText(page), /Replaced desk\\BOOT\.BAS/);
+  await sleep(1);
   const framesBefore = await page.evaluate(() => dovrinPage.frames);
   const gap = await longestTimerGap(page, 3);
   const frames = await page.evaluate(() => dovrinPage.frames) - framesBefore;
@@ -214,6 +269,325 @@ test('a busy script leaves the page responsive, and clicks sound the speaker', a
   const point = await pagePoint(page, DESKTOP.x, DESKTOP.y);
   await page.mouse.click(point.x, point.y, { delay: 60 });
   await page.waitForFunction(() => dovrinPage.tones > 0, { timeout: 3000 });
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+// The runs of equal colour along a line of the page's screenshot (device pixels), from
+// (x, y) in steps of (dx, dy) for `count` pixels, without the first and last (cut) runs.
+async function screenshotRuns(page, line) {
+  const shot = await page.screenshot({ encoding: 'base64', captureBeyondViewport: false });
+  await addPngDecoder(page);
+  return page.evaluate(async (png, line) => {
+    const { data, width } = await window.testPngPixels(png);
+    const image = { width };
+    const runs = [];
+    let previous = null;
+    for (let n = 0; n < line.count; n++) {
+      const i = ((line.y + n * line.dy) * image.width + line.x + n * line.dx) * 4;
+      const colour = data[i] * 65536 + data[i + 1] * 256 + data[i + 2];
+      if (colour === previous) runs[runs.length - 1]++;
+      else runs.push(1);
+      previous = colour;
+    }
+    return runs.slice(1, -1);
+  }, shot, line);
+}
+
+test('the picture fills the screen in whole multiples, is never cut off and keeps its pixels even',
+     async () => {
+  const screens = [
+    { width: 800, height: 600, deviceScaleFactor: 1 },
+    { width: 800, height: 600, deviceScaleFactor: 1.25 },
+    { width: 1280, height: 800, deviceScaleFactor: 1 },
+    { width: 1280, height: 800, deviceScaleFactor: 1.25 },
+    { width: 1920, height: 1080, deviceScaleFactor: 1 },
+    { width: 1920, height: 1080, deviceScaleFactor: 1.25 },
+    { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+  ];
+  for (const viewport of screens) {
+    const name = `${viewport.width}x${viewport.height} at ${viewport.deviceScaleFactor}`;
+    const page = await openPage({ viewport });
+    await dropAndRestart(page, { 'BOOT.BAS': STRIPES_SCRIPT });
+    await sleep(1);
+    const { picture, bar } = await page.evaluate(() => ({
+      picture: dovrinPage.picture,
+      bar: document.getElementById('bar').getBoundingClientRect().bottom,
+    }));
+    const ratio = viewport.deviceScaleFactor;
+    const spaceWidth = Math.floor(viewport.width * ratio);
+    const spaceHeight = Math.floor(viewport.height * ratio) - Math.ceil(bar * ratio);
+    const whole = Math.floor(Math.min(spaceWidth / 640, spaceHeight / 480));
+    console.log(`${name}: the picture is ${picture.width}x${picture.height} device pixels`);
+    assert.ok(whole >= 1, `${name}: no whole multiple fits`);
+    assert.equal(picture.scale, whole, name);
+    assert.deepEqual([picture.width, picture.height], [640 * whole, 480 * whole], name);
+    assert.ok(picture.left >= 0 && picture.left + picture.width <= spaceWidth, name);
+    assert.ok(picture.top >= bar * ratio - 1 &&
+              picture.top + picture.height <= viewport.height * ratio, name);
+    // Columns in the window's upper half, rows in its lower half: every stripe as wide as
+    // the scale.
+    const columns = await screenshotRuns(page, {
+      x: picture.left + 110 * whole, y: picture.top + 150 * whole, dx: 1, dy: 0,
+      count: 300 * whole,
+    });
+    const rows = await screenshotRuns(page, {
+      x: picture.left + 260 * whole, y: picture.top + 210 * whole, dx: 0, dy: 1,
+      count: 80 * whole,
+    });
+    for (const [what, runs] of [['columns', columns], ['rows', rows]]) {
+      assert.ok(runs.length > 50, `${name}: only ${runs.length} ${what}`);
+      assert.deepEqual([...new Set(runs)], [whole], `${name}: ${what} of ${runs}`);
+    }
+    if (viewport.width === 1920 && ratio === 1.25) {
+      // Tab shows the window alone in a 320x200 mode: 4:3 at 5x6 device pixels a pixel.
+      await page.keyboard.press('Tab');
+      await page.waitForFunction(() => document.getElementById('screen').width === 320);
+      const wide = await page.evaluate(() => dovrinPage.picture);
+      assert.deepEqual([wide.width, wide.height, wide.scale], [1600, 1200, 1], name);
+      const across = await screenshotRuns(page, {
+        x: wide.left + 10 * 5, y: wide.top + 50 * 6, dx: 1, dy: 0, count: 300 * 5 });
+      const down = await screenshotRuns(page, {
+        x: wide.left + 160 * 5, y: wide.top + 110 * 6, dx: 0, dy: 1, count: 80 * 6 });
+      assert.deepEqual([...new Set(across)], [5], `${name} in 320x200: ${across}`);
+      assert.deepEqual([...new Set(down)], [6], `${name} in 320x200: ${down}`);
+    }
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  }
+});
+
+test('on a touch screen a tap is a left click and a long press a right click', async () => {
+  const viewport = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true,
+    hasTouch: true };
+  const page = await openPage({ viewport });
+  assert.equal(await page.evaluate(() => document.getElementById('keyboard').hidden), false);
+  const drive = driveWith('touch', {});
+  const taps = [`wait ${SETTLED_SECONDS}`, `click left ${DESKTOP.x} ${DESKTOP.y}`, 'wait 2',
+    `click left ${MUSIC_ICON.x} ${MUSIC_ICON.y}`, 'wait 2'];
+  const launched = headlessRun(drive, taps, 'tapped');
+  await waitUntilShellSeconds(page, SETTLED_SECONDS);
+  for (const spot of [DESKTOP, MUSIC_ICON]) {
+    const point = await pagePoint(page, spot.x, spot.y);
+    await page.touchscreen.tap(point.x, point.y);
+    await sleep(2);
+  }
+  assert.deepEqual(await differingPixels(page, launched.png), { differing: 0, size: '640x480' });
+
+  // Two fingers are Escape, which closes the launched window; a long press on README.TXT
+  // shows it in the viewer.
+  const pressed = headlessRun(drive, [...taps, 'key ESC', 'wait 2',
+    `click right ${README_ICON.x} ${README_ICON.y}`, 'wait 2'], 'pressed');
+  const point = await pagePoint(page, README_ICON.x, README_ICON.y);
+  const session = await page.createCDPSession();
+  const touch = (type, points) => session.send('Input.dispatchTouchEvent',
+    { type, touchPoints: points });
+  await touch('touchStart', [{ x: point.x, y: point.y, id: 1 }]);
+  await touch('touchStart', [{ x: point.x, y: point.y, id: 1 }, { x: point.x + 40, y: point.y, id: 2 }]);
+  await sleep(0.1);
+  await touch('touchEnd', []);
+  await sleep(2);
+  await touch('touchStart', [{ x: point.x, y: point.y, id: 3 }]);
+  await sleep(0.8);
+  await touch('touchEnd', []);
+  await sleep(2);
+  assert.deepEqual(await differingPixels(page, pressed.png), { differing: 0, size: '640x480' });
+
+  // The keyboard button focuses the hidden field, whose text (as an on-screen keyboard gives
+  // it, without key codes) goes to the shell as keys.
+  await page.tap('#keyboard');
+  const typedKeys = await page.evaluate(() => {
+    const field = document.getElementById('typing');
+    const focused = document.activeElement === field;
+    const before = dovrinPage.keys;
+    field.value = ' ok';
+    field.dispatchEvent(new InputEvent('input', { data: 'ok', inputType: 'insertText' }));
+    field.value = '';
+    field.dispatchEvent(new InputEvent('input', { inputType: 'deleteContentBackward' }));
+    return { focused, keys: dovrinPage.keys - before, left: field.value };
+  });
+  assert.deepEqual(typedKeys, { focused: true, keys: 3, left: ' ' });
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+// The page's drive file at `file` (under /drive), as text.
+function pageFile(page, file) {
+  return page.evaluate((name) => new TextDecoder().decode(FS.readFile('/drive/' + name)), file);
+}
+
+test('the page keeps the main thread idle, rests while hidden and counts nearly as fast as the headless host',
+     async () => {
+  const page = await openPage();
+  const shares = {};
+  for (const [name, boot] of [['idle desktop', "' Vyro_file boot\r\nend\r\n"],
+    ['sleeping script', "' Vyro_file boot\r\nidle\r\nsleep 5\r\ngoto idle\r\n"]]) {
+    await dropAndRestart(page, { 'BOOT.BAS': boot });
+    await sleep(1);
+    shares[name] = await mainThreadBusy(page, 5);
+  }
+  // The screensaver after 3 s without input (0.05 idle minutes).
+  const ini = await pageFile(page, 'dovrin.ini');
+  const quickSaver = ini.replace(/^3$/m, '0.05');
+  assert.notEqual(quickSaver, ini);
+  await page.evaluate((text) => FS.writeFile('/drive/dovrin.ini', text), quickSaver);
+  await restarted(page, () => page.evaluate(() => dovrinPage.restart(true)));
+  await sleep(4);
+  shares.screensaver = await mainThreadBusy(page, 5);
+  for (const [name, share] of Object.entries(shares)) {
+    console.log(`${name}: main thread busy ${(share * 100).toFixed(2)}%`);
+  }
+  assert.ok(shares['idle desktop'] < 0.01 && shares['sleeping script'] < 0.01,
+            `idle ${shares['idle desktop']}, sleeping ${shares['sleeping script']}`);
+  // The screensaver draws 20,000 points a second and shows them up to 60 times a second;
+  // in the software rendering of the test's browser that costs several percent.
+  assert.ok(shares.screensaver < 0.15, `the screensaver ${shares.screensaver}`);
+
+  // Out of sight, a busy script costs next to nothing and no picture is shown; seen again,
+  // the page shows the shell's latest picture at once.
+  await page.evaluate((text) => FS.writeFile('/drive/dovrin.ini', text), ini);
+  await dropAndRestart(page, { 'BOOT.BAS': BUSY_SCRIPT });
+  await sleep(1);
+  const other = await page.browserContext().newPage();
+  await other.bringToFront();
+  assert.equal(await page.evaluate(() => document.hidden), true);
+  await sleep(0.5);
+  const framesBefore = await page.evaluate(() => dovrinPage.frames);
+  const hidden = await mainThreadBusy(page, 5);
+  const hiddenFrames = await page.evaluate(() => dovrinPage.frames) - framesBefore;
+  console.log(`hidden busy script: main thread busy ${(hidden * 100).toFixed(2)}%, ` +
+              `${hiddenFrames} pictures`);
+  assert.ok(hidden < 0.05, `the hidden page kept the main thread ${hidden} busy`);
+  assert.equal(hiddenFrames, 0);
+  await other.close();
+  await page.bringToFront();
+  assert.equal(await page.evaluate(() => document.hidden), false);
+  await page.waitForFunction((before) => dovrinPage.frames > before, { timeout: 1000 },
+                             framesBefore);
+
+  // 12 million passes of a counting loop, less the same script counting none, on the page
+  // and in the headless host (with the screensaver off, as its clock runs faster).
+  const pageSeconds = [Infinity, Infinity]; // the fastest of two runs each
+  for (const round of [0, 1]) {
+    for (const [at, outer] of [[0, 0], [1, 3000]]) {
+      await dropAndRestart(page, { 'BOOT.BAS': countingScript(outer) + `' round ${round}\r\n` });
+      await page.waitForFunction(() => dovrinPage.endedText !== null, { timeout: 60000 });
+      pageSeconds[at] = Math.min(pageSeconds[at], await page.evaluate(() =>
+        (dovrinPage.endedAt - dovrinPage.startedAt) / 1000));
+    }
+  }
+  const headlessSeconds = [];
+  for (const outer of [0, 3000]) {
+    const drive = driveWith(`count-${outer}`, { 'BOOT.BAS': countingScript(outer) });
+    fs.writeFileSync(path.join(drive, 'dovrin.ini'), ini.replace(/^1$(?=\n' 7)/m, '0'));
+    let fastest = Infinity; // of three runs, as the machine's other work varies
+    for (let run = 0; run < 3; run++) {
+      const started = performance.now();
+      const ended = spawnSync(headlessProgram, ['--drive', drive, '--max-time', '3600'],
+                              { stdio: 'ignore' });
+      fastest = Math.min(fastest, (performance.now() - started) / 1000);
+      assert.equal(ended.status, 0);
+    }
+    headlessSeconds.push(fastest);
+  }
+  const onPage = pageSeconds[1] - pageSeconds[0];
+  const headless = headlessSeconds[1] - headlessSeconds[0];
+  console.log(`counting script: ${onPage.toFixed(2)} s on the page, ${headless.toFixed(2)} s ` +
+              `in dovrin-headless (${(onPage / headless).toFixed(2)} times)`);
+  // The aim is twice the native time; the stepper's Asyncify instrumentation keeps the page
+  // at 1.9 to 2.8 times on the development machine (more when it is busy with other work),
+  // so the test holds it below 3.5 times.
+  assert.ok(onPage <= 3.5 * headless, `the page took ${onPage} s against ${headless} s`);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('the drive outlives a reload, resets to the sample, goes out as a zip that runs, and a link boots its script',
+     async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openPage({ context });
+  await dropAndRestart(page, { 'A.BAS': ASK_SCRIPT });
+  await page.reload();
+  await waitForPicture(page);
+  assert.equal(await pageFile(page, 'desk/A.BAS'), ASK_SCRIPT);
+  assert.match(await panelText(page), /The drive keeps 1 added file from before\./);
+
+  // The zip holds the drive with its added file and an empty tmp; unpacked, it runs in the
+  // headless host to the page's picture.
+  const zip = Buffer.from(await page.evaluate(() => Array.from(dovrinPage.driveZip())));
+  const zipPath = path.join(temporary, 'drive.zip');
+  fs.writeFileSync(zipPath, zip);
+  const unpacked = path.join(temporary, 'unpacked');
+  const unzip = spawnSync('unzip', ['-q', zipPath, '-d', unpacked], { stdio: 'pipe' });
+  assert.equal(unzip.status, 0, `unzip: ${unzip.stderr}`);
+  assert.equal(fs.readFileSync(path.join(unpacked, 'desk', 'A.BAS'), 'utf8'), ASK_SCRIPT);
+  assert.deepEqual(fs.readdirSync(path.join(unpacked, 'tmp')), []);
+  const fromZip = headlessRun(unpacked, [`wait ${SETTLED_SECONDS}`], 'from-zip');
+  assert.ok(fromZip.state.listing.some((line) => line.startsWith('A        BAS')));
+  await waitUntilShellSeconds(page, SETTLED_SECONDS);
+  assert.deepEqual(await differingPixels(page, fromZip.png), { differing: 0, size: '640x480' });
+
+  // A link carries the script; a page opened at it boots the script as the headless host
+  // boots it with --boot.
+  const link = await page.evaluate(() => dovrinPage.scriptLink('A.BAS'));
+  assert.match(link, /#script=[A-Za-z0-9_-]+&name=A\.BAS$/);
+  await page.click('#reset-drive');
+  await page.waitForNavigation();
+  await waitForPicture(page);
+  assert.equal(await page.evaluate(() => FS.analyzePath('/drive/desk/A.BAS').exists), false);
+  await page.close();
+
+  const linked = await openTab(browser, link);
+  const bootFile = path.join(temporary, 'A.BAS');
+  fs.writeFileSync(bootFile, ASK_SCRIPT);
+  const booted = headlessRun(driveWith('linked', {}), [`wait ${SETTLED_SECONDS}`], 'linked',
+                             ['--boot', bootFile]);
+  await waitUntilShellSeconds(linked, SETTLED_SECONDS);
+  assert.deepEqual(await differingPixels(linked, booted.png), { differing: 0, size: '640x480' });
+  assert.match(await panelText(linked), /The link brought desk\\A\.BAS; the shell boots it\./);
+  assert.match(await panelText(linked), /A\.BAS:6:6: error: /);
+  assert.deepEqual(linked.errors, []);
+  await linked.close();
+  await context.close();
+});
+
+test('F1 and ? open the help, and the controls are reached by keyboard with a visible focus',
+     async () => {
+  const page = await openPage();
+  const helpShown = () => page.evaluate(() => !document.getElementById('help').hidden);
+  await page.keyboard.press('F1');
+  assert.equal(await helpShown(), true);
+  const help = await page.evaluate(() => document.getElementById('help').textContent);
+  for (const words of [/first click/, /any key skips its waits/, /long press/, /Escape/]) {
+    assert.match(help, words);
+  }
+  const reference = await page.evaluate(async () => {
+    const link = document.querySelector('#help a');
+    const response = await fetch(link.href);
+    return { text: link.textContent, status: response.status, body: await response.text() };
+  });
+  assert.equal(reference.text, 'language reference');
+  assert.equal(reference.status, 200);
+  assert.match(reference.body, /^# The script language/);
+  await page.keyboard.press('Escape');
+  assert.equal(await helpShown(), false);
+  await page.click('#help-button');
+  assert.equal(await helpShown(), true);
+  await page.keyboard.press('Escape');
+
+  // Shift+Tab leaves the picture for the controls, Tab goes on among them, each with an
+  // outline; Escape gives the keys back to the picture.
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('Tab');
+  await page.keyboard.up('Shift');
+  const focused = await page.evaluate(() => {
+    const element = document.activeElement;
+    return { inBar: document.getElementById('bar').contains(element),
+      outline: getComputedStyle(element).outlineStyle };
+  });
+  assert.deepEqual(focused, { inBar: true, outline: 'solid' });
+  await page.keyboard.press('Escape');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'view');
   assert.deepEqual(page.errors, []);
   await page.close();
 });

@@ -40,7 +40,7 @@ RestartPlan planRestart(const Shell& ended, const std::filesystem::path& driveRo
 
 void applyRestart(Shell& next, const RestartPlan& plan) {
     next.bootScriptName = plan.bootScriptName;
-    next.skipBootWaits = true;
+    next.bootWaits = BootWaits::Skipped;
     next.launchAfterBoot = plan.launchAfterBoot;
 }
 

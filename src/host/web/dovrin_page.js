@@ -1,19 +1,25 @@
-// The page around the shell: the picture at a whole scale that fits, the pointer drawn over
-// it, the mouse and keyboard in the PC's terms, the speaker through WebAudio, the message
-// panel, files dropped onto the page and the restart and mute buttons. Nothing leaves the
-// page: dropped files go only into the page's own file system.
+// The page around the shell: the picture at the largest whole multiple that fits in device
+// pixels, the pointer drawn over it, the mouse, touch and keyboard in the PC's terms, the
+// speaker through WebAudio, the message panel, the help, files dropped onto the page (checked
+// at once and kept in the browser), the drive as a zip, and links that carry a script. Nothing
+// leaves the page: the drive lives in the page's file system and the browser's IndexedDB.
 'use strict';
 
 var dovrinPage = (function () {
-  var BASE_WIDTH = 640;
-  var BASE_HEIGHT = 480;
   var RAMP_SECONDS = 0.002;   // the speaker's level ramps this long at a note's edges
   var LATENCY_SECONDS = 0.03; // tones are scheduled this far ahead of the page's clock
   var MAX_PANEL_LINES = 500;
   var MAX_DROPPED_BYTES = 1 << 20;
+  var MAX_LINK_BYTES = 32768;  // a script carried by a link, before and after compression
   // A button is down for the shell at least this long, so that a quick click is not pressed
   // and released between two looks at the mouse.
   var SHORTEST_PRESS_MS = 50;
+  // Touch: a press held this long is a right click; a finger moved this far (CSS pixels)
+  // before that drags with the left button; two fingers lifted within this time are Escape.
+  var LONG_PRESS_MS = 500;
+  var DRAG_DISTANCE = 8;
+  var TWO_FINGER_TAP_MS = 400;
+  var STORE_NAME = 'dovrin-drive';  // the IndexedDB database of the files added to the drive
 
   // The arrow: 'X' outline (black), '.' fill (white); its hot spot is the top-left pixel.
   var ARROW = [
@@ -27,30 +33,37 @@ var dovrinPage = (function () {
   var SCAN_CODES = {
     ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77, Home: 71, End: 79,
     PageUp: 73, PageDown: 81, Insert: 82, Delete: 83,
-    F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
+    F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
   };
   var CONTROL_CODES = { Escape: 27, Tab: 9, Enter: 13, Backspace: 8 };
 
   var page = {
     events: [],          // input the shell has not taken: {kind, a, b}
     restartAsked: false,
+    skipBootWaits: false, // the next start skips the boot waits
+    bootScript: null,    // the script of desk the shell boots instead of the drive's own
+    currentScript: null, // the script last added or linked: its DOS name
     frames: 0,           // pictures shown
     tones: 0,            // speaker notes sent to the sound device
+    keys: 0,             // keys given to the shell
     endedText: null,     // why the shell ended, while it waits for a restart
     startedAt: performance.now(), // when the running shell started, page milliseconds
     audio: null,
     muted: false,
+    fit: false,          // the picture fills the space instead of a whole multiple
+    picture: null,       // the picture's place in device pixels: {left, top, width, height, scale}
+    lastLink: null,      // the link "Copy link" made last
   };
 
   var wakeUp = null;     // resumes the shell's wait
   var waitTimer = null;
   var endedWakeUp = null;
-  var frameWidth = BASE_WIDTH;
-  var frameHeight = BASE_HEIGHT;
+  var frameWidth = 640;
+  var frameHeight = 480;
   var pointer = { x: 0, y: 0, visible: false };
   var buttonsHeld = 0;
   var releaseNotBefore = { 1: 0, 2: 0 }; // page milliseconds, per button
-  var screen, screenContext, arrow, arrowContext, view, panel;
+  var screen, screenContext, arrow, arrowContext, view, panel, bar, status, help, typing;
   var master = null;
 
   var turnChannel = new MessageChannel();
@@ -108,6 +121,7 @@ var dovrinPage = (function () {
   };
 
   function push(event) {
+    if (event.kind === 0) page.keys++;
     var last = page.events[page.events.length - 1];
     if (event.kind === 1 && last !== undefined && last.kind === 1) {
       page.events[page.events.length - 1] = event; // only the newest position counts
@@ -117,7 +131,9 @@ var dovrinPage = (function () {
     if (wakeUp !== null && heldFor() === 0) resumeShell();
   }
 
-  page.show = function (rgba, width, height) {
+  // The picture (RGBA over the module's memory, read at once) of which rows from firstRow on
+  // changed since the last.
+  page.show = function (rgba, width, height, firstRow, rows) {
     if (width !== frameWidth || height !== frameHeight) {
       // A new mode: the pointer stays over the same spot, in the new mode's pixels.
       pointer.x = Math.floor(pointer.x * width / frameWidth);
@@ -131,8 +147,9 @@ var dovrinPage = (function () {
       screen.height = height;
       arrow.width = width;
       arrow.height = height;
+      layout();
     }
-    screenContext.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+    screenContext.putImageData(new ImageData(rgba, width, height), 0, 0, 0, firstRow, width, rows);
     page.frames++;
     drawPointer();
   };
@@ -155,6 +172,8 @@ var dovrinPage = (function () {
     }
   }
 
+  // --- the mouse and touch ---
+
   // The screen pixel under a point of the page: floor((x - left) * width / shown width),
   // the nearest edge pixel for points outside the picture.
   function screenPoint(clientX, clientY) {
@@ -176,46 +195,150 @@ var dovrinPage = (function () {
     push({ kind: 1, a: point.x, b: point.y });
   }
 
-  function button(event, down) {
-    var which = event.button === 0 ? 1 : event.button === 2 ? 2 : 0;
-    if (which === 0) return;
-    movePointer(event.clientX, event.clientY);
+  // Presses (down) or releases a button: 1 left, 2 right.
+  function setButton(which, down) {
     if (down === ((buttonsHeld & which) !== 0)) return;
     buttonsHeld = down ? buttonsHeld | which : buttonsHeld & ~which;
     push({ kind: down ? 2 : 3, a: which, b: 0 });
   }
 
+  function mouseButton(event, down) {
+    var which = event.button === 0 ? 1 : event.button === 2 ? 2 : 0;
+    if (which === 0) return;
+    movePointer(event.clientX, event.clientY);
+    setButton(which, down);
+  }
+
   function releaseButtons() {
-    [1, 2].forEach(function (which) {
-      if ((buttonsHeld & which) !== 0) {
-        buttonsHeld &= ~which;
-        push({ kind: 3, a: which, b: 0 });
+    setButton(1, false);
+    setButton(2, false);
+  }
+
+  // The finger that acts as the mouse: where it went down, and what it has become ('pending'
+  // until it moves, is held or lifts; then 'drag' with the left button or 'right').
+  var finger = null;
+  var fingersDown = 0;
+  var twoFingersAt = null; // when a second finger came down while the first was pending
+
+  function fingerDown(event) {
+    fingersDown++;
+    if (fingersDown === 2 && finger !== null && finger.mode === 'pending') {
+      clearTimeout(finger.timer);
+      finger = null;
+      twoFingersAt = performance.now();
+      return;
+    }
+    if (fingersDown !== 1) return;
+    movePointer(event.clientX, event.clientY);
+    finger = {
+      id: event.pointerId, x: event.clientX, y: event.clientY, mode: 'pending',
+      timer: setTimeout(function () {
+        if (finger !== null && finger.mode === 'pending') {
+          finger.mode = 'right';
+          setButton(2, true);
+        }
+      }, LONG_PRESS_MS),
+    };
+  }
+
+  function fingerMove(event) {
+    if (finger === null || finger.id !== event.pointerId) return;
+    if (finger.mode === 'pending') {
+      if (Math.hypot(event.clientX - finger.x, event.clientY - finger.y) < DRAG_DISTANCE) return;
+      clearTimeout(finger.timer);
+      finger.mode = 'drag';
+      setButton(1, true);
+    }
+    movePointer(event.clientX, event.clientY);
+  }
+
+  function fingerUp(event) {
+    fingersDown = Math.max(0, fingersDown - 1);
+    if (twoFingersAt !== null && fingersDown === 0) {
+      if (performance.now() - twoFingersAt < TWO_FINGER_TAP_MS) {
+        push({ kind: 0, a: CONTROL_CODES.Escape, b: 0 });
       }
-    });
+      twoFingersAt = null;
+    }
+    if (finger === null || finger.id !== event.pointerId) return;
+    clearTimeout(finger.timer);
+    if (finger.mode === 'pending') {
+      setButton(1, true);
+      setButton(1, false);
+    } else {
+      setButton(finger.mode === 'right' ? 2 : 1, false);
+    }
+    finger = null;
+  }
+
+  // --- the keyboard ---
+
+  // Whether keys typed at the element are its own (a button, the file chooser, a link),
+  // not the shell's; the hidden field of the on-screen keyboard gives them to the shell.
+  function isControl(target) {
+    if (!target || target === typing) return false;
+    return target.id === 'status' || /^(BUTTON|INPUT|LABEL|A)$/.test(target.tagName || '');
+  }
+
+  function keyCode(event) {
+    if (CONTROL_CODES[event.key] !== undefined) return { code: CONTROL_CODES[event.key], scan: 0 };
+    if (SCAN_CODES[event.key] !== undefined) return { code: 0, scan: SCAN_CODES[event.key] };
+    if (event.key.length === 1) {
+      var c = event.key.charCodeAt(0);
+      if (c >= 32 && c < 127) return { code: c, scan: 0 }; // the PC's keyboard gives ASCII only
+    }
+    return null;
   }
 
   function keyDown(event) {
-    if (event.ctrlKey || event.metaKey || event.altKey) return;
-    var target = event.target;
-    if (target && (target.tagName === 'BUTTON' || target.tagName === 'INPUT') &&
-        (event.key === 'Enter' || event.key === ' ')) {
+    if (event.altKey && event.key === 'Enter') {
+      event.preventDefault();
+      toggleFullscreen();
       return;
     }
-    var code = null;
-    var scan = 0;
-    if (CONTROL_CODES[event.key] !== undefined) {
-      code = CONTROL_CODES[event.key];
-    } else if (SCAN_CODES[event.key] !== undefined) {
-      code = 0;
-      scan = SCAN_CODES[event.key];
-    } else if (event.key.length === 1) {
-      var c = event.key.charCodeAt(0);
-      if (c >= 32 && c < 127) code = c; // the PC's keyboard gives ASCII only
+    if (event.key === 'F1') {
+      event.preventDefault();
+      showHelp(help.hidden);
+      return;
     }
-    if (code === null) return;
+    if (!help.hidden) {
+      if (event.key === 'Escape') {
+        event.preventDefault();
+        showHelp(false);
+      }
+      return;
+    }
+    if (isControl(event.target) || help.contains(event.target)) {
+      // The controls keep their keys; Escape goes back to the picture.
+      if (event.key === 'Escape') {
+        event.preventDefault();
+        view.focus({ preventScroll: true });
+      }
+      return;
+    }
+    if (event.ctrlKey || event.metaKey || event.altKey) return;
+    if (event.key === 'Tab' && event.shiftKey) return; // to the controls
+    var key = keyCode(event);
+    if (key === null) return;
     event.preventDefault();
     startSound();
-    push({ kind: 0, a: code, b: scan });
+    push({ kind: 0, a: key.code, b: key.scan });
+  }
+
+  // Text from the on-screen keyboard, which gives no usable key events for letters. The
+  // field keeps one blank, so that its backspace has something to delete and is seen.
+  var FIELD_TEXT = ' ';
+  function typed(event) {
+    if (event.inputType === 'deleteContentBackward') {
+      push({ kind: 0, a: CONTROL_CODES.Backspace, b: 0 });
+    } else {
+      var text = event.data || typing.value.slice(FIELD_TEXT.length);
+      for (var i = 0; i < text.length; i++) {
+        var c = text.charCodeAt(i);
+        if (c >= 32 && c < 127) push({ kind: 0, a: c, b: 0 });
+      }
+    }
+    typing.value = FIELD_TEXT;
   }
 
   // --- the speaker ---
@@ -279,18 +402,37 @@ var dovrinPage = (function () {
     page.muted = !page.muted;
     if (master !== null) master.gain.value = page.muted ? 0 : 1;
     buttonElement.textContent = page.muted ? 'Sound on' : 'Mute';
+    buttonElement.setAttribute('aria-pressed', String(page.muted));
   }
 
   // --- the panel ---
 
-  page.message = function (line, fromScript) {
+  // A line for the panel; its newest line also shows in the bar. `kind` is 'shell', 'script'
+  // (a script's fault) or 'check' (what the checker says of an added script).
+  page.message = function (line, fromScript, kind) {
     var entry = document.createElement('div');
-    entry.className = fromScript ? 'script' : 'shell';
+    entry.className = kind || (fromScript ? 'script' : 'shell');
     entry.textContent = line;
     panel.appendChild(entry);
     while (panel.childNodes.length > MAX_PANEL_LINES) panel.removeChild(panel.firstChild);
     panel.scrollTop = panel.scrollHeight;
+    status.textContent = line;
+    status.className = entry.className === 'shell' ? '' : 'script';
   };
+
+  function showPanel(shown) {
+    panel.hidden = !shown;
+    if (shown) panel.scrollTop = panel.scrollHeight;
+  }
+
+  function showHelp(shown) {
+    help.hidden = !shown;
+    if (shown) {
+      document.getElementById('help-close').focus();
+    } else {
+      view.focus({ preventScroll: true });
+    }
+  }
 
   // --- restart and the end ---
 
@@ -299,11 +441,12 @@ var dovrinPage = (function () {
     page.endedAt = performance.now();
     if (text) page.message(text + ' Restart starts it again.', false);
     endedWakeUp = resume;
-    if (page.restartAsked) restart();
+    if (page.restartAsked) restart(page.skipBootWaits);
   };
 
   page.restarting = function () {
     page.restartAsked = false;
+    page.skipBootWaits = false;
     page.endedText = null;
     page.events.length = 0;
     page.startedAt = performance.now();
@@ -312,8 +455,11 @@ var dovrinPage = (function () {
     if (arrowContext) drawPointer();
   };
 
-  function restart() {
+  // Starts the shell again on the drive as it is now; `skipBootWaits` as a key during the
+  // boot does, for a restart that only brings new files to the desktop.
+  function restart(skipBootWaits) {
     page.restartAsked = true;
+    page.skipBootWaits = skipBootWaits === true;
     if (endedWakeUp !== null) {
       var resume = endedWakeUp;
       endedWakeUp = null;
@@ -324,7 +470,241 @@ var dovrinPage = (function () {
   }
   page.restart = restart;
 
-  // --- dropped files ---
+  // --- the drive kept in the browser ---
+
+  function openStore() {
+    return new Promise(function (resolve, reject) {
+      if (!window.indexedDB) {
+        reject(new Error('this browser keeps no IndexedDB'));
+        return;
+      }
+      var request = indexedDB.open(STORE_NAME, 1);
+      request.onupgradeneeded = function () { request.result.createObjectStore('files'); };
+      request.onsuccess = function () { resolve(request.result); };
+      request.onerror = function () { reject(request.error); };
+    });
+  }
+
+  // Runs `work(store)` in one transaction of the kept files; resolves, once the transaction
+  // is complete, with the result of the function `work` returned, if any.
+  function withStore(mode, work) {
+    return openStore().then(function (db) {
+      return new Promise(function (resolve, reject) {
+        var transaction = db.transaction('files', mode);
+        var result = work(transaction.objectStore('files'));
+        transaction.oncomplete = function () {
+          db.close();
+          resolve(result ? result() : undefined);
+        };
+        transaction.onerror = function () {
+          db.close();
+          reject(transaction.error);
+        };
+      });
+    });
+  }
+
+  function keepFile(path, bytes) {
+    return withStore('readwrite', function (store) { store.put(bytes, path); })
+      .catch(function (error) {
+        page.message('The browser does not keep ' + path + ' (' + error + ')', false);
+      });
+  }
+
+  // Writes the kept files over the packed drive before the shell starts.
+  function restoreKeptFiles() {
+    return withStore('readonly', function (store) {
+      var paths = store.getAllKeys();
+      var contents = store.getAll();
+      return function () {
+        return paths.result.map(function (path, i) { return [path, contents.result[i]]; });
+      };
+    }).then(function (entries) {
+      entries.forEach(function (entry) {
+        try {
+          FS.writeFile(entry[0], entry[1]);
+        } catch (error) {
+          page.message('Not restored: ' + entry[0] + ' (' + error + ')', false);
+        }
+      });
+      if (entries.length > 0) {
+        page.message('The drive keeps ' + entries.length + ' added file' +
+                     (entries.length === 1 ? '' : 's') + ' from before.', false);
+      }
+    }).catch(function (error) {
+      page.message('The drive kept in the browser cannot be read (' + error + ')', false);
+    });
+  }
+
+  page.resetDrive = function () {
+    return withStore('readwrite', function (store) { store.clear(); })
+      .catch(function () { /* nothing was kept */ })
+      .then(function () {
+        history.replaceState(null, '', location.pathname + location.search);
+        location.reload();
+      });
+  };
+
+  // --- the drive as a zip, a script as a file ---
+
+  var crcTable = null;
+  function crc32(bytes) {
+    if (crcTable === null) {
+      crcTable = new Uint32Array(256);
+      for (var n = 0; n < 256; n++) {
+        var c = n;
+        for (var k = 0; k < 8; k++) c = c & 1 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
+        crcTable[n] = c >>> 0;
+      }
+    }
+    var crc = 0xFFFFFFFF;
+    for (var i = 0; i < bytes.length; i++) crc = crcTable[(crc ^ bytes[i]) & 0xFF] ^ (crc >>> 8);
+    return (crc ^ 0xFFFFFFFF) >>> 0;
+  }
+
+  // A zip file of the given entries ([name, bytes], names in ASCII), stored without
+  // compression: a local header before each file, then the central directory and its end.
+  function zipFile(entries) {
+    var parts = [];
+    var central = [];
+    var offset = 0;
+    var now = new Date();
+    var time = (now.getHours() << 11) | (now.getMinutes() << 5) | (now.getSeconds() >> 1);
+    var date = ((now.getFullYear() - 1980) << 9) | ((now.getMonth() + 1) << 5) | now.getDate();
+    function header(size) {
+      return new DataView(new ArrayBuffer(size));
+    }
+    entries.forEach(function (entry) {
+      var name = new TextEncoder().encode(entry[0]);
+      var bytes = entry[1];
+      var crc = crc32(bytes);
+      // The fields both headers share, in the same order: time, date, CRC, the stored and
+      // the unpacked size, the name's length.
+      function fileFields(view, at) {
+        view.setUint16(at, time, true);
+        view.setUint16(at + 2, date, true);
+        view.setUint32(at + 4, crc, true);
+        view.setUint32(at + 8, bytes.length, true);
+        view.setUint32(at + 12, bytes.length, true);
+        view.setUint16(at + 16, name.length, true);
+      }
+      var local = header(30);
+      local.setUint32(0, 0x04034B50, true);
+      local.setUint16(4, 10, true);      // version needed: 1.0
+      fileFields(local, 10);
+      var record = header(46);
+      record.setUint32(0, 0x02014B50, true);
+      record.setUint16(4, 20, true);     // made by: 2.0
+      record.setUint16(6, 10, true);
+      fileFields(record, 12);
+      record.setUint32(42, offset, true);
+      parts.push(new Uint8Array(local.buffer), name, bytes);
+      central.push(new Uint8Array(record.buffer), name);
+      offset += 30 + name.length + bytes.length;
+    });
+    var centralSize = central.reduce(function (sum, part) { return sum + part.length; }, 0);
+    var end = header(22);
+    end.setUint32(0, 0x06054B50, true);
+    end.setUint16(8, entries.length, true);
+    end.setUint16(10, entries.length, true);
+    end.setUint32(12, centralSize, true);
+    end.setUint32(16, offset, true);
+    var all = parts.concat(central, [new Uint8Array(end.buffer)]);
+    var zip = new Uint8Array(offset + centralSize + 22);
+    var at = 0;
+    all.forEach(function (part) {
+      zip.set(part, at);
+      at += part.length;
+    });
+    return zip;
+  }
+
+  // Every file of the drive but those of tmp, the shell's own: [path under the drive, bytes].
+  function driveFiles() {
+    var files = [];
+    (function walk(folder, prefix) {
+      FS.readdir(folder).forEach(function (name) {
+        if (name === '.' || name === '..') return;
+        var path = folder + '/' + name;
+        if (FS.isDir(FS.stat(path).mode)) {
+          if (prefix === '' && name === 'tmp') files.push(['tmp/', new Uint8Array(0)]);
+          else walk(path, prefix + name + '/');
+        } else {
+          files.push([prefix + name, FS.readFile(path)]);
+        }
+      });
+    })('/drive', '');
+    return files;
+  }
+
+  // The drive as a zip (with an empty tmp folder, so that it runs as it is unpacked).
+  page.driveZip = function () {
+    return zipFile(driveFiles());
+  };
+
+  function save(bytes, name, type) {
+    var link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type: type }));
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function () { URL.revokeObjectURL(link.href); }, 1000);
+  }
+
+  // --- links that carry a script ---
+
+  function base64url(bytes) {
+    var text = '';
+    for (var i = 0; i < bytes.length; i++) text += String.fromCharCode(bytes[i]);
+    return btoa(text).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+  }
+
+  function fromBase64url(text) {
+    var plain = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
+    var bytes = new Uint8Array(plain.length);
+    for (var i = 0; i < plain.length; i++) bytes[i] = plain.charCodeAt(i);
+    return bytes;
+  }
+
+  function throughStream(bytes, stream) {
+    return new Response(new Blob([bytes]).stream().pipeThrough(stream)).arrayBuffer()
+      .then(function (buffer) { return new Uint8Array(buffer); });
+  }
+
+  // The link to this page that carries the script (its name and its deflated bytes).
+  page.scriptLink = function (name) {
+    var bytes = FS.readFile('/drive/desk/' + name);
+    return throughStream(bytes, new CompressionStream('deflate-raw')).then(function (packed) {
+      return location.origin + location.pathname + '#script=' + base64url(packed) +
+          '&name=' + name;
+    });
+  };
+
+  // Puts the script of the page's link into desk and has the shell boot it.
+  function takeLinkedScript() {
+    var fields = new URLSearchParams(location.hash.slice(1));
+    var data = fields.get('script');
+    if (data === null) return Promise.resolve();
+    var name = dosName(fields.get('name') || 'LINKED.BAS');
+    if (name === null || !/\.BAS$/.test(name)) name = 'LINKED.BAS';
+    return Promise.resolve().then(function () {
+      var packed = fromBase64url(data);
+      if (packed.length > MAX_LINK_BYTES) throw new Error('longer than 32 KB');
+      return throughStream(packed, new DecompressionStream('deflate-raw'));
+    }).then(function (bytes) {
+      if (bytes.length > MAX_LINK_BYTES) throw new Error('longer than 32 KB');
+      FS.writeFile('/drive/desk/' + name, bytes);
+      page.bootScript = name;
+      setCurrentScript(name);
+      page.message('The link brought desk\\' + name + '; the shell boots it.', false);
+      uncheckedScript = name; // checked once the module runs
+    }).catch(function (error) {
+      page.message('The link\'s script cannot be read (' + error.message + ')', false);
+    });
+  }
+
+  // --- added files ---
 
   // A DOS name: up to eight letters, digits or _ - before the dot, up to three after.
   function dosName(name) {
@@ -332,6 +712,40 @@ var dovrinPage = (function () {
     return /^[A-Z0-9_\-]{1,8}\.[A-Z0-9]{1,3}$/.test(upper) ? upper : null;
   }
 
+  function setCurrentScript(name) {
+    page.currentScript = name;
+    document.getElementById('download-script').disabled = false;
+    document.getElementById('copy-link').disabled = false;
+  }
+
+  var uncheckedScript = null;
+
+  // A copy of the text in the module's memory, for the caller to free.
+  function moduleString(text) {
+    var size = Module.lengthBytesUTF8(text) + 1;
+    var pointer = Module._malloc(size);
+    Module.stringToUTF8(text, pointer, size);
+    return pointer;
+  }
+
+  // What the checker says of a script of desk, each line in the panel; the panel opens when
+  // there is something to say. Returns the lines.
+  function checkScript(name) {
+    // Called directly, not through ccall, which takes any call made while the shell sleeps
+    // for one that went to sleep itself.
+    var path = moduleString('/drive/desk/' + name);
+    var shown = moduleString(name);
+    var report = Module._dovrin_check_file(path, shown);
+    var text = report === 0 ? name + ':1:1: error: no memory to check it' :
+        Module.UTF8ToString(report);
+    [path, shown, report].forEach(function (pointer) { Module._free(pointer); });
+    var lines = text.split('\n').filter(function (line) { return line !== ''; });
+    lines.forEach(function (line) { page.message(line, false, 'check'); });
+    if (lines.length > 0) showPanel(true);
+    return lines;
+  }
+
+  // Puts one file into the drive; resolves to whether the drive changed.
   function addFile(file) {
     var name = dosName(file.name);
     var extension = name ? name.slice(name.lastIndexOf('.') + 1) : '';
@@ -340,44 +754,104 @@ var dovrinPage = (function () {
     if (name === null || folder === null) {
       page.message('Not added: ' + file.name + ' (only .BAS files, and .BMP and .ICO ' +
                    'into gfx, with names of up to 8 letters and digits)', false);
-      return Promise.resolve();
+      return Promise.resolve(false);
     }
     if (file.size > MAX_DROPPED_BYTES) {
       page.message('Not added: ' + file.name + ' (larger than 1 MB)', false);
-      return Promise.resolve();
+      return Promise.resolve(false);
     }
-    return file.arrayBuffer().then(function (bytes) {
+    return file.arrayBuffer().then(function (buffer) {
       var target = '/drive/' + folder + '/' + name;
+      var bytes = new Uint8Array(buffer);
       try {
         var replaced = FS.analyzePath(target).exists;
-        FS.writeFile(target, new Uint8Array(bytes));
+        FS.writeFile(target, bytes);
         page.message((replaced ? 'Replaced ' : 'Added ') + folder + '\\' + name +
-                     (folder === 'desk' ? '; its icon shows after a restart.' :
-                      '; the desktop uses it after a restart.'), false);
+                     '; the desktop restarts with it.', false);
       } catch (error) {
         page.message('Not added: ' + file.name + ' (' + error + ')', false);
+        return false;
       }
+      if (folder === 'desk') {
+        setCurrentScript(name);
+        checkScript(name);
+      }
+      return keepFile(target, bytes).then(function () { return true; });
     }, function (error) {
       page.message('Not added: ' + file.name + ' (' + error + ')', false);
+      return false;
     });
   }
 
+  // Adds the files, then restarts the desktop with the boot waits skipped when one changed
+  // the drive.
   page.addFiles = function (files) {
     var all = [];
     for (var i = 0; i < files.length; i++) all.push(addFile(files[i]));
-    return Promise.all(all);
+    return Promise.all(all).then(function (changed) {
+      if (changed.indexOf(true) >= 0) restart(true);
+    });
   };
 
   // --- layout ---
 
-  // The largest whole scale at which a 640x480 picture fits beside the page's other parts.
+  function greatestDivisor(a, b) {
+    return b === 0 ? a : greatestDivisor(b, a % b);
+  }
+
+  // The picture's size in device pixels for a frame in a space: the frame's pixels in
+  // whole multiples that make a 4:3 picture (1x1 for 640x480, 5x6 for 320x200), as many as
+  // fit; or, in fit mode or where not even one fits, the largest 4:3 size.
+  function pictureSize(width, height, spaceWidth, spaceHeight, fit) {
+    var divisor = greatestDivisor(4 * height, 3 * width);
+    var across = 4 * height / divisor; // device pixels a frame pixel takes, across and down
+    var down = 3 * width / divisor;
+    var whole = Math.floor(Math.min(spaceWidth / (width * across),
+                                    spaceHeight / (height * down)));
+    if (!fit && whole >= 1 && across <= 8) {
+      return { width: width * across * whole, height: height * down * whole, scale: whole };
+    }
+    var unit = Math.max(1, Math.floor(Math.min(spaceWidth / 4, spaceHeight / 3)));
+    return { width: 4 * unit, height: 3 * unit, scale: 0 };
+  }
+
+  // The picture's place: the view is as large as the frame in CSS pixels and a transform
+  // moves and scales it, because a transform's matrix holds any size exactly where the
+  // layout's sizes (in 1/64 CSS pixels) cannot hold 640 device pixels at 3 a CSS pixel.
   function layout() {
-    var reserved = document.getElementById('controls').offsetHeight + 140;
-    var scale = Math.max(1, Math.floor(Math.min(window.innerWidth / BASE_WIDTH,
-                                                (window.innerHeight - reserved) / BASE_HEIGHT)));
-    view.style.width = BASE_WIDTH * scale + 'px';
-    view.style.height = BASE_HEIGHT * scale + 'px';
-    panel.style.width = BASE_WIDTH * scale + 'px';
+    var ratio = window.devicePixelRatio || 1;
+    var full = document.fullscreenElement !== null && document.fullscreenElement !== undefined;
+    document.body.classList.toggle('full', full);
+    var barBottom = full ? 0 : Math.ceil(bar.getBoundingClientRect().bottom * ratio);
+    var spaceWidth = Math.floor(document.documentElement.clientWidth * ratio);
+    var spaceHeight = Math.floor(window.innerHeight * ratio) - barBottom;
+    var size = pictureSize(screen.width, screen.height, spaceWidth, spaceHeight, page.fit);
+    var left = Math.max(0, Math.floor((spaceWidth - size.width) / 2));
+    var top = barBottom + Math.max(0, Math.floor((spaceHeight - size.height) / 2));
+    view.style.width = screen.width + 'px';
+    view.style.height = screen.height + 'px';
+    view.style.transform = 'translate(' + left / ratio + 'px, ' + top / ratio + 'px) scale(' +
+        size.width / (screen.width * ratio) + ', ' + size.height / (screen.height * ratio) + ')';
+    page.picture = { left: left, top: top, width: size.width, height: size.height,
+                     scale: size.scale, ratio: ratio };
+  }
+  page.layout = layout;
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+    } else if (document.documentElement.requestFullscreen) {
+      document.documentElement.requestFullscreen().catch(function (error) {
+        page.message('No full screen here (' + error.message + ')', false);
+      });
+    }
+  }
+
+  // --- start ---
+
+  function onClick(id, action) {
+    var element = document.getElementById(id);
+    element.addEventListener('click', function (event) { action(element, event); });
   }
 
   page.start = function () {
@@ -385,36 +859,113 @@ var dovrinPage = (function () {
     arrow = document.getElementById('pointer');
     view = document.getElementById('view');
     panel = document.getElementById('messages');
+    bar = document.getElementById('bar');
+    status = document.getElementById('status');
+    help = document.getElementById('help');
+    typing = document.getElementById('typing');
     screenContext = screen.getContext('2d');
     arrowContext = arrow.getContext('2d');
     layout();
     window.addEventListener('resize', layout);
-
-    view.addEventListener('pointermove', function (event) {
-      movePointer(event.clientX, event.clientY);
+    document.addEventListener('fullscreenchange', layout);
+    if (window.ResizeObserver) new ResizeObserver(layout).observe(bar);
+    // A page seen again shows the shell's latest picture at once.
+    document.addEventListener('visibilitychange', function () {
+      if (!document.hidden) resumeShell();
     });
+
     view.addEventListener('pointerdown', function (event) {
       event.preventDefault();
       startSound();
+      view.focus({ preventScroll: true });
       view.setPointerCapture(event.pointerId);
-      button(event, true);
+      if (event.pointerType === 'touch') fingerDown(event);
+      else mouseButton(event, true);
     });
-    view.addEventListener('pointerup', function (event) { button(event, false); });
-    view.addEventListener('pointercancel', releaseButtons);
+    view.addEventListener('pointermove', function (event) {
+      if (event.pointerType === 'touch') fingerMove(event);
+      else movePointer(event.clientX, event.clientY);
+    });
+    view.addEventListener('pointerup', function (event) {
+      if (event.pointerType === 'touch') fingerUp(event);
+      else mouseButton(event, false);
+    });
+    view.addEventListener('pointercancel', function (event) {
+      if (event.pointerType === 'touch') {
+        fingersDown = Math.max(0, fingersDown - 1);
+        if (finger !== null) clearTimeout(finger.timer);
+        finger = null;
+      }
+      releaseButtons();
+    });
     view.addEventListener('contextmenu', function (event) { event.preventDefault(); });
     window.addEventListener('blur', releaseButtons);
     document.addEventListener('keydown', keyDown);
+    typing.addEventListener('input', typed);
 
-    // The buttons give the keyboard back at once, so that Enter typed for the shell does not
-    // press them again.
-    var restartButton = document.getElementById('restart');
-    restartButton.addEventListener('click', function () { restartButton.blur(); restart(); });
-    var mute = document.getElementById('mute');
-    mute.addEventListener('click', function () {
-      mute.blur();
+    // The buttons give the keyboard back to the picture once pressed, so that Enter typed
+    // for the shell does not press them again.
+    function andBack(action) {
+      return function (element, event) {
+        action(element, event);
+        if (event.detail > 0) view.focus({ preventScroll: true });
+      };
+    }
+    onClick('restart', andBack(function () { restart(false); }));
+    onClick('mute', andBack(function (element) {
       startSound();
-      toggleMute(mute);
+      toggleMute(element);
+    }));
+    if (navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches) {
+      document.getElementById('keyboard').hidden = false;
+    }
+    onClick('keyboard', function () {
+      typing.value = FIELD_TEXT;
+      typing.focus({ preventScroll: true });
     });
+    onClick('fit', andBack(function (element) {
+      page.fit = !page.fit;
+      element.setAttribute('aria-pressed', String(page.fit));
+      layout();
+    }));
+    onClick('fullscreen', andBack(toggleFullscreen));
+    onClick('download-drive', function () {
+      save(page.driveZip(), 'dovrin-drive.zip', 'application/zip');
+    });
+    onClick('download-script', function () {
+      if (page.currentScript === null) return;
+      save(FS.readFile('/drive/desk/' + page.currentScript), page.currentScript,
+           'text/plain');
+    });
+    onClick('copy-link', function () {
+      if (page.currentScript === null) return;
+      var name = page.currentScript;
+      page.scriptLink(name).then(function (link) {
+        page.lastLink = link;
+        return navigator.clipboard.writeText(link).then(function () {
+          page.message('The link to ' + name + ' is copied (' + link.length + ' characters).',
+                       false);
+        }, function () {
+          page.message('The link to ' + name + ': ' + link, false);
+          showPanel(true);
+        });
+      });
+    });
+    onClick('reset-drive', function () {
+      if (window.confirm('Forget every added file and bring back the sample drive?')) {
+        page.resetDrive();
+      }
+    });
+    onClick('help-button', function () { showHelp(help.hidden); });
+    onClick('help-close', function () { showHelp(false); });
+    onClick('status', function () { showPanel(panel.hidden); });
+    status.addEventListener('keydown', function (event) {
+      if (event.key === 'Enter' || event.key === ' ') {
+        event.preventDefault();
+        showPanel(panel.hidden);
+      }
+    });
+
     var chooser = document.getElementById('add');
     chooser.addEventListener('change', function () {
       page.addFiles(chooser.files);
@@ -425,6 +976,29 @@ var dovrinPage = (function () {
       event.preventDefault();
       if (event.dataTransfer) page.addFiles(event.dataTransfer.files);
     });
+    window.addEventListener('hashchange', function () {
+      if (new URLSearchParams(location.hash.slice(1)).get('script') !== null) {
+        takeLinkedScript().then(function () { restart(true); });
+      }
+    });
+  };
+
+  // Before the shell starts: the folders, the files kept from before and a linked script.
+  page.prepareDrive = function () {
+    // The drive's tmp folder is the shell's own and starts empty.
+    ['/drive', '/drive/desk', '/drive/gfx', '/drive/tmp'].forEach(function (path) {
+      try { FS.mkdir(path); } catch (error) { /* already there */ }
+    });
+    addRunDependency('dovrin-drive');
+    restoreKeptFiles().then(takeLinkedScript).then(function () {
+      removeRunDependency('dovrin-drive');
+    });
+  };
+
+  // The module is ready: a linked script brought before it can be checked now.
+  page.moduleReady = function () {
+    if (uncheckedScript !== null) checkScript(uncheckedScript);
+    uncheckedScript = null;
   };
 
   return page;
@@ -432,12 +1006,8 @@ var dovrinPage = (function () {
 
 var Module = {
   arguments: ['/drive'],
-  preRun: [function () {
-    // The drive's tmp folder is the shell's own and starts empty.
-    ['/drive', '/drive/desk', '/drive/gfx', '/drive/tmp'].forEach(function (path) {
-      try { FS.mkdir(path); } catch (error) { /* already there */ }
-    });
-  }],
+  preRun: [function () { dovrinPage.prepareDrive(); }],
+  onRuntimeInitialized: function () { dovrinPage.moduleReady(); },
   print: function (text) { dovrinPage.message(text, false); },
   printErr: function (text) { dovrinPage.message(text, false); },
   onAbort: function (what) { dovrinPage.message('The shell stopped: ' + what, false); },

@@ -21,7 +21,10 @@ void dovrin_page_yield();
 int dovrin_page_next_event(int* out);
 int dovrin_page_input_waiting();
 int dovrin_page_restart_asked();
-void dovrin_page_show(const uint8_t* rgba, int width, int height);
+// Whether the page is out of sight (a hidden tab, a minimised window).
+int dovrin_page_hidden();
+// Shows `rows` rows of the picture from `firstRow` on (the rest is as shown last).
+void dovrin_page_show(const uint8_t* rgba, int width, int height, int firstRow, int rows);
 void dovrin_page_pointer(int visible);
 void dovrin_page_tone(double startPageSeconds, double frequencyHz, double durationSeconds);
 void dovrin_page_message(const char* line, int fromScript);
@@ -32,7 +35,7 @@ namespace dovrin {
 namespace {
 
 constexpr double kQuietPollSeconds = 1e-9;  // what a quiet poll adds to the clock
-constexpr double kQuietPolls = 32;         // polls between two looks at the page's clock
+constexpr double kQuietPolls = 4096;        // polls between two looks at the page's clock
 // A wait for ever still comes back this often, so the page's clock is looked at.
 constexpr double kLongestWaitSeconds = 1.0;
 
@@ -75,7 +78,14 @@ void WebHost::keepPageResponsive(double nowSeconds) {
     if (pictureWaiting_ && nowSeconds >= nextShowSeconds_) {
         showPicture(nowSeconds);
     }
-    if (nowSeconds - sliceStartSeconds_ >= kSliceSeconds) {
+    if (dovrin_page_hidden() != 0) {
+        // Out of sight, a busy shell runs one short slice in every rest: its clock and
+        // timers keep the page's pace, but it costs the browser next to nothing.
+        if (nowSeconds - sliceStartSeconds_ >= kHiddenSliceSeconds) {
+            dovrin_page_wait(kHiddenRestSeconds * 1000);
+            sliceStartSeconds_ = pageSeconds();
+        }
+    } else if (nowSeconds - sliceStartSeconds_ >= kSliceSeconds) {
         dovrin_page_yield();
         sliceStartSeconds_ = pageSeconds();
     }
@@ -140,15 +150,22 @@ void WebHost::presentFrame(const FrameView& frame) {
     const int width = std::max(frame.width, 0);
     const int height = std::max(frame.height, 0);
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    width_ = width;
-    height_ = height;
-    indices_.resize(count);
+    if (width != width_ || height != height_) {
+        width_ = width;
+        height_ = height;
+        indices_.assign(count, 0);
+        wholePictureChanged_ = true;
+    }
     if (frame.pixels != nullptr && count > 0) {
         std::copy(frame.pixels, frame.pixels + count, indices_.begin());
     }
     if (frame.palette != nullptr) {
         for (std::size_t i = 0; i < colours_.size(); ++i) {
-            colours_[i] = paletteColour((*frame.palette)[i]);
+            const uint32_t colour = paletteColour((*frame.palette)[i]);
+            if (colour != colours_[i]) {
+                colours_[i] = colour;
+                wholePictureChanged_ = true;
+            }
         }
     }
     if (frame.pointerVisible != pointerVisible_) {
@@ -169,18 +186,48 @@ void WebHost::flushPicture() {
 }
 
 void WebHost::showPicture(double nowSeconds) {
+    // A page out of sight shows nothing; the last picture waits until the page is seen.
+    if (dovrin_page_hidden() != 0) {
+        return;
+    }
     pictureWaiting_ = false;
     nextShowSeconds_ = nowSeconds + kFrameSeconds;
-    rgba_.resize(indices_.size() * 4);
-    for (std::size_t i = 0; i < indices_.size(); ++i) {
-        const uint32_t colour = colours_[indices_[i]];
-        rgba_[i * 4] = static_cast<uint8_t>(colour >> 16);
-        rgba_[i * 4 + 1] = static_cast<uint8_t>(colour >> 8);
-        rgba_[i * 4 + 2] = static_cast<uint8_t>(colour);
-        rgba_[i * 4 + 3] = 255;
+    if (width_ <= 0 || height_ <= 0) {
+        return;
     }
-    if (width_ > 0 && height_ > 0) {
-        dovrin_page_show(rgba_.data(), width_, height_);
+    // Only the pixels that differ from the picture shown last are coloured anew, and only
+    // the rows between the first and the last that changed go to the page.
+    if (wholePictureChanged_) {
+        shown_.assign(indices_.size(), 0);
+        rgba_.assign(indices_.size() * 4, 0);
+    }
+    const auto width = static_cast<std::size_t>(width_);
+    int firstRow = height_;
+    int lastRow = -1;
+    for (int row = 0; row < height_; ++row) {
+        const std::size_t start = static_cast<std::size_t>(row) * width;
+        if (!wholePictureChanged_ &&
+            std::equal(indices_.begin() + static_cast<std::ptrdiff_t>(start),
+                       indices_.begin() + static_cast<std::ptrdiff_t>(start + width),
+                       shown_.begin() + static_cast<std::ptrdiff_t>(start))) {
+            continue;
+        }
+        firstRow = std::min(firstRow, row);
+        lastRow = row;
+        for (std::size_t i = start; i < start + width; ++i) {
+            if (wholePictureChanged_ || indices_[i] != shown_[i]) {
+                const uint32_t colour = colours_[indices_[i]];
+                rgba_[i * 4] = static_cast<uint8_t>(colour >> 16);
+                rgba_[i * 4 + 1] = static_cast<uint8_t>(colour >> 8);
+                rgba_[i * 4 + 2] = static_cast<uint8_t>(colour);
+                rgba_[i * 4 + 3] = 255;
+                shown_[i] = indices_[i];
+            }
+        }
+    }
+    wholePictureChanged_ = false;
+    if (lastRow >= firstRow) {
+        dovrin_page_show(rgba_.data(), width_, height_, firstRow, lastRow - firstRow + 1);
     }
 }
 

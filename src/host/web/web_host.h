@@ -41,6 +41,9 @@ public:
     // The longest the shell runs between two returns to the browser, and the shortest time
     // between two pictures.
     static constexpr double kSliceSeconds = 0.008;
+    // Out of sight: the longest slice, and the rest after it (about 2% of the browser).
+    static constexpr double kHiddenSliceSeconds = 0.002;
+    static constexpr double kHiddenRestSeconds = 0.1;
     static constexpr double kFrameSeconds = 1.0 / 60;
 
 private:
@@ -61,8 +64,10 @@ private:
 
     int width_ = 0;
     int height_ = 0;
-    std::vector<uint8_t> indices_;   // the last frame, palette indices
-    std::vector<uint8_t> rgba_;      // the same in colours, four bytes a pixel
+    std::vector<uint8_t> indices_;         // the last frame, palette indices
+    std::vector<uint8_t> shown_;           // the picture shown last, palette indices
+    bool wholePictureChanged_ = true;      // a new size or palette: every pixel is coloured anew
+    std::vector<uint8_t> rgba_;            // the same in colours, four bytes a pixel
     std::array<uint32_t, 256> colours_{};  // 0xRRGGBB of each palette entry
     bool pointerVisible_ = false;
     bool pictureWaiting_ = false;

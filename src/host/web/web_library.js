@@ -42,8 +42,9 @@ mergeInto(LibraryManager.library, {
     return dovrinPage.restartAsked ? 1 : 0;
   },
 
-  dovrin_page_show: function (rgba, width, height) {
-    dovrinPage.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+  dovrin_page_show: function (rgba, width, height, firstRow, rows) {
+    dovrinPage.show(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height,
+                    firstRow, rows);
   },
 
   dovrin_page_pointer: function (visible) {
@@ -63,6 +64,18 @@ mergeInto(LibraryManager.library, {
     return Asyncify.handleSleep(function (wakeUp) {
       dovrinPage.ended(text, wakeUp);
     });
+  },
+
+  dovrin_page_hidden: function () {
+    return document.hidden ? 1 : 0;
+  },
+
+  dovrin_page_skip_boot_waits: function () {
+    return dovrinPage.skipBootWaits ? 1 : 0;
+  },
+
+  dovrin_page_boot_script: function (name, size) {
+    stringToUTF8(dovrinPage.bootScript || '', name, size);
   },
 
   dovrin_page_restarting: function () {

@@ -1,5 +1,6 @@
 // The page's program: the shell on the drive packed into the page's file system, started
 // anew whenever the visitor asks for a restart or after the shell has ended.
+#include <array>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,11 @@ extern "C" {
 void dovrin_page_ended(const char* why);
 // Clears the restart request once the new shell starts.
 void dovrin_page_restarting();
+// Whether the next start skips the boot waits (a restart for new files of the drive).
+int dovrin_page_skip_boot_waits();
+// The script of desk the next start boots, copied into `name` (at most `size` bytes with
+// its NUL), or an empty name for the drive's own.
+void dovrin_page_boot_script(char* name, int size);
 }
 
 namespace {
@@ -35,9 +41,18 @@ const char* endText(dovrin::ExitReason reason) {
 int main(int argc, char** argv) {
     const std::string drive = argc > 1 ? argv[1] : "/drive";
     for (;;) {
+        const bool skipBootWaits = dovrin_page_skip_boot_waits() != 0;
+        std::array<char, 16> bootScript{};  // an 8.3 name and its NUL
+        dovrin_page_boot_script(bootScript.data(), static_cast<int>(bootScript.size()));
         dovrin_page_restarting();
         dovrin::WebHost host;
         auto shell = std::make_unique<dovrin::Shell>(host, drive);
+        if (skipBootWaits) {
+            shell->bootWaits = dovrin::BootWaits::Skipped;
+        }
+        if (bootScript[0] != '\0') {
+            shell->bootScriptName = bootScript.data();
+        }
         const dovrin::ExitReason reason = shell->run();
         host.flushPicture();
         if (reason == dovrin::ExitReason::Stopped) {
