@@ -278,16 +278,7 @@ void ImageFileRenderer::drawImageFile(int16_t x, int16_t y, std::string_view pat
             }
         }
         for (const ImageRow& row : image.rows) {
-            const int screenY = y + row.row;
-            if (screenY < 0 || screenY >= display.height()) {
-                continue;
-            }
-            // Only the columns on the screen; setPixel would ignore the others.
-            const int first = std::max(0, -static_cast<int>(x));
-            const int end = std::min<int>(static_cast<int>(row.values.size()), display.width() - x);
-            for (int column = first; column < end; ++column) {
-                display.setPixel(x + column, screenY, row.values[static_cast<std::size_t>(column)]);
-            }
+            display.drawPixelRow(x, y + row.row, row.values);
         }
     }
     mouse.mouseShow();

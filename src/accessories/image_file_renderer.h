@@ -1,5 +1,5 @@
 // The image file renderer: uncompressed BMP and ICO files at 4, 8 and 24 bits per pixel,
-// drawn pixel by pixel with their values taken as colour numbers of the current palette.
+// drawn row by row with their values taken as colour numbers of the current palette.
 //
 // How a file is read (little-endian; 16-bit values signed, 32-bit offsets signed):
 //
