@@ -2,7 +2,6 @@
 // it is opened is refused, FIFOs never hold the shell up, cached listings follow the folder,
 // and aliases stay what they were for many names.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,6 +85,38 @@ TEST(DosBeneath, ANameSwappedForALinkOutOfTheDriveWhileItOpensIsRefused) {
     }
 }
 
+// The listings of a lookup are kept and trusted while their folders look unchanged; a file or
+// folder swapped for a link out of the drive right after a lookup, quicker than the folder's
+// times may move, is refused all the same.
+TEST(DosBeneath, ALinkMadeRightAfterALookupIsRefused) {
+    for (const std::string swapped : {"tmp/back 1", "tmp"}) {
+        DosTempFolder folder;
+        folder.write("tmp/back 1", "inside");
+        const fs::path outsideFile = folder.outside() / "victim";
+        std::ofstream(outsideFile) << "outside";
+        fs::create_directory(folder.outside() / "elsewhere");
+        std::ofstream(folder.outside() / "elsewhere" / "back 1") << "outside";
+        HeadlessHost host;
+        DosServices dos(host, folder.drive());
+        ASSERT_EQ(dos.readWholeFile("C:\\tmp\\back 1"),
+                  (std::vector<uint8_t>{'i', 'n', 's', 'i', 'd', 'e'}));
+        ASSERT_TRUE(dos.writeWholeFile("C:\\tmp\\back 1", {'n', 'e', 'w'}));
+
+        fs::remove_all(folder.drive() / swapped);
+        if (swapped == "tmp") {
+            fs::create_directory_symlink(folder.outside() / "elsewhere", folder.drive() / swapped);
+        } else {
+            fs::create_symlink(outsideFile, folder.drive() / swapped);
+        }
+        EXPECT_FALSE(dos.readWholeFile("C:\\tmp\\back 1")) << swapped;
+        EXPECT_FALSE(dos.writeWholeFile("C:\\tmp\\back 1", {'x'})) << swapped;
+        EXPECT_EQ(dos.openBinaryFile("C:\\tmp\\back 1"), 0) << swapped;
+        EXPECT_FALSE(dos.fileSize("C:\\tmp\\back 1")) << swapped;
+        EXPECT_EQ(readHostFile(outsideFile), "outside") << swapped;
+        EXPECT_EQ(readHostFile(folder.outside() / "elsewhere" / "back 1"), "outside") << swapped;
+    }
+}
+
 TEST(DosBeneath, FifosAndOtherSpecialFilesAreRefusedWithoutWaiting) {
     DosTempFolder folder;
     folder.write("tmp/.keep", "");
@@ -145,8 +176,7 @@ TEST(DosBeneath, DeletionNamesTheFilesItCouldNotDelete) {
         DosTempFolder folder;
         folder.write("tmp/back 1", "1");
         folder.write("tmp/front 1", "2");
-        fs::permissions(folder.drive() / "tmp", fs::perms::owner_write,
-                        fs::perm_options::remove);
+        fs::permissions(folder.drive() / "tmp", fs::perms::owner_write, fs::perm_options::remove);
         HeadlessHost host;
         DosServices dos(host, folder.drive());
         std::vector<std::string> leftBehind;
