@@ -4,8 +4,8 @@ ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-release
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps deps-run build programs run run-headless demo screenshots package install test test-asan bench \
-	format clean
+.PHONY: all deps deps-run build programs run run-headless demo screenshots package install test \
+	test-asan bench bench-peers format clean
 .PHONY: fuzz test-faults
 .PHONY: web web-serve web-test
 
@@ -103,6 +103,19 @@ bench:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DDOVRIN_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target dovrin_bench
 	$(BENCH_BUILD)/dovrin_bench
+
+# The algorithms of bench/peers/ in the headless host beside yabasic and Matrix Brandy,
+# interleaved, PEER_ROUNDS rounds (default 5): Dovrin's rate against each peer's.
+# PEER_COMPARE=OTHER/dovrin-headless adds another build as the peer "before".
+PEER_ROUNDS ?= 5
+PEER_COMPARE ?=
+bench-peers:
+	@tools/install-deps --bench
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DDOVRIN_TESTS=OFF
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target dovrin-headless dovrin_sample_drive
+	tools/bench-peers --headless $(BENCH_BUILD)/dovrin-headless \
+		--gfx $(BENCH_BUILD)/sample-drive/gfx --rounds $(PEER_ROUNDS) \
+		$(if $(PEER_COMPARE),--compare $(PEER_COMPARE))
 
 # libFuzzer with clang and the sanitizers, FUZZ_SECONDS per target. Each target's corpus grows
 # in $(FUZZ_BUILD)/corpus from its seeds, the script fixtures and the shared test images;

@@ -13,6 +13,7 @@
 
 #include "bench_drive.h"
 #include "host/headless/headless_host.h"
+#include "pixel_fill_reference.h"
 #include "platform/machine.h"
 #include "script/script_engine.h"
 #include "windows/shared_values.h"
@@ -119,6 +120,26 @@ void BM_FilledCircle(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FilledCircle)->Arg(5)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// The same outline and fill with the fill of one pixel at a time that the run fill replaced,
+// on a copy of the screen restored (untimed) before every round.
+void BM_FilledCirclePixelFill(benchmark::State& state) {
+    DrawingDesk desk;
+    const int radius = static_cast<int>(state.range(0));
+    DisplayDevice& display = desk.machine.display;
+    display.drawCircle(320, 240, radius, 1);
+    const std::vector<uint8_t> outlined = display.pixels();
+    std::vector<uint8_t> picture = outlined;
+    for (auto _ : state) {
+        state.PauseTiming();
+        picture = outlined;
+        state.ResumeTiming();
+        display.drawCircle(320, 240, radius, 1);
+        pixelAtATimeFill(picture, display.width(), display.height(), 320, 240, 1);
+        benchmark::DoNotOptimize(picture.data());
+    }
+}
+BENCHMARK(BM_FilledCirclePixelFill)->Arg(5)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 // The start-up fill of a black screen with colour 3; every second round fills the cyan
 // screen back with 0, which costs the same.

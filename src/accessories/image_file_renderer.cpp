@@ -232,28 +232,27 @@ DecodedImageFile decodeImageFile(std::span<const uint8_t> bytes) {
     return Decoder(bytes).decode();
 }
 
-void ImageFileRenderer::drawImageFile(int16_t x, int16_t y, std::string_view path) {
-    MouseDriver& mouse = machine_.mouse;
-    DosServices& dos = machine_.dos;
-    DisplayDevice& display = machine_.display;
-    mouse.mouseHide();
-    // The open creates a missing file and the empty one is deleted again; with wildcards that
-    // deletion would take every file they match, so such a path opens nothing.
-    if (hasWildcards(path)) {
-        mouse.mouseShow();
-        return;
+const ImageFileRenderer::ReadFile& ImageFileRenderer::readFile(std::string_view path) {
+    for (const ReadFile& file : files_) {
+        if (file.path == path) {
+            return file;
+        }
     }
+    if (files_.size() == kRememberedFiles) {
+        files_.erase(files_.begin());
+    }
+    ReadFile& file = files_.emplace_back();
+    file.path = std::string(path);
+    DosServices& dos = machine_.dos;
     const int handle = dos.openBinaryFile(path);
     if (handle == 0) {
-        mouse.mouseShow();
-        return;
+        return file;
     }
     const int64_t length = dos.fileLength(handle);
     if (length <= 0) {
         dos.closeFile(handle);
         dos.deleteFiles(path);
-        mouse.mouseShow();
-        return;
+        return file;
     }
     const auto readLength = static_cast<std::size_t>(
         std::min<uint64_t>(static_cast<uint64_t>(length), DosServices::kMaxWholeFileBytes));
@@ -262,32 +261,39 @@ void ImageFileRenderer::drawImageFile(int16_t x, int16_t y, std::string_view pat
     bytes.resize(read);
     dos.closeFile(handle);
 
-    const DecodedImageFile decoded = decodeImageFile(bytes);
-    if (decoded.kind == ImageFileKind::Unknown && !decoded.truncated) {
-        machine_.host.showMessage("dovrin: " + dos.hostPathForMessage(path) +
-                                  " is neither a bitmap nor an icon; nothing is drawn");
-    } else if (decoded.truncated) {
-        machine_.host.showMessage("dovrin: " + dos.hostPathForMessage(path) +
-                                  " ends before the image it describes; only what it holds "
-                                  "is drawn");
+    file.decoded = decodeImageFile(bytes);
+    if (file.decoded.kind == ImageFileKind::Unknown && !file.decoded.truncated) {
+        file.message = "dovrin: " + dos.hostPathForMessage(path) +
+                       " is neither a bitmap nor an icon; nothing is drawn";
+    } else if (file.decoded.truncated) {
+        file.message = "dovrin: " + dos.hostPathForMessage(path) +
+                       " ends before the image it describes; only what it holds is drawn";
     }
-    for (const DecodedImage& image : decoded.images) {
+    return file;
+}
+
+void ImageFileRenderer::drawImageFile(int16_t x, int16_t y, std::string_view path) {
+    MouseDriver& mouse = machine_.mouse;
+    DisplayDevice& display = machine_.display;
+    mouse.mouseHide();
+    // The open creates a missing file and the empty one is deleted again; with wildcards that
+    // deletion would take every file they match, so such a path opens nothing.
+    if (hasWildcards(path)) {
+        mouse.mouseShow();
+        return;
+    }
+    const ReadFile& file = readFile(path);
+    if (!file.message.empty()) {
+        machine_.host.showMessage(file.message);
+    }
+    for (const DecodedImage& image : file.decoded.images) {
         if (image.greyPalette) {
             for (int index = 0; index < 256; ++index) {
                 display.setPaletteEntry(index, index / 4, index / 4, index / 4);
             }
         }
         for (const ImageRow& row : image.rows) {
-            const int screenY = y + row.row;
-            if (screenY < 0 || screenY >= display.height()) {
-                continue;
-            }
-            // Only the columns on the screen; setPixel would ignore the others.
-            const int first = std::max(0, -static_cast<int>(x));
-            const int end = std::min<int>(static_cast<int>(row.values.size()), display.width() - x);
-            for (int column = first; column < end; ++column) {
-                display.setPixel(x + column, screenY, row.values[static_cast<std::size_t>(column)]);
-            }
+            display.drawPixelRow(x, y + row.row, row.values);
         }
     }
     mouse.mouseShow();

@@ -1,5 +1,5 @@
 // The image file renderer: uncompressed BMP and ICO files at 4, 8 and 24 bits per pixel,
-// drawn pixel by pixel with their values taken as colour numbers of the current palette.
+// drawn row by row with their values taken as colour numbers of the current palette.
 //
 // How a file is read (little-endian; 16-bit values signed, 32-bit offsets signed):
 //
@@ -30,6 +30,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -70,11 +71,26 @@ public:
 
     // Draws the file with its top-left pixel at (x, y); off-screen pixels are left out. A
     // missing or empty file draws nothing and leaves no file of that name behind (the open
-    // would have created it). A path with wildcards draws nothing and touches no file.
+    // would have created it). A path with wildcards draws nothing and touches no file. Each
+    // path is read and decoded once for the life of the renderer (the desktop's icon drawn
+    // for every file reads its file once); a file that draws with a message gives it every
+    // time.
     void drawImageFile(int16_t x, int16_t y, std::string_view path);
 
 private:
+    // A file as it was read: its images, and the message its drawing gives, if any. A missing
+    // or empty file has no images.
+    struct ReadFile {
+        std::string path;
+        DecodedImageFile decoded;
+        std::string message;
+    };
+    // The wallpaper and the two icons; a further path makes the renderer forget the oldest.
+    static constexpr std::size_t kRememberedFiles = 3;
+    const ReadFile& readFile(std::string_view path);
+
     Machine& machine_;
+    std::vector<ReadFile> files_;
 };
 
 }  // namespace dovrin

@@ -1,5 +1,5 @@
-// Bitmap text: every set bit of a glyph row is one setPixel call, so the pixels between the
-// strokes keep whatever was under them.
+// Bitmap text: the set bits of each glyph row are drawn, so the pixels between the strokes
+// keep whatever was under them.
 #include "platform/bitmap_text.h"
 
 #include "platform/display_device.h"
@@ -21,12 +21,7 @@ void drawBitmapText(DisplayDevice& display, MouseDriver& mouse, TextOrigin origi
         // leftmost column is x + 7.
         const int glyphLeft = left + 8 * (static_cast<int>(index) + 1) - 1;
         for (int row = 0; row < 8; ++row) {
-            const uint8_t bits = romFontRow(code, row);
-            for (int bit = 7; bit >= 0; --bit) {
-                if ((bits >> bit) & 1) {
-                    display.setPixel(glyphLeft + (7 - bit), top + row, colour);
-                }
-            }
+            display.drawBitRow(glyphLeft, top + row, romFontRow(code, row), colour);
         }
     }
     mouse.mouseShow();

@@ -1,4 +1,4 @@
-// Text drawn pixel by pixel from the 8x8 font, so that it can stand anywhere on the screen
+// Text drawn from the 8x8 font, its set bits only, so that it can stand anywhere on the screen
 // and inside windows without disturbing the pixels around the glyphs.
 #pragma once
 

@@ -4,7 +4,9 @@
 #include "platform/display_device.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "platform/clock.h"
 #include "platform/font.h"
@@ -150,6 +152,69 @@ void DisplayDevice::setPixel(double x, double y, int colour) {
     plot(static_cast<int64_t>(roundedX), static_cast<int64_t>(roundedY), colourValue(colour));
 }
 
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "eight pixels are read as one word");
+
+// Eight byte pixels as one word, the leftmost in the lowest byte: 0xFF in each byte whose bit
+// (bit 7 the leftmost) is set.
+constexpr std::array<uint64_t, 256> kBitRowMasks = [] {
+    std::array<uint64_t, 256> masks{};
+    for (std::size_t bits = 0; bits < masks.size(); ++bits) {
+        for (int bit = 0; bit < 8; ++bit) {
+            if ((bits & (0x80u >> bit)) != 0) {
+                masks[bits] |= uint64_t{0xFF} << (8 * bit);
+            }
+        }
+    }
+    return masks;
+}();
+
+// The eight pixels at `pixel` become `value` where the mask is set and stay elsewhere.
+void blendBitRow(uint8_t* pixel, uint64_t mask, uint8_t value) {
+    uint64_t word = 0;
+    std::memcpy(&word, pixel, sizeof word);
+    word = (word & ~mask) | (0x0101010101010101ull * value & mask);
+    std::memcpy(pixel, &word, sizeof word);
+}
+
+}  // namespace
+
+void DisplayDevice::drawBitRow(int x, int y, uint8_t bits, int colour) {
+    const uint8_t value = colourValue(colour);
+    if (y < 0 || y >= height_ || bits == 0) {
+        return;
+    }
+    if (x >= 0 && x + 8 <= width_) {
+        blendBitRow(&pixels_[static_cast<std::size_t>(y) * width_ + x], kBitRowMasks[bits], value);
+        ++frameSerial_;
+        return;
+    }
+    for (int bit = 0; bit < 8; ++bit) {
+        if ((bits & (0x80 >> bit)) != 0) {
+            plot(int64_t{x} + bit, y, value);
+        }
+    }
+}
+
+void DisplayDevice::drawPixelRow(int x, int y, std::span<const uint8_t> colours) {
+    if (y < 0 || y >= height_) {
+        return;
+    }
+    const int64_t first = std::max<int64_t>(0, -int64_t{x});
+    const int64_t end =
+        std::min<int64_t>(static_cast<int64_t>(colours.size()), width_ - int64_t{x});
+    if (first >= end) {
+        return;
+    }
+    uint8_t* row = &pixels_[static_cast<std::size_t>(y) * width_ + x];
+    const uint8_t mask = isPlanar() ? 0x0F : 0xFF;
+    for (int64_t column = first; column < end; ++column) {
+        row[column] = static_cast<uint8_t>(colours[static_cast<std::size_t>(column)] & mask);
+    }
+    ++frameSerial_;
+}
+
 int DisplayDevice::getPixel(int x, int y) const {
     if (!onScreen(x, y)) {
         return 0;
@@ -196,12 +261,13 @@ void DisplayDevice::writeCell(int row, int column, uint8_t code) {
     ++frameSerial_;
     const int left = (column - 1) * cellWidth();
     const int top = (row - 1) * cellHeight_;
+    // Set bits in colour 15, clear ones in 0: the row's mask of colour 15, eight pixels at once.
+    const uint64_t white = 0x0101010101010101ull * colourValue(15);
     for (int line = 0; line < cellHeight_; ++line) {
         const uint8_t bits = cellHeight_ == 16 ? tallFontRow(code, line) : romFontRow(code, line);
-        uint8_t* pixel = &pixels_[static_cast<std::size_t>((top + line) * width_ + left)];
-        for (int bit = 0; bit < 8; ++bit) {
-            pixel[bit] = (bits & (0x80 >> bit)) != 0 ? colourValue(15) : 0;
-        }
+        const uint64_t word = white & kBitRowMasks[bits];
+        std::memcpy(&pixels_[static_cast<std::size_t>((top + line) * width_ + left)], &word,
+                    sizeof word);
     }
 }
 

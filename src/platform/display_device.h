@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,14 @@ struct TextCursorShape {
     bool visible = true;
     int firstScanLine = 6;
     int lastScanLine = 7;
+};
+
+// A span of a row still to be scanned by a flood fill, and the direction it came from.
+struct FillSpan {
+    int y;
+    int left;
+    int right;
+    int dy;
 };
 
 class DisplayDevice {
@@ -52,6 +61,12 @@ public:
     void setPixel(double x, double y, int colour);
     // 0 for an off-screen point.
     int getPixel(int x, int y) const;
+    // What setPixel of each pixel would draw, a row at a time: the set bits of `bits` (bit 7
+    // the leftmost) as the eight pixels from (x, y) on, in the colour, the clear ones left as
+    // they are; and the colour numbers of a row of pixels from (x, y) rightward. Off-screen
+    // pixels are left out.
+    void drawBitRow(int x, int y, uint8_t bits, int colour);
+    void drawPixelRow(int x, int y, std::span<const uint8_t> colours);
 
     // All of these clip to the screen and accept any coordinates. A line steps along its
     // longer axis and rounds the other coordinate to the nearest pixel, halves away from the
@@ -174,6 +189,8 @@ private:
     // its mark equals the fill's number. Sized to the screen at the first such fill.
     std::vector<uint16_t> fillMarks_;
     uint16_t fillNumber_ = 0;
+    // The fills' stack of spans, kept so that a fill allocates only when it outgrows it.
+    std::vector<FillSpan> fillStack_;
 };
 
 }  // namespace dovrin

@@ -4,6 +4,7 @@
 // more than one on it.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -39,87 +40,81 @@ int64_t circleY(int64_t radius, int64_t x) {
     return remaining > root * root + root ? root + 1 : root;
 }
 
+// Searches of a row of byte pixels: the first column in [from, to) whose pixel is (or is not)
+// `value`, or `to` when there is none. The second compares eight pixels a step.
+int findPixel(const uint8_t* row, int from, int to, uint8_t value) {
+    if (from >= to) {
+        return to;
+    }
+    const void* hit = std::memchr(row + from, value, static_cast<std::size_t>(to - from));
+    return hit == nullptr ? to : static_cast<int>(static_cast<const uint8_t*>(hit) - row);
+}
+
+int findOtherPixel(const uint8_t* row, int from, int to, uint8_t value) {
+    const uint64_t spread = 0x0101010101010101ull * value;
+    while (from + 8 <= to) {
+        uint64_t word = 0;
+        std::memcpy(&word, row + from, sizeof word);
+        if (word != spread) {
+            break;
+        }
+        from += 8;
+    }
+    while (from < to && row[from] == value) {
+        ++from;
+    }
+    return from;
+}
+
 // The scanline fill with a stack of spans (after Heckbert's seed fill): an entry is a span of
 // row y - dy that was filled and the row y next to it, still to be scanned below the span.
 // A run that reaches past the parent span's ends leaks back towards the parent row, which
-// is pushed as well. Each pixel is tested a bounded number of times and the stack holds
-// spans, not pixels, so a fill costs what its area costs. A pixel belongs to the fill while
-// it is not of the border colour and is unmarked.
-struct FillSpan {
-    int y;
-    int left;
-    int right;
-    int dy;
-};
-
-template <typename IsUnmarked, typename Mark>
-void fillSpans(uint8_t* pixels, int width, int height, int x, int y, uint8_t value, uint8_t border,
-               IsUnmarked isUnmarked, Mark mark) {
-    const auto at = [width](int px, int py) {
-        return static_cast<std::size_t>(py) * static_cast<std::size_t>(width) +
-               static_cast<std::size_t>(px);
-    };
-    const auto inside = [&](int px, int py) {
-        const std::size_t k = at(px, py);
-        return pixels[k] != border && isUnmarked(k);
-    };
-    const auto fill = [&](int px, int py) {
-        const std::size_t k = at(px, py);
-        pixels[k] = value;
-        mark(k);
-    };
-    std::vector<FillSpan> stack;
+// is pushed as well. A pixel belongs to the fill while it is not of the border colour and is
+// unfilled; every run of non-border pixels of a row is filled whole (a memchr finds its ends,
+// a memset fills it), so a run is either all filled or all open, and one pixel tells which.
+// Without marks (the fill colour is the border's) a filled run reads as border.
+template <bool kMarked>
+void fillRuns(uint8_t* pixels, uint16_t* marks, uint16_t number, int width, int height, int x,
+              int y, uint8_t value, uint8_t border, std::vector<FillSpan>& stack) {
     const auto push = [&](int row, int left, int right, int dy) {
         if (row + dy >= 0 && row + dy < height) {
             stack.push_back({row + dy, left, right, dy});
         }
     };
+    stack.clear();
     push(y, x, x, 1);
     push(y + 1, x, x, -1);
     while (!stack.empty()) {
         const FillSpan span = stack.back();
         stack.pop_back();
-        const int row = span.y;
-        const int dy = span.dy;
-        int px = span.left;
-        while (px >= 0 && inside(px, row)) {
-            fill(px, row);
-            --px;
+        const std::size_t rowStart = static_cast<std::size_t>(span.y) * width;
+        uint8_t* line = pixels + rowStart;
+        int px = findOtherPixel(line, span.left, span.right + 1, border);
+        while (px <= span.right) {
+            if (kMarked && marks[rowStart + px] == number) {
+                px = findPixel(line, px + 1, width, border) + 1;
+            } else {
+                int runLeft = px;
+                while (runLeft > 0 && line[runLeft - 1] != border) {
+                    --runLeft;
+                }
+                const int runRight = findPixel(line, px + 1, width, border) - 1;
+                const auto length = static_cast<std::size_t>(runRight - runLeft + 1);
+                std::memset(line + runLeft, value, length);
+                if (kMarked) {
+                    std::fill_n(marks + rowStart + runLeft, length, number);
+                }
+                push(span.y, runLeft, runRight, span.dy);
+                if (runLeft < span.left) {
+                    push(span.y, runLeft, span.left - 1, -span.dy);
+                }
+                if (runRight > span.right) {
+                    push(span.y, span.right + 1, runRight, -span.dy);
+                }
+                px = runRight + 2;
+            }
+            px = findOtherPixel(line, std::min(px, span.right + 1), span.right + 1, border);
         }
-        int runLeft = px + 1;
-        if (px < span.left) {
-            // The run reached left past the parent span: what lies beyond it on the parent
-            // row was never scanned from here.
-            if (runLeft < span.left) {
-                push(row, runLeft, span.left - 1, -dy);
-            }
-            px = span.left + 1;
-        } else {
-            // The span's left end is closed; find the first open pixel inside the span.
-            ++px;
-            while (px <= span.right && !inside(px, row)) {
-                ++px;
-            }
-            runLeft = px;
-            if (px > span.right) {
-                continue;
-            }
-        }
-        do {
-            while (px < width && inside(px, row)) {
-                fill(px, row);
-                ++px;
-            }
-            push(row, runLeft, px - 1, dy);
-            if (px > span.right + 1) {
-                push(row, span.right + 1, px - 1, -dy);
-            }
-            ++px;
-            while (px <= span.right && !inside(px, row)) {
-                ++px;
-            }
-            runLeft = px;
-        } while (px <= span.right);
     }
 }
 
@@ -255,9 +250,8 @@ void DisplayDevice::floodFill(int x, int y, int colour, int borderColour) {
     ++frameSerial_;
     if (value == border) {
         // A filled pixel turns into a border pixel, so the picture itself marks what is done.
-        fillSpans(
-            pixels_.data(), width_, height_, x, y, value, border, [](std::size_t) { return true; },
-            [](std::size_t) {});
+        fillRuns<false>(pixels_.data(), nullptr, 0, width_, height_, x, y, value, border,
+                        fillStack_);
         return;
     }
     // Otherwise the filled pixels are marked with this fill's number, so that no mark is
@@ -267,11 +261,8 @@ void DisplayDevice::floodFill(int x, int y, int colour, int borderColour) {
         fillNumber_ = 0;
     }
     const uint16_t number = ++fillNumber_;
-    uint16_t* marks = fillMarks_.data();
-    fillSpans(
-        pixels_.data(), width_, height_, x, y, value, border,
-        [marks, number](std::size_t at) { return marks[at] != number; },
-        [marks, number](std::size_t at) { marks[at] = number; });
+    fillRuns<true>(pixels_.data(), fillMarks_.data(), number, width_, height_, x, y, value, border,
+                   fillStack_);
 }
 
 }  // namespace dovrin

@@ -274,14 +274,16 @@ int openByComponents(int base, const fs::path& relative, int flags) {
 
 }  // namespace
 
-int DosServices::openBeneath(const fs::path& hostPath, int flags, RequireKind kind) const {
+int DosServices::openBeneath(const fs::path& hostPath, int flags, RequireKind kind,
+                             struct stat* opened) const {
     if (fileOpenHook_) {
         fileOpenHook_(hostPath);
     }
-    return openUnderRoot(hostPath, flags, kind);
+    return openUnderRoot(hostPath, flags, kind, opened);
 }
 
-int DosServices::openUnderRoot(const fs::path& hostPath, int flags, RequireKind kind) const {
+int DosServices::openUnderRoot(const fs::path& hostPath, int flags, RequireKind kind,
+                               struct stat* opened) const {
     if (rootDescriptor_ < 0) {
         rootDescriptor_ = ::open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (rootDescriptor_ < 0) {
@@ -310,17 +312,21 @@ int DosServices::openUnderRoot(const fs::path& hostPath, int flags, RequireKind 
     if (descriptor < 0) {
         return -1;
     }
-    Descriptor opened(descriptor);
+    Descriptor guard(descriptor);
     struct stat status {};
     if (::fstat(descriptor, &status) != 0 ||
         (kind == RequireKind::RegularFile && !S_ISREG(status.st_mode)) ||
         (kind == RequireKind::Folder && !S_ISDIR(status.st_mode))) {
         return -1;
     }
-    if (!(flags & O_PATH)) {
+    if (opened != nullptr) {
+        *opened = status;
+    }
+    // O_NONBLOCK only kept a FIFO's open from waiting; files and folders ignore it.
+    if (!(flags & O_PATH) && kind == RequireKind::Any) {
         ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     }
-    return opened.release();
+    return guard.release();
 }
 
 void DosServices::forgetListingOf(const fs::path& hostPath) const {
@@ -377,7 +383,8 @@ std::vector<DosDirectoryEntry> DosServices::readHostFolder(int folderDescriptor,
             continue;
         }
         const fs::path hostPath = folder / name;
-        if (S_ISLNK(status.st_mode)) {
+        const bool isLink = S_ISLNK(status.st_mode);
+        if (isLink) {
             // A link counts for what it leads to, and only when that lies on the drive.
             Descriptor target(openUnderRoot(hostPath, O_PATH, RequireKind::Any));
             if (target.get() < 0 || ::fstat(target.get(), &status) != 0) {
@@ -388,6 +395,7 @@ std::vector<DosDirectoryEntry> DosServices::readHostFolder(int folderDescriptor,
             continue;
         }
         DosDirectoryEntry entry;
+        entry.isLink = isLink;
         entry.isFolder = S_ISDIR(status.st_mode);
         if (details == EntryDetails::SizesAndTimes) {
             entry.sizeBytes = entry.isFolder ? 0 : static_cast<uint64_t>(status.st_size);
@@ -424,6 +432,11 @@ std::vector<DosDirectoryEntry> DosServices::listHostFolder(const fs::path& folde
 
 const DosServices::CachedListing* DosServices::cachedListing(const fs::path& folder,
                                                              Freshness freshness) const {
+    if (freshness == Freshness::CachedIsFine) {
+        if (const CachedListing* listing = unchangedListing(folder)) {
+            return listing;
+        }
+    }
     const int descriptor = openUnderRoot(folder, O_RDONLY | O_DIRECTORY, RequireKind::Folder);
     struct stat status {};
     if (descriptor < 0 || ::fstat(descriptor, &status) != 0) {
@@ -452,8 +465,51 @@ const DosServices::CachedListing* DosServices::cachedListing(const fs::path& fol
     return &listing;
 }
 
+const DosServices::CachedListing* DosServices::unchangedListing(const fs::path& folder) const {
+    const auto found = listings_.find(folder.string());
+    if (found == listings_.end() || found->second.entries.empty() || rootDescriptor_ < 0) {
+        return nullptr;
+    }
+    // The folder was opened beneath the root when it was listed; a path that now names a
+    // folder with the same device, inode, size, times and links names that same folder, as it
+    // was then. A link at the end of the path has a stamp of its own, and is opened afresh.
+    const fs::path relative = folder.lexically_relative(root_);
+    if (relative.empty() || *relative.begin() == "..") {
+        return nullptr;
+    }
+    struct stat status {};
+    if (::fstatat(rootDescriptor_, relative.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISDIR(status.st_mode) || folderStamp(status) != found->second.stamp) {
+        return nullptr;
+    }
+    return &found->second;
+}
+
+void DosServices::forgetListingUnlessListed(const fs::path& hostPath) const {
+    // A file that the folder's listing holds is written in place: the folder keeps its names.
+    const auto found = listings_.find(hostPath.parent_path().string());
+    if (found != listings_.end()) {
+        const auto entry = found->second.byHostName.find(hostPath.filename().string());
+        if (entry != found->second.byHostName.end() &&
+            !found->second.entries[entry->second].isFolder &&
+            !found->second.entries[entry->second].isLink) {
+            return;
+        }
+    }
+    forgetListingOf(hostPath);
+}
+
 std::optional<std::string> DosServices::findHostName(const fs::path& folder,
                                                      std::string_view component) const {
+    const DosDirectoryEntry* entry = findEntry(folder, component);
+    if (entry == nullptr) {
+        return std::nullopt;
+    }
+    return entry->hostPath.filename().string();
+}
+
+const DosDirectoryEntry* DosServices::findEntry(const fs::path& folder,
+                                                std::string_view component) const {
     std::string wanted = upperCase(component);
     if (wanted.size() > 1 && wanted.back() == '.') {
         wanted.pop_back();  // "BOOT." is DOS's way of writing BOOT without an extension.
@@ -462,24 +518,32 @@ std::optional<std::string> DosServices::findHostName(const fs::path& folder,
     for (Freshness freshness : {Freshness::CachedIsFine, Freshness::ReadAgain}) {
         const CachedListing* listing = cachedListing(folder, freshness);
         if (listing == nullptr) {
-            return std::nullopt;
+            return nullptr;
         }
         const std::string componentText(component);
         for (const auto* map : {&listing->byDosName, &listing->byHostName}) {
             const auto found = map->find(map == &listing->byDosName ? wanted : componentText);
             if (found != map->end()) {
-                return listing->entries[found->second].hostPath.filename().string();
+                return &listing->entries[found->second];
             }
         }
         const auto found = listing->byUpperHostName.find(upperCase(component));
         if (found != listing->byUpperHostName.end()) {
-            return listing->entries[found->second].hostPath.filename().string();
+            return &listing->entries[found->second];
         }
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 std::optional<fs::path> DosServices::resolve(std::string_view dosPath) const {
+    const std::optional<Resolved> resolved = resolveWithKind(dosPath);
+    if (!resolved) {
+        return std::nullopt;
+    }
+    return resolved->path;
+}
+
+std::optional<DosServices::Resolved> DosServices::resolveWithKind(std::string_view dosPath) const {
     if (dosPath.empty()) {
         return std::nullopt;
     }
@@ -489,6 +553,10 @@ std::optional<fs::path> DosServices::resolve(std::string_view dosPath) const {
     }
     // The host names below the root; ".." pops one and may never pop the root itself.
     std::vector<std::string> hostNames;
+    // While every name so far was an entry of its folder's listing and no link, the folder
+    // reached lies beneath the root, and the entries of its listing say what they are.
+    bool throughListedEntries = true;
+    ResolvedKind kind = ResolvedKind::Unknown;
     for (std::size_t i = 0; i < components->size(); ++i) {
         const std::string& component = (*components)[i];
         const bool isLast = i + 1 == components->size();
@@ -506,8 +574,12 @@ std::optional<fs::path> DosServices::resolve(std::string_view dosPath) const {
         for (const std::string& name : hostNames) {
             folder /= name;
         }
-        std::optional<std::string> hostName = findHostName(folder, component);
-        if (!hostName) {
+        const DosDirectoryEntry* entry = findEntry(folder, component);
+        const bool listed = throughListedEntries && entry != nullptr && !entry->isLink;
+        std::optional<std::string> hostName;
+        if (entry != nullptr) {
+            hostName = entry->hostPath.filename().string();
+        } else {
             // Only the last component may be missing: it is the file about to be created.
             if (!isLast || component.find_first_not_of('.') == std::string::npos) {
                 return std::nullopt;
@@ -518,17 +590,21 @@ std::optional<fs::path> DosServices::resolve(std::string_view dosPath) const {
             }
         }
         const fs::path next = folder / *hostName;
-        if (!isLast && !isFolder(next)) {
+        if (!isLast && !(listed ? entry->isFolder : isFolder(next))) {
             return std::nullopt;
         }
-        if (!staysInside(next)) {
+        if (!listed && !staysInside(next)) {
             return std::nullopt;
         }
+        throughListedEntries = listed;
+        kind = !listed           ? ResolvedKind::Unknown
+               : entry->isFolder ? ResolvedKind::Folder
+                                 : ResolvedKind::File;
         hostNames.push_back(*hostName);
     }
-    fs::path result = root_;
+    Resolved result{root_, hostNames.empty() ? ResolvedKind::Unknown : kind};
     for (const std::string& name : hostNames) {
-        result /= name;
+        result.path /= name;
     }
     return result;
 }
@@ -539,11 +615,13 @@ std::string DosServices::hostPathForMessage(std::string_view dosPath) const {
 }
 
 std::optional<fs::path> DosServices::resolveFolder(std::string_view dosFolder) const {
-    const std::optional<fs::path> folder = resolve(dosFolder.empty() ? "." : dosFolder);
-    if (!folder || !isFolder(*folder)) {
+    const std::optional<Resolved> folder = resolveWithKind(dosFolder.empty() ? "." : dosFolder);
+    if (!folder ||
+        !(folder->kind == ResolvedKind::Unknown ? isFolder(folder->path)
+                                                : folder->kind == ResolvedKind::Folder)) {
         return std::nullopt;
     }
-    return folder;
+    return folder->path;
 }
 
 std::string DosServices::dosNameOf(std::string_view dosPath) const {
@@ -562,11 +640,12 @@ std::string DosServices::dosNameOfHostFile(const fs::path& hostPath) const {
 }
 
 std::optional<fs::path> DosServices::resolveFile(std::string_view dosPath) const {
-    std::optional<fs::path> file = resolve(dosPath);
-    if (!file || !isRegularFile(*file)) {
+    const std::optional<Resolved> file = resolveWithKind(dosPath);
+    if (!file || !(file->kind == ResolvedKind::Unknown ? isRegularFile(file->path)
+                                                       : file->kind == ResolvedKind::File)) {
         return std::nullopt;
     }
-    return file;
+    return file->path;
 }
 
 std::string DosServices::dosPathOf(const fs::path& hostFolder) const {
@@ -815,24 +894,27 @@ std::optional<std::vector<uint8_t>> DosServices::readWholeFile(std::string_view 
     if (!host) {
         return std::nullopt;
     }
-    Descriptor descriptor(openBeneath(*host, O_RDONLY, RequireKind::RegularFile));
     struct stat status {};
-    if (descriptor.get() < 0 || ::fstat(descriptor.get(), &status) != 0 ||
-        static_cast<uint64_t>(status.st_size) > kMaxWholeFileBytes) {
+    Descriptor descriptor(openBeneath(*host, O_RDONLY, RequireKind::RegularFile, &status));
+    if (descriptor.get() < 0 || static_cast<uint64_t>(status.st_size) > kMaxWholeFileBytes) {
         return std::nullopt;
     }
-    // The file may grow while it is read; no more than the limit is taken.
+    // The file may grow while it is read; no more than the limit is taken. The first read
+    // asks for one byte more than the file held, so that a file that stayed as it was is read
+    // in one call.
     std::vector<uint8_t> bytes;
     constexpr std::size_t kChunkBytes = 65536;
+    std::size_t chunk = static_cast<std::size_t>(status.st_size) + 1;
     for (;;) {
         const std::size_t had = bytes.size();
-        bytes.resize(had + kChunkBytes);
-        const std::size_t got = transferAt(descriptor.get(), bytes.data() + had, nullptr,
-                                           kChunkBytes, static_cast<int64_t>(had));
+        bytes.resize(had + chunk);
+        const std::size_t got = transferAt(descriptor.get(), bytes.data() + had, nullptr, chunk,
+                                           static_cast<int64_t>(had));
         bytes.resize(had + got);
-        if (got < kChunkBytes) {
+        if (got < chunk) {
             break;
         }
+        chunk = kChunkBytes;
         if (bytes.size() > kMaxWholeFileBytes) {
             return std::nullopt;
         }
@@ -845,23 +927,24 @@ std::optional<uint64_t> DosServices::fileSize(std::string_view path) const {
     if (!host) {
         return std::nullopt;
     }
-    Descriptor descriptor(openUnderRoot(*host, O_PATH, RequireKind::RegularFile));
     struct stat status {};
-    if (descriptor.get() < 0 || ::fstat(descriptor.get(), &status) != 0) {
+    Descriptor descriptor(openUnderRoot(*host, O_PATH, RequireKind::RegularFile, &status));
+    if (descriptor.get() < 0) {
         return std::nullopt;
     }
     return static_cast<uint64_t>(status.st_size);
 }
 
 bool DosServices::writeHostFile(const fs::path& hostPath, std::string_view bytes, WriteMode mode) {
-    forgetListingOf(hostPath);
+    forgetListingUnlessListed(hostPath);
     // A file to replace is written over in place and cut to its new length afterwards, rather
     // than emptied when it is opened: emptying a file and filling it again makes some file
     // systems write it through to the disk at once, which costs a raise far more than its
     // pixels do.
+    struct stat before {};
     Descriptor descriptor(
         openBeneath(hostPath, O_WRONLY | O_CREAT | (mode == WriteMode::Append ? O_APPEND : 0),
-                    RequireKind::RegularFile));
+                    RequireKind::RegularFile, &before));
     if (descriptor.get() < 0) {
         return false;
     }
@@ -877,7 +960,8 @@ bool DosServices::writeHostFile(const fs::path& hostPath, std::string_view bytes
         }
         written += static_cast<std::size_t>(moved);
     }
-    if (mode == WriteMode::Replace &&
+    // Cutting is needed only when the file was longer than its new content.
+    if (mode == WriteMode::Replace && before.st_size > static_cast<off_t>(bytes.size()) &&
         ::ftruncate(descriptor.get(), static_cast<off_t>(bytes.size())) != 0) {
         return false;
     }

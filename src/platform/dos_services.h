@@ -15,6 +15,8 @@
 
 #include "platform/host.h"
 
+struct stat;
+
 namespace dovrin {
 
 // One entry of a folder as DOS shows it.
@@ -22,6 +24,7 @@ struct DosDirectoryEntry {
     std::string name;       // upper case, at most 8 characters (an alias for long host names)
     std::string extension;  // upper case, at most 3 characters, without the dot
     bool isFolder = false;
+    bool isLink = false;  // a symbolic link to a file or folder of the drive
     uint64_t sizeBytes = 0;
     std::filesystem::file_time_type modified;
     std::filesystem::path hostPath;
@@ -134,6 +137,17 @@ private:
     // name, else the host name spelt that way, else one that differs only in letter case.
     std::optional<std::string> findHostName(const std::filesystem::path& folder,
                                             std::string_view component) const;
+    // The same entry of the folder's listing, or null; valid until the listing is read again.
+    const DosDirectoryEntry* findEntry(const std::filesystem::path& folder,
+                                       std::string_view component) const;
+    // A resolved host path, and what it names when every name on the way was an entry of a
+    // listing (no link among them), so that no host call need ask again.
+    enum class ResolvedKind { Unknown, File, Folder };
+    struct Resolved {
+        std::filesystem::path path;
+        ResolvedKind kind = ResolvedKind::Unknown;
+    };
+    std::optional<Resolved> resolveWithKind(std::string_view dosPath) const;
     // Looking a name up needs no sizes or times, and leaving them out saves two host calls for
     // every entry of every folder on a path.
     enum class EntryDetails { NamesOnly, SizesAndTimes };
@@ -147,15 +161,20 @@ private:
     // that no link out of the drive is followed; -1 when it cannot be opened. Non-blocking,
     // so that a FIFO never holds the shell up; `RequireKind::RegularFile` refuses anything else.
     enum class RequireKind { Any, RegularFile, Folder };
-    int openBeneath(const std::filesystem::path& hostPath, int flags, RequireKind kind) const;
+    // Either one can give the opened file's status as well, which it looks at anyway.
+    int openBeneath(const std::filesystem::path& hostPath, int flags, RequireKind kind,
+                    struct stat* opened = nullptr) const;
     // The same without the test hook, for looking at folders rather than opening files.
-    int openUnderRoot(const std::filesystem::path& hostPath, int flags, RequireKind kind) const;
+    int openUnderRoot(const std::filesystem::path& hostPath, int flags, RequireKind kind,
+                      struct stat* opened = nullptr) const;
     // Writes bytes to a host file through openBeneath, replacing or appending to it.
     enum class WriteMode { Replace, Append };
     bool writeHostFile(const std::filesystem::path& hostPath, std::string_view bytes,
                        WriteMode mode);
     // Forgets the cached listing of the folder that holds `hostPath` after the shell changed it.
     void forgetListingOf(const std::filesystem::path& hostPath) const;
+    // The same before a file is written, unless the listing holds it as a file already.
+    void forgetListingUnlessListed(const std::filesystem::path& hostPath) const;
     // "C:\" for the root, "C:\DESK\SUB" below it.
     std::string dosPathOf(const std::filesystem::path& hostFolder) const;
     // The DOS name of the entry for an existing host file.
@@ -185,6 +204,9 @@ private:
     enum class Freshness { CachedIsFine, ReadAgain };
     const CachedListing* cachedListing(const std::filesystem::path& folder,
                                        Freshness freshness) const;
+    // The cached listing of a folder when one host call shows the folder unchanged since it
+    // was read; null otherwise.
+    const CachedListing* unchangedListing(const std::filesystem::path& folder) const;
     // The entries of an open host folder, which the call closes.
     std::vector<DosDirectoryEntry> readHostFolder(int folderDescriptor,
                                                   const std::filesystem::path& folder,

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "host/headless/dumps.h"
 #include "support/test_drive.h"
@@ -114,6 +116,41 @@ TEST(DesktopIcons, OneIconPerFileWithItsLabelThenThePointer) {
     ASSERT_EQ(state["listing"].size(), 8U);
     EXPECT_EQ(state["listing"][0].get<std::string>().substr(0, 12), "A        TXT");
     EXPECT_EQ(state["listing"][7].get<std::string>().substr(0, 12), "TOOL     COM");
+}
+
+// Each picture is read once for the whole desktop, however many files show it; a file cut
+// short still gives its message for every icon it draws.
+TEST(DesktopIcons, EachPictureIsReadOnceForEveryIconItDraws) {
+    TestDrive drive;
+    drive.writeFile("gfx/ICON.ICO", squareBitmap(9));
+    const std::string cut = squareBitmap(12);
+    drive.writeFile("gfx/PROG.ICO", cut.substr(0, cut.size() - 6));
+    for (int n = 1; n <= 30; ++n) {
+        drive.writeFile("desk/F" + std::to_string(n) + (n % 10 == 0 ? ".EXE" : ".TXT"), "x");
+    }
+    ShellRun run(drive);
+    run.host.setEchoMessages(false);
+    std::map<std::string, int> opens;
+    run.shell.machine.dos.setFileOpenHook(
+        [&opens](const std::filesystem::path& path) { ++opens[path.filename().string()]; });
+    run.startDesktop();
+    EXPECT_EQ(opens["ICON.ICO"], 1);
+    EXPECT_EQ(opens["PROG.ICO"], 1);
+    const DisplayDevice& display = run.shell.machine.display;
+    for (int16_t index = 1; index <= run.shell.listing.listingCount; ++index) {
+        const IconLayout icon =
+            iconLayout(index, run.shell.listing.entries[static_cast<std::size_t>(index)]);
+        // The cut icon keeps its two bottom rows and two pixels of the row above them.
+        EXPECT_EQ(
+            countColour(display, icon.x, icon.y, icon.x + 3, icon.y + 3, icon.isProgram ? 12 : 9),
+            icon.isProgram ? 10 : 16)
+            << icon.label;
+    }
+    EXPECT_EQ(std::count_if(run.host.messages().begin(), run.host.messages().end(),
+                            [](const std::string& message) {
+                                return message.find("PROG.ICO ends before") != std::string::npos;
+                            }),
+              3);
 }
 
 TEST(DesktopIcons, MissingImagesStillGetTheirLabelsAndAnEmptyDeskNone) {

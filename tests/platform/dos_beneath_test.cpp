@@ -2,7 +2,6 @@
 // it is opened is refused, FIFOs never hold the shell up, cached listings follow the folder,
 // and aliases stay what they were for many names.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +26,34 @@ std::string readHostFile(const fs::path& path) {
     text << in.rdbuf();
     return text.str();
 }
+
+// A drive with tmp\back 1, and beside it a file and a folder with a "back 1" of its own, both
+// "outside"; a name below the drive ("tmp/back 1", "tmp") can be swapped for a link to them.
+struct SwapScene {
+    DosTempFolder folder;
+    fs::path outsideFile = folder.outside() / "victim";
+    fs::path outsideFolder = folder.outside() / "elsewhere";
+
+    SwapScene() {
+        folder.write("tmp/back 1", "inside");
+        std::ofstream(outsideFile) << "outside";
+        fs::create_directory(outsideFolder);
+        std::ofstream(outsideFolder / "back 1") << "outside";
+    }
+    void swapForLink(const std::string& swapped) const {
+        const fs::path path = folder.drive() / swapped;
+        fs::remove_all(path);
+        if (swapped == "tmp") {
+            fs::create_directory_symlink(outsideFolder, path);
+        } else {
+            fs::create_symlink(outsideFile, path);
+        }
+    }
+    bool outsideUntouched() const {
+        return readHostFile(outsideFile) == "outside" &&
+               readHostFile(outsideFolder / "back 1") == "outside";
+    }
+};
 
 TEST(DosBeneath, ANameSwappedForALinkOutOfTheDriveWhileItOpensIsRefused) {
     struct Case {
@@ -56,33 +83,43 @@ TEST(DosBeneath, ANameSwappedForALinkOutOfTheDriveWhileItOpensIsRefused) {
          [](DosServices& dos) { return dos.deleteFiles("C:\\tmp\\*.*") > 0; }},
     };
     for (const Case& c : cases) {
-        DosTempFolder folder;
-        folder.write("tmp/back 1", "inside");
-        const fs::path outsideFile = folder.outside() / "victim";
-        std::ofstream(outsideFile) << "outside";
-        fs::create_directory(folder.outside() / "elsewhere");
-        std::ofstream(folder.outside() / "elsewhere" / "back 1") << "outside";
+        const SwapScene scene;
         HeadlessHost host;
-        DosServices dos(host, folder.drive());
+        DosServices dos(host, scene.folder.drive());
 
-        const fs::path swapped = folder.drive() / c.swapped;
+        const fs::path swapped = scene.folder.drive() / c.swapped;
         bool swappedOnce = false;
         dos.setFileOpenHook([&](const fs::path& hostPath) {
             if (swappedOnce || hostPath.lexically_normal() != swapped.lexically_normal()) {
                 return;
             }
             swappedOnce = true;
-            fs::remove_all(swapped);
-            if (std::string(c.swapped) == "tmp") {
-                fs::create_directory_symlink(folder.outside() / "elsewhere", swapped);
-            } else {
-                fs::create_symlink(outsideFile, swapped);
-            }
+            scene.swapForLink(c.swapped);
         });
         EXPECT_FALSE(c.operation(dos)) << c.what;
         EXPECT_TRUE(swappedOnce) << c.what;
-        EXPECT_EQ(readHostFile(outsideFile), "outside") << c.what;
-        EXPECT_EQ(readHostFile(folder.outside() / "elsewhere" / "back 1"), "outside") << c.what;
+        EXPECT_TRUE(scene.outsideUntouched()) << c.what;
+    }
+}
+
+// The listings of a lookup are kept and trusted while their folders look unchanged; a file or
+// folder swapped for a link out of the drive right after a lookup, quicker than the folder's
+// times may move, is refused all the same.
+TEST(DosBeneath, ALinkMadeRightAfterALookupIsRefused) {
+    for (const std::string swapped : {"tmp/back 1", "tmp"}) {
+        const SwapScene scene;
+        HeadlessHost host;
+        DosServices dos(host, scene.folder.drive());
+        ASSERT_EQ(dos.readWholeFile("C:\\tmp\\back 1"),
+                  (std::vector<uint8_t>{'i', 'n', 's', 'i', 'd', 'e'}));
+        ASSERT_TRUE(dos.writeWholeFile("C:\\tmp\\back 1", {'n', 'e', 'w'}));
+
+        scene.swapForLink(swapped);
+        EXPECT_FALSE(dos.readWholeFile("C:\\tmp\\back 1")) << swapped;
+        EXPECT_FALSE(dos.writeWholeFile("C:\\tmp\\back 1", {'x'})) << swapped;
+        EXPECT_EQ(dos.openBinaryFile("C:\\tmp\\back 1"), 0) << swapped;
+        EXPECT_FALSE(dos.fileSize("C:\\tmp\\back 1")) << swapped;
+        EXPECT_TRUE(scene.outsideUntouched()) << swapped;
     }
 }
 
@@ -145,8 +182,7 @@ TEST(DosBeneath, DeletionNamesTheFilesItCouldNotDelete) {
         DosTempFolder folder;
         folder.write("tmp/back 1", "1");
         folder.write("tmp/front 1", "2");
-        fs::permissions(folder.drive() / "tmp", fs::perms::owner_write,
-                        fs::perm_options::remove);
+        fs::permissions(folder.drive() / "tmp", fs::perms::owner_write, fs::perm_options::remove);
         HeadlessHost host;
         DosServices dos(host, folder.drive());
         std::vector<std::string> leftBehind;

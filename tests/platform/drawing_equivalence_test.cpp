@@ -337,6 +337,74 @@ TEST_P(DrawingEquivalence, SpanFillOfTheWholeScreenAndOfShapes) {
         display.floodFill(display.width() / 2, display.height() / 2 + radius * 3 / 4, 12, 9);
         ASSERT_EQ(display.pixels(), expected.pixels) << "radius " << radius;
     }
+
+    // A serpentine of walls open at alternate ends, across rows and then across columns, so
+    // that the runs turn back towards the rows they came from; filled in the border's colour
+    // and in another one that is already on the screen.
+    for (const bool acrossRows : {true, false}) {
+        for (const int value : {9, 4}) {
+            display.clearScreen();
+            display.fillBox(0, 0, display.width() / 3, display.height() / 3, 4);
+            const int across = acrossRows ? display.height() : display.width();
+            const int along = acrossRows ? display.width() : display.height();
+            for (int wall = 3; wall < across; wall += 4) {
+                const int from = (wall / 4) % 2 == 0 ? 0 : 5;
+                const int to = along - 1 - ((wall / 4) % 2 == 0 ? 5 : 0);
+                if (acrossRows) {
+                    display.fillBox(from, wall, to, wall, 9);
+                } else {
+                    display.fillBox(wall, from, wall, to, 9);
+                }
+            }
+            expected = screenOf(display);
+            referenceFill(expected, 1, 1, static_cast<uint8_t>(value), 9);
+            display.floodFill(1, 1, value, 9);
+            ASSERT_EQ(display.pixels(), expected.pixels)
+                << (acrossRows ? "rows" : "columns") << " colour " << value;
+        }
+    }
+}
+
+// Glyph rows and image rows against setPixel of each pixel, partly off every edge, with
+// colour numbers beyond the mode's range.
+TEST_P(DrawingEquivalence, RowsMatchSetPixelOfEachPixel) {
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int round = 0; round < 200; ++round) {
+        if (round % 50 == 0) {
+            randomScreen();
+        }
+        const int x = std::uniform_int_distribution<int>(-12, display.width() + 4)(random);
+        const int y = std::uniform_int_distribution<int>(-2, display.height() + 1)(random);
+        const int colour = std::uniform_int_distribution<int>(-300, 300)(random);
+        const auto bits = static_cast<uint8_t>(byte(random));
+        std::vector<uint8_t> row(static_cast<std::size_t>(
+            std::uniform_int_distribution<int>(0, display.width() + 30)(random)));
+        for (uint8_t& value : row) {
+            value = static_cast<uint8_t>(byte(random));
+        }
+        const int rowX = std::uniform_int_distribution<int>(-static_cast<int>(row.size()) - 5,
+                                                            display.width() + 5)(random);
+
+        Screen expected = screenOf(display);
+        const auto plot = [&expected](int64_t px, int64_t py, int value) {
+            if (expected.onScreen(px, py)) {
+                expected.at(px, py) = static_cast<uint8_t>(value & (expected.planar ? 0x0F : 0xFF));
+            }
+        };
+        for (int bit = 0; bit < 8; ++bit) {
+            if ((bits & (0x80 >> bit)) != 0) {
+                plot(int64_t{x} + bit, y, colour);
+            }
+        }
+        for (std::size_t column = 0; column < row.size(); ++column) {
+            plot(rowX + static_cast<int64_t>(column), y, row[column]);
+        }
+        display.drawBitRow(x, y, bits, colour);
+        display.drawPixelRow(rowX, y, row);
+        ASSERT_EQ(display.pixels(), expected.pixels)
+            << "bits " << int{bits} << " at " << x << ", " << y << "; " << row.size()
+            << " pixels at " << rowX;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMode, DrawingEquivalence, ::testing::Values(0, 7, 12, 13),
