@@ -40,21 +40,25 @@ public:
     // One pass of the main loop, and the frame it leaves offered to the host.
     void mainLoopPass();
     // After a pass: when nothing can change before input or a deadline (no script, a
-    // "sleep" or an "input" waiting, a script that only polls, the screensaver's start), lets
-    // the host wait until then. run() calls it after every pass; a test that steps passes
-    // itself may leave it out and keep every pass as short as a poll.
+    // "sleep" or an "input" waiting, a polling loop that repeats itself, the screensaver's
+    // start, a held key's latest hand-over), lets the host wait until then. run() calls it after
+    // every pass; a test that steps passes itself may leave it out and keep every pass as short as
+    // a poll.
     void waitIfIdle();
 
     // Main-loop passes made, and the waits they asked the host for.
     uint64_t passes() const { return passes_; }
     uint64_t idleWaits() const { return idleWaits_; }
 
-    // Passes in a row that changed nothing before a polling script counts as idle; the idle
-    // time it is given for each pass of its loop, short enough that nothing that reads the
-    // clock is missed; and the longest single wait of a loop that polls the keyboard.
-    static constexpr int kQuietPassesBeforeIdle = 32;
-    static constexpr double kPollingIdleSeconds = 0.010;
-    static constexpr double kLongestPollingWaitSeconds = 0.050;
+    // The longest wait after a round of a polling loop that repeats itself exactly: only
+    // input or the screensaver could change what it does, and either ends the wait anyway.
+    // And the longest time a typed key is held back for the current script's next statement
+    // that reads keys.
+    static constexpr double kPollingIdleSeconds = 0.1;
+    static constexpr double kLongestKeyHoldSeconds = 0.25;
+
+    // The reference mode: every pass is made and the shell never waits.
+    bool everyPass = false;
 
     ExitReason exitReason() const { return exitReason_; }
 
@@ -106,19 +110,22 @@ private:
     int16_t previousMouseY_ = 0;
     uint64_t passes_ = 0;
     uint64_t idleWaits_ = 0;
-    // What the last pass left, to tell a pass that changed nothing.
-    uint64_t lastEffectCount_ = 0;
-    uint64_t lastFrameSerial_ = 0;
-    int16_t lastScript_ = 0;
-    int quietPasses_ = 0;  // passes in a row that changed nothing
-    // The lines that ran next after the latest quiet passes, oldest first, for the phase of
-    // a polling loop's waits (see waitIfIdle).
-    static constexpr int kRecentLines = 64;
-    std::array<int16_t, kRecentLines> recentLines_{};
-    int recentCount_ = 0;
-    // How long a script that only polls may wait after this pass: nothing when a key that
-    // arrived meanwhile would miss the loop's "inkey$".
-    std::optional<double> pollingWaitSeconds() const;
+    // What the last pass's statement did, for the wait after the pass; and the polling
+    // round in progress: the "inkey$" that found no key last, whether every line since then
+    // only ordered lines, and whether the round that ended on it repeats itself.
+    struct PollMark {
+        int16_t slot = 0;
+        int16_t line = -1;
+        bool operator==(const PollMark&) const = default;
+    };
+    StepResult lastStep_;
+    PollMark lastPoll_;
+    bool roundControlOnly_ = false;
+    bool repeatingPoll_ = false;
+    void noteStep(StepResult step);
+    // The hold of typed keys for the current script (see InputPort::holdKeys), before the
+    // pass polls the keyboard.
+    void deliverHeldKeys();
 };
 
 }  // namespace dovrin

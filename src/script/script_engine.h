@@ -22,25 +22,32 @@ struct WindowSlot;
 // Whether text printed at a window's text cursor ends its line.
 enum class CursorLineEnd { Yes, No };
 
-// How a statement ends: the program counter moves on one line, or stays where the statement
-// left it.
-enum class Outcome { Advance, Stay };
+// How a statement ends, which is what the script does next:
+//   Advance  the program counter moves on one line;
+//   Stay     it stays where the statement left it, and the next pass runs that line at once;
+//   Wait     it stays, and the line has nothing to do before the monotonic deadline the
+//            statement kept in its slot (ScriptSlot::wakeSeconds): a "sleep", the caret of an
+//            "input". A statement says "wait until T" with `return waitUntil(T);`;
+//   Poll     it moves on after an "inkey$" that found no key;
+//   Rest     (the stepper's alone) no statement ran: no script, or one resting on an empty line.
+enum class Outcome : uint8_t { Advance, Stay, Wait, Poll, Rest };
+
+// What one step of the current script did, for the shell's plan of the next wait: how the
+// statement ended, and whether it only ordered the lines (a label, a comment, "if", "goto"),
+// changing nothing else a script can observe.
+struct StepResult {
+    Outcome outcome = Outcome::Rest;
+    bool controlOnly = true;
+};
 
 // Whether a fault is printed at the display's text cursor as well as reported to the host;
 // the faults that the screen never showed (a window refused) reach the host alone.
 enum class FaultDisplay { OnScreen, HostOnly };
 
-// Whether a statement of a keyword always changes something (StepEffect::Changes), or may
-// only move the program counter and counts its own changes (StepEffect::MayBeQuiet).
-enum class StepEffect : uint8_t { Changes, MayBeQuiet };
-
-// What the current script does until input arrives: nothing at all (no script, or one
-// resting on an empty line), nothing until a monotonic time (a "sleep", the caret of an
-// "input"), or work that cannot wait.
-struct ScriptWait {
-    enum class Kind { Nothing, Until, Busy } kind = Kind::Busy;
-    double monotonicSeconds = 0;  // for Until
-};
+// What a statement of a keyword does besides moving the program counter: it may change
+// anything (Changes), it reads the key of the pass before (ReadsKeys: "inkey$", "input"), or it
+// only orders the lines (ControlOnly: "if", "goto", and the lines without a handler).
+enum class StepEffect : uint8_t { Changes, ReadsKeys, ControlOnly };
 
 class ScriptEngine {
 public:
@@ -60,22 +67,12 @@ public:
     int findIntVariable(int slot, std::string_view name) const;
     int findStringVariable(int slot, std::string_view name) const;
 
-    // Executes one statement of slot currentScript (1-5).
-    void stepScript();
+    // Executes one statement of slot currentScript (1-5) and says how it ended.
+    StepResult stepScript();
 
-    // Counts the statements that changed something a script can observe (a variable, the
-    // screen, a file, a tone, the window or slot tables). Statements that only move the
-    // program counter (labels, "if", "goto", a "sleep" not yet due, an "inkey$" that stores
-    // what its variable already held, an "input" still waiting for its key) leave it alone, so that
-    // the desktop can tell a script that only polls. Drawing is counted by the display's frame
-    // serial instead.
-    uint64_t effectCount() const { return effects_; }
-
-    // What the current script will do in the next passes if no input arrives, for the main
-    // loop's decision to let the host wait (see ScriptWait).
-    ScriptWait nextWait();
-    // Whether line `line` of the current script is an "inkey$" that has run before.
-    bool isKeyPoll(int16_t line) const;
+    // Whether the statement that the current script runs in the next pass reads the key
+    // ("inkey$", "input"), so that a key held back for it is handed over now.
+    bool readsKeyNext() const;
 
     // Token n as a number, or the value of the current script's integer variable of that name.
     int16_t numericArgument(const Statement& statement, int n) const;
@@ -90,7 +87,7 @@ public:
     void readLines(int slot);
 
     // One entry of the keyword table: the word, its handler (nullptr for the words that are
-    // accepted and do nothing) and whether the statement always changes something.
+    // accepted and do nothing) and what the statement does besides moving on.
     struct Keyword {
         std::string_view word;
         Statement::Handler run;
@@ -160,8 +157,14 @@ private:
     // The string comparison of "if".
     [[gnu::noinline]] bool stringComparisonHolds(const Statement& statement);
 
+    // A statement that waits until a monotonic time: keeps it in the slot and says so.
+    Outcome waitUntil(double deadlineSeconds) {
+        currentSlot().wakeSeconds = deadlineSeconds;
+        return Outcome::Wait;
+    }
+
     std::array<std::array<Statement, ScriptSlot::kLines>, kSlots + 1> programs_;
-    uint64_t effects_ = 0;  // see effectCount()
+    bool faulted_ = false;  // the running statement reported a fault
     StatementObserver* observer_ = nullptr;
 
     // Language core.

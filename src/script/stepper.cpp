@@ -16,8 +16,8 @@ std::span<const ScriptEngine::Keyword> ScriptEngine::keywords() {
         {"rem", nullptr},
         {"dim", &call<&ScriptEngine::runDim>},
         {"let", &call<&ScriptEngine::runLet>},
-        {"if", &call<&ScriptEngine::runIf>, StepEffect::MayBeQuiet},
-        {"goto", &call<&ScriptEngine::runGoto>, StepEffect::MayBeQuiet},
+        {"if", &call<&ScriptEngine::runIf>, StepEffect::ControlOnly},
+        {"goto", &call<&ScriptEngine::runGoto>, StepEffect::ControlOnly},
         {"end", &call<&ScriptEngine::runEnd>},
         {"do", nullptr},
         {"loop", nullptr},
@@ -33,9 +33,9 @@ std::span<const ScriptEngine::Keyword> ScriptEngine::keywords() {
         {"screen", &call<&ScriptEngine::runScreen>},
         {"paint", nullptr},
         {"print", &call<&ScriptEngine::runPrint>},
-        {"input", &call<&ScriptEngine::runInput>, StepEffect::MayBeQuiet},
-        {"inkey$", &call<&ScriptEngine::runInkey>, StepEffect::MayBeQuiet},
-        {"sleep", &call<&ScriptEngine::runSleep>, StepEffect::MayBeQuiet},
+        {"input", &call<&ScriptEngine::runInput>, StepEffect::ReadsKeys},
+        {"inkey$", &call<&ScriptEngine::runInkey>, StepEffect::ReadsKeys},
+        {"sleep", &call<&ScriptEngine::runSleep>},
         {"locate", nullptr},
         {"beep", &call<&ScriptEngine::runBeep>},
         {"sound", &call<&ScriptEngine::runSound>},
@@ -103,7 +103,7 @@ void ScriptEngine::readScript(const std::array<std::string, ScriptSlot::kLines>&
         Statement statement(lines[i]);
         const Keyword* keyword = keywordOf(statement.token(1));
         statement.run = keyword != nullptr ? keyword->run : nullptr;
-        statement.effect = keyword != nullptr ? keyword->effect : StepEffect::MayBeQuiet;
+        statement.effect = keyword != nullptr ? keyword->effect : StepEffect::ControlOnly;
         program[i] = std::move(statement);
     }
     // The searches of "goto" and "if" look at lines 1 (0 for "if") up to the line count,
@@ -132,35 +132,51 @@ void ScriptEngine::readLines(int slot) {
     }
 }
 
-void ScriptEngine::stepScript() {
+StepResult ScriptEngine::stepScript() {
     const int16_t s = values_.currentScript;
     if (s < 1 || s > kSlots) {
-        return;
+        return {};
     }
     ScriptSlot& slot = slots[static_cast<std::size_t>(s)];
     const int16_t pc = slot.programCounter;
     if (pc < 0 || pc >= ScriptSlot::kLines) {
-        return;  // reads as an empty line: the script rests
+        return {};  // reads as an empty line: the script rests
     }
     const Statement& statement =
         programs_[static_cast<std::size_t>(s)][static_cast<std::size_t>(pc)];
     if (statement.text().empty()) {
-        return;  // the script rests on this line
+        return {};  // the script rests on this line
     }
     if (observer_ != nullptr) {
         observer_->statementRuns(s, slot, pc);
     }
     // Comments, accepted words and non-keywords have no handler and advance.
+    StepResult result{Outcome::Advance, statement.effect == StepEffect::ControlOnly};
     if (statement.run != nullptr) {
-        if (statement.effect == StepEffect::Changes) {
-            ++effects_;
-        }
-        if (statement.run(*this, statement) == Outcome::Stay) {
-            return;
+        faulted_ = false;
+        result.outcome = statement.run(*this, statement);
+        // A fault is printed on the screen, which a line that only orders lines never does.
+        result.controlOnly = result.controlOnly && !faulted_;
+        if (result.outcome == Outcome::Stay || result.outcome == Outcome::Wait) {
+            return result;
         }
     }
     // From the value the handler left; line indices stay far below the 16-bit bound.
     slot.programCounter = static_cast<int16_t>(slot.programCounter + 1);
+    return result;
+}
+
+bool ScriptEngine::readsKeyNext() const {
+    const int16_t s = values_.currentScript;
+    if (s < 1 || s > kSlots) {
+        return false;
+    }
+    const int16_t pc = slots[static_cast<std::size_t>(s)].programCounter;
+    if (pc < 0 || pc >= ScriptSlot::kLines) {
+        return false;
+    }
+    return programs_[static_cast<std::size_t>(s)][static_cast<std::size_t>(pc)].effect ==
+           StepEffect::ReadsKeys;
 }
 
 std::string ScriptEngine::stringArgument(const Statement& statement, int n) const {
