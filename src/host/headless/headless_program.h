@@ -32,6 +32,7 @@ struct HeadlessArguments {
     int64_t traceLimit = 1000000;  // lines of the trace, then one that says it was cut
     // A run stopped from outside leaves the backing files in tmp instead of deleting them.
     bool keepTmp = false;
+    bool everyPass = false;  // --every-pass: the reference mode, every pass made, no waits
 };
 
 // Exit statuses of the program. A run that the shell ended itself (shutdown, no mouse) and
