@@ -2,6 +2,7 @@
 // keyboard and what the key means, and the mouse buttons; then the frame for the host and,
 // when nothing can happen before input or a deadline, the host's wait.
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "desktop/shell.h"
@@ -47,7 +48,7 @@ void Shell::waitIfIdle() {
             if (values.currentScript < 1 || values.currentScript > ScriptEngine::kSlots) {
                 return;
             }
-            wake = scripts.slots[static_cast<std::size_t>(values.currentScript)].wakeSeconds;
+            wake = waitingPassWake(scripts.slots[static_cast<std::size_t>(values.currentScript)]);
             break;
         case Outcome::Poll:
             // A key held for the script's "inkey$" is handed over as the loop reaches it.
@@ -63,14 +64,28 @@ void Shell::waitIfIdle() {
     if (machine.input.keyHeld()) {
         wake = std::min(wake, machine.input.oldestHeldSeconds() + kLongestKeyHoldSeconds);
     }
-    // Read only now: a pass that goes on at once pays for no reading of the clock.
-    const double now = machine.clock.monotonicSeconds();
+    // Read without the cost of a poll, so that the passes after the wait fall where the
+    // passes of a shell that never waits would.
+    const double now = machine.input.stampSeconds();
     wake = std::min(wake, screensaverDeadline(now));
     if (!(wake > now)) {
         return;
     }
     ++idleWaits_;
     machine.clock.idleUntil(wake);
+}
+
+double Shell::waitingPassWake(const ScriptSlot& slot) {
+    // The passes that a shell making every pass would make meanwhile are alike: each costs
+    // as long as this one and reads the clock at the same point of the pass. The wait ends
+    // when the first of them to read the clock at or past the deadline would begin.
+    const double passSeconds = machine.input.stampSeconds() - passStartSeconds_;
+    if (!(passSeconds > 0)) {
+        return slot.wakeSeconds;
+    }
+    const double passes =
+        std::max(1.0, std::ceil((slot.wakeSeconds - slot.checkedSeconds) / passSeconds));
+    return passStartSeconds_ + passes * passSeconds;
 }
 
 void Shell::deliverHeldKeys() {
@@ -110,6 +125,7 @@ double Shell::screensaverDeadline(double nowSeconds) {
 
 void Shell::mainLoopPass() {
     ++passes_;
+    passStartSeconds_ = machine.input.stampSeconds();
     previousMouseX_ = values.mouseX;
     previousMouseY_ = values.mouseY;
     const MouseStatus mouse = machine.mouse.mouseState();

@@ -123,6 +123,9 @@ private:
     bool roundControlOnly_ = false;
     bool repeatingPoll_ = false;
     void noteStep(StepResult step);
+    double passStartSeconds_ = 0;  // the host's time when the latest pass began
+    // When the wait for the current script's waiting statement ends.
+    double waitingPassWake(const ScriptSlot& slot);
     // The hold of typed keys for the current script (see InputPort::holdKeys), before the
     // pass polls the keyboard.
     void deliverHeldKeys();

@@ -27,7 +27,8 @@ enum class CursorLineEnd { Yes, No };
 //   Stay     it stays where the statement left it, and the next pass runs that line at once;
 //   Wait     it stays, and the line has nothing to do before the monotonic deadline the
 //            statement kept in its slot (ScriptSlot::wakeSeconds): a "sleep", the caret of an
-//            "input". A statement says "wait until T" with `return waitUntil(T);`;
+//            "input". A statement that read the clock at `now` says "wait until T" with
+//            `return waitUntil(now, T);`;
 //   Poll     it moves on after an "inkey$" that found no key;
 //   Rest     (the stepper's alone) no statement ran: no script, or one resting on an empty line.
 enum class Outcome : uint8_t { Advance, Stay, Wait, Poll, Rest };
@@ -108,12 +109,14 @@ public:
         return programs_[static_cast<std::size_t>(slot)];
     }
 
-    // Told of every statement just before it runs (the trace of dovrin-headless); nullptr,
-    // the default, for none. The observer must outlive the engine's use of it.
+    // Told of every statement just before it runs (the trace of dovrin-headless), and of how
+    // it ended; nullptr, the default, for none. The observer must outlive the engine's use of
+    // it.
     class StatementObserver {
     public:
         virtual ~StatementObserver() = default;
         virtual void statementRuns(int slot, const ScriptSlot& script, int16_t line) = 0;
+        virtual void statementEnded(const StepResult& /*result*/) {}
     };
     void setStatementObserver(StatementObserver* observer) { observer_ = observer; }
 
@@ -157,9 +160,12 @@ private:
     // The string comparison of "if".
     [[gnu::noinline]] bool stringComparisonHolds(const Statement& statement);
 
-    // A statement that waits until a monotonic time: keeps it in the slot and says so.
-    Outcome waitUntil(double deadlineSeconds) {
-        currentSlot().wakeSeconds = deadlineSeconds;
+    // A statement that read the clock at `nowSeconds` and waits until a monotonic time:
+    // keeps both in the slot and says so.
+    Outcome waitUntil(double nowSeconds, double deadlineSeconds) {
+        ScriptSlot& slot = currentSlot();
+        slot.checkedSeconds = nowSeconds;
+        slot.wakeSeconds = deadlineSeconds;
         return Outcome::Wait;
     }
 

@@ -157,12 +157,14 @@ StepResult ScriptEngine::stepScript() {
         result.outcome = statement.run(*this, statement);
         // A fault is printed on the screen, which a line that only orders lines never does.
         result.controlOnly = result.controlOnly && !faulted_;
-        if (result.outcome == Outcome::Stay || result.outcome == Outcome::Wait) {
-            return result;
-        }
     }
-    // From the value the handler left; line indices stay far below the 16-bit bound.
-    slot.programCounter = static_cast<int16_t>(slot.programCounter + 1);
+    if (result.outcome != Outcome::Stay && result.outcome != Outcome::Wait) {
+        // From the value the handler left; line indices stay far below the 16-bit bound.
+        slot.programCounter = static_cast<int16_t>(slot.programCounter + 1);
+    }
+    if (observer_ != nullptr) {
+        observer_->statementEnded(result);
+    }
     return result;
 }
 

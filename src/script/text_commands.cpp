@@ -142,7 +142,7 @@ Outcome ScriptEngine::runInput(const Statement& statement) {
         Clock& clock = machine_.clock;
         const double nowSeconds = clock.monotonicSeconds();
         if (nowSeconds < slot.wakeSeconds) {
-            return Outcome::Wait;
+            return waitUntil(nowSeconds, slot.wakeSeconds);
         }
         const float now = clock.timeOfDayAt(nowSeconds);
         if (Clock::secondsBetween(window.caretClock, now) > kCaretBlinkSeconds) {
@@ -161,7 +161,7 @@ Outcome ScriptEngine::runInput(const Statement& statement) {
             [&](float nowOfDay) {
                 return kCaretBlinkSeconds - Clock::secondsBetween(toggled, nowOfDay);
             });
-        return wake ? waitUntil(*wake) : Outcome::Stay;
+        return wake ? waitUntil(nowSeconds, *wake) : Outcome::Stay;
     }
 
     slot.wakeSeconds = 0;
@@ -211,27 +211,20 @@ Outcome ScriptEngine::runSleep(const Statement& statement) {
     const double nowSeconds = clock.monotonicSeconds();
     if (slot.sleepStart != 0) {
         if (nowSeconds < slot.wakeSeconds) {
-            return Outcome::Wait;
+            return waitUntil(nowSeconds, slot.wakeSeconds);
         }
         slot.sleepStart = 0;
         return Outcome::Advance;
     }
-    // The sleep begins: its end is found once, as the first moment at which the seconds since
-    // midnight, read in single precision, have moved on by the duration from its start.
-    // Fractions of a second count; the argument is a plain number, never a variable.
-    const float start = clock.timeOfDayAt(nowSeconds);
+    // The sleep begins; it is measured on the clock that never goes back, so midnight cannot
+    // stretch it. Fractions of a second count; the argument is a plain number, never a
+    // variable.
     const double durationSeconds = tokenValue(statement, 2);
-    const std::optional<double> wake = clock.wakeTime(
-        nowSeconds,
-        [&](float timeOfDay) {
-            return !(Clock::secondsBetween(start, timeOfDay) < durationSeconds);
-        },
-        [&](float nowOfDay) { return durationSeconds - Clock::secondsBetween(start, nowOfDay); });
-    if (!wake) {
+    if (!(durationSeconds > 0)) {
         return Outcome::Advance;
     }
-    slot.sleepStart = start;
-    return waitUntil(*wake);
+    slot.sleepStart = clock.timeOfDayAt(nowSeconds);
+    return waitUntil(nowSeconds, nowSeconds + durationSeconds);
 }
 
 }  // namespace dovrin
