@@ -16,18 +16,18 @@ constexpr char kTab = 9;
 
 }  // namespace
 
-void Shell::noteStep(StepResult step) {
+void Shell::noteStep(Outcome step, int16_t slot, int16_t line) {
     lastStep_ = step;
     // A polling loop's round runs from one "inkey$" that found no key to the next. A round
-    // of lines that only order lines, ending on the same "inkey$", leaves everything as it
-    // found it, so the rounds after it repeat it exactly until input comes or time matters.
-    if (step.outcome == Outcome::Poll) {
-        const ScriptSlot& slot = scripts.slots[static_cast<std::size_t>(values.currentScript)];
-        const PollMark mark{values.currentScript, slot.programCounter};
+    // of lines that only order lines (and report no fault), ending on the same "inkey$",
+    // leaves everything as it found it, so the rounds after it repeat it exactly until input
+    // comes or time matters.
+    if (step == Outcome::Poll) {
+        const PollMark mark{slot, line, scripts.faultCount()};
         repeatingPoll_ = roundControlOnly_ && mark == lastPoll_;
         lastPoll_ = mark;
         roundControlOnly_ = true;
-    } else if (!step.controlOnly) {
+    } else if (roundControlOnly_ && step != Outcome::Rest && !scripts.ordersLinesOnly(slot, line)) {
         roundControlOnly_ = false;
     }
 }
@@ -36,12 +36,17 @@ void Shell::waitIfIdle() {
     if (values.programEnded || everyPass) {
         return;
     }
-    // A key or a button is work for the next pass.
+    // A key or a button is work for the next pass, and so is a key held with no script to
+    // read it (the script ended in this pass), which is handed over now.
     if (!values.lastKey.empty() || values.mouseButtons != 0 || machine.input.keyPending()) {
         return;
     }
+    if (machine.input.keyHeld() && !scriptCurrent()) {
+        deliverHeldKeys();
+        return;
+    }
     double wake = std::numeric_limits<double>::infinity();
-    switch (lastStep_.outcome) {
+    switch (lastStep_) {
         case Outcome::Rest:
             break;
         case Outcome::Wait:
@@ -88,13 +93,16 @@ double Shell::waitingPassWake(const ScriptSlot& slot) {
     return passStartSeconds_ + passes * passSeconds;
 }
 
+bool Shell::scriptCurrent() const {
+    return values.currentScript >= 1 && values.currentScript <= ScriptEngine::kSlots &&
+           scripts.slots[static_cast<std::size_t>(values.currentScript)].lineCount != 0;
+}
+
 void Shell::deliverHeldKeys() {
     InputPort& input = machine.input;
-    const bool scriptCurrent =
-        values.currentScript >= 1 && values.currentScript <= ScriptEngine::kSlots &&
-        scripts.slots[static_cast<std::size_t>(values.currentScript)].lineCount != 0;
-    input.holdKeys(scriptCurrent);
-    if (!input.keyHeld()) {
+    // With no script to read them, keys are handed over at once.
+    if (!scriptCurrent()) {
+        input.releaseHeldKeys(kTypeAheadKeys);
         return;
     }
     // A key waits at most kLongestKeyHoldSeconds; one is handed over for the statement that
@@ -133,14 +141,21 @@ void Shell::mainLoopPass() {
     values.mouseY = mouse.y;
     values.mouseButtons = mouse.buttons;
 
-    noteStep(values.currentScript > 0 ? scripts.stepScript() : StepResult{});
+    // The line the statement runs from; a step that frees its slot ("end") is no quiet line.
+    const int16_t slot = values.currentScript;
+    const int16_t line = slot >= 1 && slot <= ScriptEngine::kSlots
+                             ? scripts.slots[static_cast<std::size_t>(slot)].programCounter
+                             : int16_t{-1};
+    noteStep(slot > 0 ? scripts.stepScript() : Outcome::Rest, slot, line);
     // The statement "system" ends the program in the middle of the pass.
     if (values.programEnded) {
         return;
     }
 
     // A statement therefore sees the key of the previous pass.
-    deliverHeldKeys();
+    if (machine.input.keyHeld()) {
+        deliverHeldKeys();
+    }
     machine.keyboard.pollKey(values.lastKey);
     handleKey();
     if (values.programEnded) {

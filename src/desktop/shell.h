@@ -116,19 +116,24 @@ private:
     struct PollMark {
         int16_t slot = 0;
         int16_t line = -1;
+        uint64_t faults = 0;  // the faults reported so far
         bool operator==(const PollMark&) const = default;
     };
-    StepResult lastStep_;
+    Outcome lastStep_ = Outcome::Rest;
     PollMark lastPoll_;
     bool roundControlOnly_ = false;
     bool repeatingPoll_ = false;
-    void noteStep(StepResult step);
+    // `slot` and `line`: where the statement of the step was.
+    void noteStep(Outcome step, int16_t slot, int16_t line);
     double passStartSeconds_ = 0;  // the host's time when the latest pass began
     // When the wait for the current script's waiting statement ends.
     double waitingPassWake(const ScriptSlot& slot);
-    // The hold of typed keys for the current script (see InputPort::holdKeys), before the
-    // pass polls the keyboard.
+    // Hands over the keys held for the current script that are due (see InputPort::holdKeys),
+    // before the pass polls the keyboard; all of them when no script is current.
     void deliverHeldKeys();
+    // Whether currentScript names a loaded script.
+    bool scriptCurrent() const;
+    static constexpr std::size_t kTypeAheadKeys = InputPort::kTypeAheadCapacity;
 };
 
 }  // namespace dovrin

@@ -147,21 +147,6 @@ private:
     // The remainder of a time of day past the first day.
     static double wrapToDay(double timeOfDay);
 
-    // The keys that the input port holds back are handed over for an inner wait.
-    class KeysAtOnce {
-    public:
-        explicit KeysAtOnce(InputPort& port) : port_(port), held_(port.holdingKeys()) {
-            port_.holdKeys(false);
-        }
-        ~KeysAtOnce() { port_.holdKeys(held_); }
-        KeysAtOnce(const KeysAtOnce&) = delete;
-        KeysAtOnce& operator=(const KeysAtOnce&) = delete;
-
-    private:
-        InputPort& port_;
-        bool held_;
-    };
-
     InputPort& port_;
     double startTimeOfDaySeconds_;    // the host's, which never changes during a run
     uint32_t randomState_ = 0x50000;  // seed of the sequence; never changed by the shell

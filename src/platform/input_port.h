@@ -98,4 +98,21 @@ private:
     uint16_t buttonPresses_ = 0;  // buttons pressed since takeButtonPresses
 };
 
+// While it lives, the keys that the input port held back are handed over and new keys go
+// straight into the buffer: for the waits inside the shell's own sequences, which read keys
+// themselves or leave them to the next pass.
+class KeysAtOnce {
+public:
+    explicit KeysAtOnce(InputPort& port) : port_(port), held_(port.holdingKeys()) {
+        port_.holdKeys(false);
+    }
+    ~KeysAtOnce() { port_.holdKeys(held_); }
+    KeysAtOnce(const KeysAtOnce&) = delete;
+    KeysAtOnce& operator=(const KeysAtOnce&) = delete;
+
+private:
+    InputPort& port_;
+    bool held_;
+};
+
 }  // namespace dovrin

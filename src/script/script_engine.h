@@ -31,15 +31,7 @@ enum class CursorLineEnd { Yes, No };
 //            `return waitUntil(now, T);`;
 //   Poll     it moves on after an "inkey$" that found no key;
 //   Rest     (the stepper's alone) no statement ran: no script, or one resting on an empty line.
-enum class Outcome : uint8_t { Advance, Stay, Wait, Poll, Rest };
-
-// What one step of the current script did, for the shell's plan of the next wait: how the
-// statement ended, and whether it only ordered the lines (a label, a comment, "if", "goto"),
-// changing nothing else a script can observe.
-struct StepResult {
-    Outcome outcome = Outcome::Rest;
-    bool controlOnly = true;
-};
+enum class Outcome : uint8_t { Advance, Poll, Stay, Wait, Rest };
 
 // Whether a fault is printed at the display's text cursor as well as reported to the host;
 // the faults that the screen never showed (a window refused) reach the host alone.
@@ -69,7 +61,18 @@ public:
     int findStringVariable(int slot, std::string_view name) const;
 
     // Executes one statement of slot currentScript (1-5) and says how it ended.
-    StepResult stepScript();
+    Outcome stepScript();
+
+    // Whether line `line` of slot `slot` only orders the lines (a label, a comment, "if",
+    // "goto"), changing nothing else a script can observe unless it reports a fault.
+    bool ordersLinesOnly(int slot, int16_t line) const {
+        return slot >= 1 && slot <= kSlots && line >= 0 && line < ScriptSlot::kLines &&
+               programs_[static_cast<std::size_t>(slot)][static_cast<std::size_t>(line)].effect ==
+                   StepEffect::ControlOnly;
+    }
+
+    // The faults that statements reported so far.
+    uint64_t faultCount() const { return faults_; }
 
     // Whether the statement that the current script runs in the next pass reads the key
     // ("inkey$", "input"), so that a key held back for it is handed over now.
@@ -116,7 +119,7 @@ public:
     public:
         virtual ~StatementObserver() = default;
         virtual void statementRuns(int slot, const ScriptSlot& script, int16_t line) = 0;
-        virtual void statementEnded(const StepResult& /*result*/) {}
+        virtual void statementEnded(Outcome /*outcome*/) {}
     };
     void setStatementObserver(StatementObserver* observer) { observer_ = observer; }
 
@@ -170,7 +173,7 @@ private:
     }
 
     std::array<std::array<Statement, ScriptSlot::kLines>, kSlots + 1> programs_;
-    bool faulted_ = false;  // the running statement reported a fault
+    uint64_t faults_ = 0;  // see faultCount()
     StatementObserver* observer_ = nullptr;
 
     // Language core.

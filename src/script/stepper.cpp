@@ -132,40 +132,36 @@ void ScriptEngine::readLines(int slot) {
     }
 }
 
-StepResult ScriptEngine::stepScript() {
+Outcome ScriptEngine::stepScript() {
     const int16_t s = values_.currentScript;
     if (s < 1 || s > kSlots) {
-        return {};
+        return Outcome::Rest;
     }
     ScriptSlot& slot = slots[static_cast<std::size_t>(s)];
     const int16_t pc = slot.programCounter;
     if (pc < 0 || pc >= ScriptSlot::kLines) {
-        return {};  // reads as an empty line: the script rests
+        return Outcome::Rest;  // reads as an empty line: the script rests
     }
     const Statement& statement =
         programs_[static_cast<std::size_t>(s)][static_cast<std::size_t>(pc)];
     if (statement.text().empty()) {
-        return {};  // the script rests on this line
+        return Outcome::Rest;  // the script rests on this line
     }
     if (observer_ != nullptr) {
         observer_->statementRuns(s, slot, pc);
     }
     // Comments, accepted words and non-keywords have no handler and advance.
-    StepResult result{Outcome::Advance, statement.effect == StepEffect::ControlOnly};
-    if (statement.run != nullptr) {
-        faulted_ = false;
-        result.outcome = statement.run(*this, statement);
-        // A fault is printed on the screen, which a line that only orders lines never does.
-        result.controlOnly = result.controlOnly && !faulted_;
-    }
-    if (result.outcome != Outcome::Stay && result.outcome != Outcome::Wait) {
-        // From the value the handler left; line indices stay far below the 16-bit bound.
+    const Outcome outcome =
+        statement.run != nullptr ? statement.run(*this, statement) : Outcome::Advance;
+    // Advance and Poll move on, from the value the handler left; line indices stay far below
+    // the 16-bit bound.
+    if (outcome < Outcome::Stay) {
         slot.programCounter = static_cast<int16_t>(slot.programCounter + 1);
     }
-    if (observer_ != nullptr) {
-        observer_->statementEnded(result);
+    if (observer_ != nullptr) [[unlikely]] {
+        observer_->statementEnded(outcome);
     }
-    return result;
+    return outcome;
 }
 
 bool ScriptEngine::readsKeyNext() const {

@@ -42,16 +42,14 @@ struct Ran {
 
 class FoldedTrace : public ScriptEngine::StatementObserver {
 public:
-    explicit FoldedTrace(const HeadlessHost& host) : host_(host) {}
+    FoldedTrace(const HeadlessHost& host, const ScriptEngine& engine)
+        : host_(host), engine_(engine) {}
 
-    void statementRuns(int slot, const ScriptSlot&, int16_t line) override {
-        running_ = Ran{slot, line, Outcome::Advance, host_.now()};
-    }
-    void statementEnded(const StepResult& result) override {
-        running_.outcome = result.outcome;
-        const bool idle = result.outcome == Outcome::Wait || result.outcome == Outcome::Poll ||
-                          result.controlOnly;
-        if (result.outcome == Outcome::Poll || (polling_ && idle)) {
+    void statementRuns(int slot, const ScriptSlot& script, int16_t line) override;
+    void statementEnded(Outcome outcome) override {
+        running_.outcome = outcome;
+        const bool idle = outcome == Outcome::Wait || outcome == Outcome::Poll || ordersLines_;
+        if (outcome == Outcome::Poll || (polling_ && idle)) {
             polling_ = true;
             return;
         }
@@ -67,9 +65,16 @@ public:
 
 private:
     const HeadlessHost& host_;
+    const ScriptEngine& engine_;
     Ran running_;
+    bool ordersLines_ = false;  // the running statement only orders lines
     bool polling_ = false;
 };
+
+void FoldedTrace::statementRuns(int slot, const ScriptSlot&, int16_t line) {
+    running_ = Ran{slot, line, Outcome::Advance, host_.now()};
+    ordersLines_ = engine_.ordersLinesOnly(slot, line);
+}
 
 struct Timeline {
     const char* name;
@@ -183,7 +188,7 @@ Outcomes runOnce(const Script& script, const Timeline& timeline, bool everyPass)
     }
     ShellRun run(drive);
     run.host.setEchoMessages(false);
-    FoldedTrace trace(run.host);
+    FoldedTrace trace(run.host, run.shell.scripts);
     run.shell.scripts.setStatementObserver(&trace);
     run.shell.everyPass = everyPass;
     timeline.schedule(run.host);
