@@ -147,8 +147,9 @@ Outcome ScriptEngine::stepScript() {
     if (statement.text().empty()) {
         return Outcome::Rest;  // the script rests on this line
     }
-    if (observer_ != nullptr) {
-        observer_->statementRuns(s, slot, pc);
+    StatementObserver* const observer = observer_;
+    if (observer != nullptr) [[unlikely]] {
+        observer->statementRuns(s, slot, pc);
     }
     // Comments, accepted words and non-keywords have no handler and advance.
     const Outcome outcome =
@@ -158,8 +159,8 @@ Outcome ScriptEngine::stepScript() {
     if (outcome < Outcome::Stay) {
         slot.programCounter = static_cast<int16_t>(slot.programCounter + 1);
     }
-    if (observer_ != nullptr) [[unlikely]] {
-        observer_->statementEnded(outcome);
+    if (observer != nullptr) [[unlikely]] {
+        observer->statementEnded(outcome);
     }
     return outcome;
 }
