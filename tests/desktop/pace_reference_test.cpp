@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -123,6 +125,11 @@ struct Script {
     std::string text;
     bool onSampleDrive;
 };
+
+// Names the case's script in gtest's messages.
+void PrintTo(const Script& script, std::ostream* out) {
+    *out << script.name;
+}
 
 std::string readText(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -240,24 +247,36 @@ void expectSameRun(const Outcomes& waiting, const Outcomes& reference) {
     }
 }
 
-TEST(PaceReference, EveryScriptRunsAsWithEveryPassMade) {
-    const std::vector<Script> scripts = allScripts();
-    ASSERT_GE(scripts.size(), 20u);
-    int compared = 0;
-    for (const Script& script : scripts) {
-        for (const Timeline& timeline : kTimelines) {
-            SCOPED_TRACE(script.name + ", " + timeline.name);
-            const Outcomes reference = runOnce(script, timeline, true);
-            const Outcomes waiting = runOnce(script, timeline, false);
-            expectSameRun(waiting, reference);
-            EXPECT_LE(waiting.passes, reference.passes);
-            ++compared;
+// One case a script, under every timeline.
+class PaceReference : public ::testing::TestWithParam<Script> {};
+
+TEST_P(PaceReference, RunsAsWithEveryPassMade) {
+    const Script& script = GetParam();
+    for (const Timeline& timeline : kTimelines) {
+        SCOPED_TRACE(script.name + ", " + timeline.name);
+        const Outcomes reference = runOnce(script, timeline, true);
+        const Outcomes waiting = runOnce(script, timeline, false);
+        expectSameRun(waiting, reference);
+        EXPECT_LE(waiting.passes, reference.passes);
+    }
+}
+
+TEST(PaceReferenceScripts, AllFoldersAreFound) {
+    EXPECT_GE(allScripts().size(), 20u);
+}
+
+// "scripts/COUNTER.BAS" as "scripts_COUNTER".
+std::string caseName(const ::testing::TestParamInfo<Script>& info) {
+    std::string name = info.param.name.substr(0, info.param.name.size() - 4);
+    for (char& c : name) {
+        if (std::isalnum(static_cast<unsigned char>(c)) == 0) {
+            c = '_';
         }
     }
-    RecordProperty("runs", compared);
-    std::cout << "compared " << scripts.size() << " scripts under " << kTimelines.size()
-              << " timelines\n";
+    return name;
 }
+
+INSTANTIATE_TEST_SUITE_P(Scripts, PaceReference, ::testing::ValuesIn(allScripts()), caseName);
 
 }  // namespace
 }  // namespace dovrin
