@@ -13,6 +13,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/test_drive.h"
@@ -247,36 +248,38 @@ void expectSameRun(const Outcomes& waiting, const Outcomes& reference) {
     }
 }
 
-// One case a script, under every timeline.
-class PaceReference : public ::testing::TestWithParam<Script> {};
+// One case a script and a timeline.
+class PaceReference : public ::testing::TestWithParam<std::tuple<Script, std::size_t>> {};
 
 TEST_P(PaceReference, RunsAsWithEveryPassMade) {
-    const Script& script = GetParam();
-    for (const Timeline& timeline : kTimelines) {
-        SCOPED_TRACE(script.name + ", " + timeline.name);
-        const Outcomes reference = runOnce(script, timeline, true);
-        const Outcomes waiting = runOnce(script, timeline, false);
-        expectSameRun(waiting, reference);
-        EXPECT_LE(waiting.passes, reference.passes);
-    }
+    const Script& script = std::get<0>(GetParam());
+    const Timeline& timeline = kTimelines[std::get<1>(GetParam())];
+    const Outcomes reference = runOnce(script, timeline, true);
+    const Outcomes waiting = runOnce(script, timeline, false);
+    expectSameRun(waiting, reference);
+    EXPECT_LE(waiting.passes, reference.passes);
 }
 
 TEST(PaceReferenceScripts, AllFoldersAreFound) {
     EXPECT_GE(allScripts().size(), 20u);
 }
 
-// "scripts/COUNTER.BAS" as "scripts_COUNTER".
-std::string caseName(const ::testing::TestParamInfo<Script>& info) {
-    std::string name = info.param.name.substr(0, info.param.name.size() - 4);
+// "scripts/COUNTER.BAS" under the second timeline as "scripts_COUNTER_1".
+std::string caseName(const ::testing::TestParamInfo<std::tuple<Script, std::size_t>>& info) {
+    const std::string& file = std::get<0>(info.param).name;
+    std::string name = file.substr(0, file.size() - 4);
     for (char& c : name) {
         if (std::isalnum(static_cast<unsigned char>(c)) == 0) {
             c = '_';
         }
     }
-    return name;
+    return name + "_" + std::to_string(std::get<1>(info.param));
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, PaceReference, ::testing::ValuesIn(allScripts()), caseName);
+INSTANTIATE_TEST_SUITE_P(Scripts, PaceReference,
+                         ::testing::Combine(::testing::ValuesIn(allScripts()),
+                                            ::testing::Range<std::size_t>(0, kTimelines.size())),
+                         caseName);
 
 }  // namespace
 }  // namespace dovrin
