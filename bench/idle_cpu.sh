@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Measures how much of one core the window host uses while the shell has nothing to do: an
-# idle desktop, a script that sleeps, and a script that polls inkey$ in a loop. Each runs
+# idle desktop, a script that sleeps, a script that polls inkey$ in a loop, and the
+# screensaver (started after 3 idle seconds, drawing its 20,000 points a second). Each runs
 # dovrin under Xvfb on a copy of the sample drive and counts its CPU time over 10 s, after
 # the boot is over. A measurement, not a test: it prints the three shares.
 #   bench/idle_cpu.sh [BUILD_FOLDER]     (default: build)
@@ -21,11 +22,15 @@ trap 'rm -rf "$scratch"' EXIT
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
 measure() {
-    local name=$1 boot=$2
+    local name=$1 boot=$2 idle_minutes=${3:-}
     local drive=$scratch/$name
     cp -R examples/drive "$drive"
     mkdir -p "$drive/tmp"
     printf '%b' "$boot" > "$drive/desk/BOOT.BAS"
+    if [ -n "$idle_minutes" ]; then
+        # Line 16 of the sample dovrin.ini holds the idle minutes before the screensaver.
+        sed -i "16s/.*/$idle_minutes/" "$drive/dovrin.ini"
+    fi
     SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 SDL_AUDIODRIVER=dummy \
         xvfb-run -a "$program" --drive "$drive" >/dev/null 2>&1 &
     local runner=$!
@@ -51,3 +56,4 @@ measure() {
 measure "idle desktop" "' Vyro_file boot\r\nend\r\n"
 measure "sleeping script" "' Vyro_file boot\r\nidle\r\nsleep 5\r\ngoto idle\r\n"
 measure "inkey\$ loop" "' Vyro_file boot\r\ndim k\$\r\npoll\r\ninkey\$ k\$\r\ngoto poll\r\n"
+measure "screensaver" "' Vyro_file boot\r\nend\r\n" 0.05

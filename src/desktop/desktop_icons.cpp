@@ -81,8 +81,10 @@ void Shell::showDesktop() {
                                 icon.labelY + 7, kBlack);
         windows.drawText(icon.labelX, icon.labelY, icon.label, kWhite, 0);
     }
-    // The pointer shows for the first time; the main loop starts.
+    // The pointer shows for the first time; the main loop starts, and from now on keys typed
+    // while a script runs are held for it.
     machine.mouse.mouseShow();
+    machine.input.holdKeys(true);
 }
 
 }  // namespace dovrin

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
 
 #include "desktop/shell.h"
 
@@ -17,99 +16,101 @@ constexpr char kTab = 9;
 
 }  // namespace
 
+void Shell::noteStep(Outcome step, int16_t slot, int16_t line) {
+    lastStep_ = step;
+    // A polling loop's round runs from one "inkey$" that found no key to the next. A round
+    // of lines that only order lines (and report no fault), ending on the same "inkey$",
+    // leaves everything as it found it, so the rounds after it repeat it exactly until input
+    // comes or time matters.
+    if (step == Outcome::Poll) {
+        const PollMark mark{slot, line, scripts.faultCount()};
+        repeatingPoll_ = roundControlOnly_ && mark == lastPoll_;
+        lastPoll_ = mark;
+        roundControlOnly_ = true;
+    } else if (roundControlOnly_ && step != Outcome::Rest && !scripts.ordersLinesOnly(slot, line)) {
+        roundControlOnly_ = false;
+    }
+}
+
 void Shell::waitIfIdle() {
-    if (values.programEnded) {
+    if (values.programEnded || everyPass) {
         return;
     }
-    // A pass that changed something is followed by another at once, and so is a key or a
-    // button: the shell waits only after a run of passes that changed nothing.
-    const uint64_t effects = scripts.effectCount();
-    const uint64_t serial = machine.display.frameSerial();
-    const bool quiet = effects == lastEffectCount_ && serial == lastFrameSerial_ &&
-                       values.currentScript == lastScript_;
-    lastEffectCount_ = effects;
-    lastFrameSerial_ = serial;
-    lastScript_ = values.currentScript;
-    if (!quiet) {
-        quietPasses_ = 0;
-        recentCount_ = 0;
-        return;
-    }
-    // Even a "sleep" or an "input" waits only after this run of quiet passes, a fraction of a
-    // millisecond, so that a computing script pays for no more than these tests.
-    if (quietPasses_ < kQuietPassesBeforeIdle) {
-        ++quietPasses_;
-        return;
-    }
-    if (values.currentScript >= 1 && values.currentScript <= ScriptEngine::kSlots) {
-        if (recentCount_ == kRecentLines) {
-            std::copy(recentLines_.begin() + 1, recentLines_.end(), recentLines_.begin());
-            --recentCount_;
-        }
-        recentLines_[static_cast<std::size_t>(recentCount_++)] =
-            scripts.slots[static_cast<std::size_t>(values.currentScript)].programCounter;
-    }
+    // A key or a button is work for the next pass, and so is a key held with no script to
+    // read it (the script ended in this pass), which is handed over now.
     if (!values.lastKey.empty() || values.mouseButtons != 0 || machine.input.keyPending()) {
         return;
     }
-
-    const ScriptWait wait = scripts.nextWait();
-    std::optional<double> pollingWait;
-    if (wait.kind == ScriptWait::Kind::Busy) {
-        pollingWait = pollingWaitSeconds();
-        if (!pollingWait) {
-            return;
-        }
+    if (machine.input.keyHeld() && !scriptCurrent()) {
+        deliverHeldKeys();
+        return;
     }
-    const double now = machine.clock.monotonicSeconds();
     double wake = std::numeric_limits<double>::infinity();
-    switch (wait.kind) {
-        case ScriptWait::Kind::Nothing:
+    switch (lastStep_) {
+        case Outcome::Rest:
             break;
-        case ScriptWait::Kind::Until:
-            wake = wait.monotonicSeconds;
+        case Outcome::Wait:
+            if (values.currentScript < 1 || values.currentScript > ScriptEngine::kSlots) {
+                return;
+            }
+            wake = waitingPassWake(scripts.slots[static_cast<std::size_t>(values.currentScript)]);
             break;
-        case ScriptWait::Kind::Busy:
-            wake = now + *pollingWait;
+        case Outcome::Poll:
+            // A key held for the script's "inkey$" is handed over as the loop reaches it.
+            if (!repeatingPoll_ || machine.input.keyHeld()) {
+                return;
+            }
+            wake = machine.input.stampSeconds() + kPollingIdleSeconds;
             break;
+        case Outcome::Advance:
+        case Outcome::Stay:
+            return;
     }
+    if (machine.input.keyHeld()) {
+        wake = std::min(wake, machine.input.oldestHeldSeconds() + kLongestKeyHoldSeconds);
+    }
+    // Read without the cost of a poll, so that the passes after the wait fall where the
+    // passes of a shell that never waits would.
+    const double now = machine.input.stampSeconds();
     wake = std::min(wake, screensaverDeadline(now));
     if (!(wake > now)) {
         return;
     }
     ++idleWaits_;
-    machine.clock.beforeWait();
-    machine.host.waitUntil(wake);
+    machine.clock.idleUntil(wake);
 }
 
-std::optional<double> Shell::pollingWaitSeconds() const {
-    // A key that arrives during the wait is taken by the next pass's keyboard poll and seen
-    // by the statement of the pass after it. A polling loop repeats its lines, so the line
-    // after the one that runs next is known from the loop's last round: the loop waits once
-    // a round, where that line is its "inkey$", for the idle time of the whole round, so that
-    // a key is never lost to the wait. A loop without an "inkey$" reads no key and waits
-    // after every pass.
-    if (recentCount_ == 0) {
-        return std::nullopt;
+double Shell::waitingPassWake(const ScriptSlot& slot) {
+    // The passes that a shell making every pass would make meanwhile are alike: each costs
+    // as long as this one and reads the clock at the same point of the pass. The wait ends
+    // when the first of them to read the clock at or past the deadline would begin.
+    const double passSeconds = machine.input.stampSeconds() - passStartSeconds_;
+    if (!(passSeconds > 0)) {
+        return slot.wakeSeconds;
     }
-    const int16_t next = recentLines_[static_cast<std::size_t>(recentCount_ - 1)];
-    bool pollsKeys = false;
-    int lastSeen = -1;  // the latest earlier place of `next`
-    for (int i = 0; i < recentCount_; ++i) {
-        const int16_t line = recentLines_[static_cast<std::size_t>(i)];
-        pollsKeys = pollsKeys || scripts.isKeyPoll(line);
-        if (i + 1 < recentCount_ && line == next) {
-            lastSeen = i;
-        }
+    const double passes =
+        std::max(1.0, std::ceil((slot.wakeSeconds - slot.checkedSeconds) / passSeconds));
+    return passStartSeconds_ + passes * passSeconds;
+}
+
+bool Shell::scriptCurrent() const {
+    return values.currentScript >= 1 && values.currentScript <= ScriptEngine::kSlots &&
+           scripts.slots[static_cast<std::size_t>(values.currentScript)].lineCount != 0;
+}
+
+void Shell::deliverHeldKeys() {
+    InputPort& input = machine.input;
+    // With no script to read them, keys are handed over at once.
+    if (!scriptCurrent()) {
+        input.releaseHeldKeys(kTypeAheadKeys);
+        return;
     }
-    if (!pollsKeys) {
-        return kPollingIdleSeconds;
+    // A key waits at most kLongestKeyHoldSeconds; one is handed over for the statement that
+    // reads it in the next pass.
+    input.releaseKeysHeldSince(input.stampSeconds() - kLongestKeyHoldSeconds);
+    if (!input.keyPending() && scripts.readsKeyNext()) {
+        input.releaseHeldKeys(1);
     }
-    if (lastSeen < 0 || !scripts.isKeyPoll(recentLines_[static_cast<std::size_t>(lastSeen + 1)])) {
-        return std::nullopt;
-    }
-    const int roundPasses = recentCount_ - 1 - lastSeen;
-    return std::min(kPollingIdleSeconds * roundPasses, kLongestPollingWaitSeconds);
 }
 
 double Shell::screensaverDeadline(double nowSeconds) {
@@ -139,6 +140,7 @@ void Shell::runMainLoop() {
 
 void Shell::mainLoopPass() {
     ++passes_;
+    passStartSeconds_ = machine.input.stampSeconds();
     previousMouseX_ = values.mouseX;
     previousMouseY_ = values.mouseY;
     const MouseStatus mouse = machine.mouse.mouseState();
@@ -146,15 +148,21 @@ void Shell::mainLoopPass() {
     values.mouseY = mouse.y;
     values.mouseButtons = mouse.buttons;
 
-    if (values.currentScript > 0) {
-        scripts.stepScript();
-        // The statement "system" ends the program in the middle of the pass.
-        if (values.programEnded) {
-            return;
-        }
+    // The line the statement runs from; a step that frees its slot ("end") is no quiet line.
+    const int16_t slot = values.currentScript;
+    const int16_t line = slot >= 1 && slot <= ScriptEngine::kSlots
+                             ? scripts.slots[static_cast<std::size_t>(slot)].programCounter
+                             : int16_t{-1};
+    noteStep(slot > 0 ? scripts.stepScript() : Outcome::Rest, slot, line);
+    // The statement "system" ends the program in the middle of the pass.
+    if (values.programEnded) {
+        return;
     }
 
     // A statement therefore sees the key of the previous pass.
+    if (machine.input.keyHeld()) {
+        deliverHeldKeys();
+    }
     machine.keyboard.pollKey(values.lastKey);
     handleKey();
     if (values.programEnded) {
@@ -162,6 +170,7 @@ void Shell::mainLoopPass() {
     }
 
     if (values.mouseButtons != 0 && windows.fullScreenActive == 0) {
+        roundControlOnly_ = false;
         dispatchClick(values.mouseX, values.mouseY, values.mouseButtons);
     }
     machine.frames.offerFrame();

@@ -8,9 +8,10 @@ namespace dovrin {
 
 namespace {
 
-// About 20,000 points a second.
-constexpr int kPointsPerBatch = 200;
-constexpr double kBatchSeconds = 0.01;
+// About 20,000 points a second, in batches of at least 0.01 s: on a host with a display
+// rate, one batch a picture, so that each batch is shown once.
+constexpr double kPointsPerSecond = 20000;
+constexpr double kShortestBatchSeconds = 0.01;
 
 }  // namespace
 
@@ -18,6 +19,11 @@ void Shell::runScreensaver() {
     MouseDriver& mouse = machine.mouse;
     Clock& clock = machine.clock;
     mouse.mouseHide();
+    // Keys end the screensaver at once; none is held for a script.
+    const KeysAtOnce keys(machine.input);
+    const double batchSeconds =
+        std::max(kShortestBatchSeconds, machine.host.frameIntervalSeconds());
+    const int pointsPerBatch = static_cast<int>(std::lround(kPointsPerSecond * batchSeconds));
     // Mode 7 uses the 640x480 range as well; the points off its smaller screen are ignored.
     if (values.displayMode == 12 || values.displayMode == 7) {
         // Without the chunk files the screen could not come back: then nothing is drawn.
@@ -25,11 +31,11 @@ void Shell::runScreensaver() {
             mouse.mouseShow();
             return;
         }
-        // The points come at a steady pace, kPointsPerBatch every kBatchSeconds, whatever the
+        // The points come at a steady pace, a batch every batchSeconds, whatever the
         // machine's speed, and between batches the host waits (a key cuts the wait short).
         double batchEnd = clock.monotonicSeconds();
         for (bool ended = false; !ended;) {
-            for (int point = 0; point < kPointsPerBatch && !ended; ++point) {
+            for (int point = 0; point < pointsPerBatch && !ended; ++point) {
                 const double x = clock.randomUnit() * 640.0;
                 const double y = clock.randomUnit() * 480.0;
                 // Rounding halves to even makes colours 0 and 15 half as frequent as the
@@ -44,7 +50,7 @@ void Shell::runScreensaver() {
             }
             // A host that fell behind by more than a batch starts the pace afresh.
             const double now = clock.monotonicSeconds();
-            batchEnd = std::max(batchEnd + kBatchSeconds, now - kBatchSeconds);
+            batchEnd = std::max(batchEnd + batchSeconds, now - batchSeconds);
             if (batchEnd > now) {
                 clock.sleepSeconds(batchEnd - now);
             }

@@ -44,21 +44,25 @@ public:
     // One pass of the main loop, and the frame it leaves offered to the host.
     void mainLoopPass();
     // After a pass: when nothing can change before input or a deadline (no script, a
-    // "sleep" or an "input" waiting, a script that only polls, the screensaver's start), lets
-    // the host wait until then. run() calls it after every pass; a test that steps passes
-    // itself may leave it out and keep every pass as short as a poll.
+    // "sleep" or an "input" waiting, a polling loop that repeats itself, the screensaver's
+    // start, a held key's latest hand-over), lets the host wait until then. run() calls it after
+    // every pass; a test that steps passes itself may leave it out and keep every pass as short as
+    // a poll.
     void waitIfIdle();
 
     // Main-loop passes made, and the waits they asked the host for.
     uint64_t passes() const { return passes_; }
     uint64_t idleWaits() const { return idleWaits_; }
 
-    // Passes in a row that changed nothing before a polling script counts as idle; the idle
-    // time it is given for each pass of its loop, short enough that nothing that reads the
-    // clock is missed; and the longest single wait of a loop that polls the keyboard.
-    static constexpr int kQuietPassesBeforeIdle = 32;
-    static constexpr double kPollingIdleSeconds = 0.010;
-    static constexpr double kLongestPollingWaitSeconds = 0.050;
+    // The longest wait after a round of a polling loop that repeats itself exactly: only
+    // input or the screensaver could change what it does, and either ends the wait anyway.
+    // And the longest time a typed key is held back for the current script's next statement
+    // that reads keys.
+    static constexpr double kPollingIdleSeconds = 0.1;
+    static constexpr double kLongestKeyHoldSeconds = 0.25;
+
+    // The reference mode: every pass is made and the shell never waits.
+    bool everyPass = false;
 
     ExitReason exitReason() const { return exitReason_; }
 
@@ -122,19 +126,30 @@ private:
     int16_t previousMouseY_ = 0;
     uint64_t passes_ = 0;
     uint64_t idleWaits_ = 0;
-    // What the last pass left, to tell a pass that changed nothing.
-    uint64_t lastEffectCount_ = 0;
-    uint64_t lastFrameSerial_ = 0;
-    int16_t lastScript_ = 0;
-    int quietPasses_ = 0;  // passes in a row that changed nothing
-    // The lines that ran next after the latest quiet passes, oldest first, for the phase of
-    // a polling loop's waits (see waitIfIdle).
-    static constexpr int kRecentLines = 64;
-    std::array<int16_t, kRecentLines> recentLines_{};
-    int recentCount_ = 0;
-    // How long a script that only polls may wait after this pass: nothing when a key that
-    // arrived meanwhile would miss the loop's "inkey$".
-    std::optional<double> pollingWaitSeconds() const;
+    // What the last pass's statement did, for the wait after the pass; and the polling
+    // round in progress: the "inkey$" that found no key last, whether every line since then
+    // only ordered lines, and whether the round that ended on it repeats itself.
+    struct PollMark {
+        int16_t slot = 0;
+        int16_t line = -1;
+        uint64_t faults = 0;  // the faults reported so far
+        bool operator==(const PollMark&) const = default;
+    };
+    Outcome lastStep_ = Outcome::Rest;
+    PollMark lastPoll_;
+    bool roundControlOnly_ = false;
+    bool repeatingPoll_ = false;
+    // `slot` and `line`: where the statement of the step was.
+    void noteStep(Outcome step, int16_t slot, int16_t line);
+    double passStartSeconds_ = 0;  // the host's time when the latest pass began
+    // When the wait for the current script's waiting statement ends.
+    double waitingPassWake(const ScriptSlot& slot);
+    // Hands over the keys held for the current script that are due (see InputPort::holdKeys),
+    // before the pass polls the keyboard; all of them when no script is current.
+    void deliverHeldKeys();
+    // Whether currentScript names a loaded script.
+    bool scriptCurrent() const;
+    static constexpr std::size_t kTypeAheadKeys = InputPort::kTypeAheadCapacity;
 };
 
 }  // namespace dovrin

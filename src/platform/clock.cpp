@@ -25,7 +25,7 @@ double Clock::wrapToDay(double timeOfDay) {
 }
 
 void Clock::sleepSeconds(double seconds) {
-    Host& host = port_.host();
+    const KeysAtOnce keys(port_);
     double deadline =
         seconds > 0 ? port_.monotonicSeconds() + seconds : std::numeric_limits<double>::infinity();
     for (;;) {
@@ -36,19 +36,21 @@ void Clock::sleepSeconds(double seconds) {
         if (port_.monotonicSeconds() >= deadline) {
             return;
         }
-        beforeWait();
-        host.waitUntil(deadline);
+        idleUntil(deadline);
     }
 }
 
 void Clock::waitUntil(double deadlineSeconds) {
-    Host& host = port_.host();
+    const KeysAtOnce keys(port_);
+    statementWaitUntil(deadlineSeconds);
+}
+
+void Clock::statementWaitUntil(double deadlineSeconds) {
     while (port_.monotonicSeconds() < deadlineSeconds) {
-        // Keys typed meanwhile go to the type-ahead buffer, so the host has nothing pending
-        // and can wait the whole way.
+        // Keys typed meanwhile go to the type-ahead buffer or are held, so the host has
+        // nothing pending and can wait the whole way.
         port_.pump();
-        beforeWait();
-        host.waitUntil(deadlineSeconds);
+        idleUntil(deadlineSeconds);
     }
 }
 

@@ -16,6 +16,8 @@ namespace dovrin {
 class WaitObserver {
 public:
     virtual void beforeWait() = 0;
+    // A script waits for the vertical retrace, the moment at which its picture is whole.
+    virtual void atRetrace() = 0;
 
 protected:
     ~WaitObserver() = default;
@@ -105,12 +107,31 @@ public:
     }
 
     // Returns after the given seconds or at the first key, whichever comes first; 0 or less
-    // waits for a key. The key stays pending.
+    // waits for a key. The key stays pending. Keys held back by the input port are handed
+    // over when the wait begins, and keys typed during it arrive at once.
     void sleepSeconds(double seconds);
 
     // Waits until the monotonic deadline, ignoring keys (the host may return early on input;
-    // this keeps waiting).
+    // this keeps waiting). Keys arrive at once, as in sleepSeconds.
     void waitUntil(double deadlineSeconds);
+
+    // The wait inside a statement that a script asked for (the display's retrace, music in
+    // the foreground): like waitUntil, but keys held back stay held.
+    void statementWaitUntil(double deadlineSeconds);
+
+    // The main loop's wait: returns at the deadline or when input is pending, whichever comes
+    // first (the host may return earlier still). Waits go to the host through here alone.
+    void idleUntil(double deadlineSeconds) {
+        beforeWait();
+        port_.host().waitUntil(deadlineSeconds);
+    }
+
+    // Tells the observer that a script waits for the display's vertical retrace.
+    void atRetrace() {
+        if (observer_ != nullptr) {
+            observer_->atRetrace();
+        }
+    }
 
     // The next value of a fixed sequence in [0, 1), the same on every start (a 24-bit linear
     // congruential generator, see clock.cpp).

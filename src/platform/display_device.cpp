@@ -289,8 +289,9 @@ uint8_t DisplayDevice::readStatusPort() {
 void DisplayDevice::waitVerticalRetrace() {
     // The loop only repeats when a host's wait returns before the deadline; each pass
     // re-reads the clock, which never goes back, so it ends at the next blank.
+    clock_.atRetrace();
     while ((readStatusPort() & 0x08) == 0) {
-        clock_.waitUntil(blankStartOfFrame(clock_.monotonicSeconds()));
+        clock_.statementWaitUntil(blankStartOfFrame(clock_.monotonicSeconds()));
     }
 }
 

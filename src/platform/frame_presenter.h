@@ -25,13 +25,15 @@ public:
     // Offers the frame when the picture or the pointer changed since the last offer, and the
     // host's frame interval has passed (a held-back change goes out in a later pass or before
     // the next wait).
+    // A script that has waited for the retrace lately draws its pictures between retraces:
+    // its changes are offered at the retrace (and before a wait) alone, never half-drawn.
     void offerFrame() {
         if (unchanged()) {
             return;
         }
         if (frameIntervalSeconds_ > 0) {
             const double now = port_.monotonicSeconds();
-            if (now < nextOfferSeconds_) {
+            if (now < nextOfferSeconds_ || now < retracePacedUntilSeconds_) {
                 return;
             }
             nextOfferSeconds_ = now + frameIntervalSeconds_;
@@ -43,6 +45,13 @@ public:
         if (!unchanged()) {
             offer();
         }
+    }
+
+    void atRetrace() override {
+        if (frameIntervalSeconds_ > 0) {
+            retracePacedUntilSeconds_ = port_.stampSeconds() + kRetracePacedSeconds;
+        }
+        beforeWait();
     }
 
     // How many frames were offered since the start.
@@ -68,6 +77,9 @@ private:
     uint64_t framesOffered_ = 0;
     double frameIntervalSeconds_;  // the host's; 0 offers every change at once
     double nextOfferSeconds_ = 0;  // monotonic time before which a change is held back
+    // How long after a retrace wait the pass's own offers stay held back.
+    static constexpr double kRetracePacedSeconds = 0.25;
+    double retracePacedUntilSeconds_ = 0;
 };
 
 }  // namespace dovrin

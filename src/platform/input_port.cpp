@@ -25,15 +25,40 @@ KeyStroke InputPort::takeKey() {
     return key;
 }
 
+void InputPort::releaseHeldKeys(std::size_t count) {
+    for (; count > 0 && !heldKeys_.empty(); --count) {
+        bufferKey(heldKeys_.front().key);
+        heldKeys_.pop_front();
+    }
+}
+
+void InputPort::bufferKey(const KeyStroke& key) {
+    // A full buffer drops the new key, as the BIOS does (it would beep); a held key always
+    // finds room, since it was counted in the buffer.
+    if (typeAhead_.size() < static_cast<std::size_t>(kTypeAheadCapacity)) {
+        typeAhead_.push_back(key);
+    } else {
+        host_.keyDropped(key);
+    }
+}
+
 void InputPort::apply(const InputEvent& event) {
+    constexpr uint8_t kEscape = 27;
+    constexpr uint8_t kTab = 9;
     switch (event.kind) {
         case InputKind::Key:
-            // A full buffer drops the new key, as the BIOS does (it would beep).
-            if (typeAhead_.size() < static_cast<std::size_t>(kTypeAheadCapacity)) {
-                typeAhead_.push_back(event.key);
-            } else {
-                host_.keyDropped(event.key);
+            if (holding_ && event.key.code != kEscape && event.key.code != kTab) {
+                // Held keys count as keys in the buffer, which drops a key when full.
+                if (typeAhead_.size() + heldKeys_.size() <
+                    static_cast<std::size_t>(kTypeAheadCapacity)) {
+                    heldKeys_.push_back({event.key, stampSeconds()});
+                } else {
+                    host_.keyDropped(event.key);
+                }
+                break;
             }
+            releaseHeldKeys(heldKeys_.size());
+            bufferKey(event.key);
             break;
         case InputKind::MouseMove:
             mouseX_ = std::clamp<int16_t>(event.x, 0, kMaxPointerX);

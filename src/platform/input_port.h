@@ -30,6 +30,35 @@ public:
     }
 
     bool keyPending() const { return !typeAhead_.empty(); }
+
+    // Keys held back: while holding, a typed key waits outside the type-ahead buffer, with the
+    // time it came, until the shell hands it over (the main loop keeps a key for the moment
+    // its script reads keys). Escape and Tab are never held: they hand the held keys over
+    // first and then enter the buffer themselves, so keys keep their order. Turning the hold
+    // off hands every held key over.
+    void holdKeys(bool hold) {
+        if (!hold) {
+            releaseHeldKeys(heldKeys_.size());
+        }
+        holding_ = hold;
+    }
+    bool holdingKeys() const { return holding_; }
+    bool keyHeld() const { return !heldKeys_.empty(); }
+    // The time the oldest held key came; call only when keyHeld().
+    double oldestHeldSeconds() const { return heldKeys_.front().arrivedSeconds; }
+    // Moves up to `count` of the oldest held keys into the type-ahead buffer.
+    void releaseHeldKeys(std::size_t count);
+    // Moves the keys held since `seconds` or longer into the type-ahead buffer.
+    void releaseKeysHeldSince(double seconds) {
+        while (!heldKeys_.empty() && heldKeys_.front().arrivedSeconds <= seconds) {
+            releaseHeldKeys(1);
+        }
+    }
+    // The host's time for a stamp or a test of the held keys, without the cost of a poll
+    // on a virtual clock.
+    double stampSeconds() {
+        return quiet_ != nullptr ? quiet_->nowSeconds : host_.monotonicSeconds();
+    }
     // Takes the oldest buffered key; call only when keyPending().
     KeyStroke takeKey();
 
@@ -51,14 +80,39 @@ private:
     bool pollQuietly() { return quiet_ != nullptr && quiet_->pollQuietly(); }
     void pumpHost();
     void apply(const InputEvent& event);
+    // Puts a key into the type-ahead buffer, or drops it when the buffer is full.
+    void bufferKey(const KeyStroke& key);
 
     Host& host_;
     QuietClock* quiet_;  // nullptr when the host has none
     std::deque<KeyStroke> typeAhead_;
+    struct HeldKey {
+        KeyStroke key;
+        double arrivedSeconds = 0;
+    };
+    std::deque<HeldKey> heldKeys_;  // with typeAhead_, at most kTypeAheadCapacity
+    bool holding_ = false;
     int16_t mouseX_ = 0;
     int16_t mouseY_ = 0;
     uint16_t mouseButtons_ = 0;
     uint16_t buttonPresses_ = 0;  // buttons pressed since takeButtonPresses
+};
+
+// While it lives, the keys that the input port held back are handed over and new keys go
+// straight into the buffer: for the waits inside the shell's own sequences, which read keys
+// themselves or leave them to the next pass.
+class KeysAtOnce {
+public:
+    explicit KeysAtOnce(InputPort& port) : port_(port), held_(port.holdingKeys()) {
+        port_.holdKeys(false);
+    }
+    ~KeysAtOnce() { port_.holdKeys(held_); }
+    KeysAtOnce(const KeysAtOnce&) = delete;
+    KeysAtOnce& operator=(const KeysAtOnce&) = delete;
+
+private:
+    InputPort& port_;
+    bool held_;
 };
 
 }  // namespace dovrin

@@ -63,7 +63,7 @@ void SoundDevice::queueNotes(std::span<const MusicNote> notes) {
     }
     queueEndSeconds_ = start;
     if (lastForegroundStart) {
-        clock_.waitUntil(*lastForegroundStart);
+        clock_.statementWaitUntil(*lastForegroundStart);
     }
 }
 

@@ -12,6 +12,7 @@ ScriptEngine::ScriptEngine(Machine& machine, WindowManager& windows, SharedValue
 
 void ScriptEngine::reportFault(const Statement& statement, std::string_view text,
                                std::string_view name, FaultDisplay display) {
+    ++faults_;
     if (display == FaultDisplay::OnScreen) {
         machine_.display.printText(text, LineEnd::Yes);
     }

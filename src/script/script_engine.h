@@ -22,25 +22,25 @@ struct WindowSlot;
 // Whether text printed at a window's text cursor ends its line.
 enum class CursorLineEnd { Yes, No };
 
-// How a statement ends: the program counter moves on one line, or stays where the statement
-// left it.
-enum class Outcome { Advance, Stay };
+// How a statement ends, which is what the script does next:
+//   Advance  the program counter moves on one line;
+//   Stay     it stays where the statement left it, and the next pass runs that line at once;
+//   Wait     it stays, and the line has nothing to do before the monotonic deadline the
+//            statement kept in its slot (ScriptSlot::wakeSeconds): a "sleep", the caret of an
+//            "input". A statement that read the clock at `now` says "wait until T" with
+//            `return waitUntil(now, T);`;
+//   Poll     it moves on after an "inkey$" that found no key;
+//   Rest     (the stepper's alone) no statement ran: no script, or one resting on an empty line.
+enum class Outcome : uint8_t { Advance, Poll, Stay, Wait, Rest };
 
 // Whether a fault is printed at the display's text cursor as well as reported to the host;
 // the faults that the screen never showed (a window refused) reach the host alone.
 enum class FaultDisplay { OnScreen, HostOnly };
 
-// Whether a statement of a keyword always changes something (StepEffect::Changes), or may
-// only move the program counter and counts its own changes (StepEffect::MayBeQuiet).
-enum class StepEffect : uint8_t { Changes, MayBeQuiet };
-
-// What the current script does until input arrives: nothing at all (no script, or one
-// resting on an empty line), nothing until a monotonic time (a "sleep", the caret of an
-// "input"), or work that cannot wait.
-struct ScriptWait {
-    enum class Kind { Nothing, Until, Busy } kind = Kind::Busy;
-    double monotonicSeconds = 0;  // for Until
-};
+// What a statement of a keyword does besides moving the program counter: it may change
+// anything (Changes), it reads the key of the pass before (ReadsKeys: "inkey$", "input"), or it
+// only orders the lines (ControlOnly: "if", "goto", and the lines without a handler).
+enum class StepEffect : uint8_t { Changes, ReadsKeys, ControlOnly };
 
 class ScriptEngine {
 public:
@@ -60,22 +60,23 @@ public:
     int findIntVariable(int slot, std::string_view name) const;
     int findStringVariable(int slot, std::string_view name) const;
 
-    // Executes one statement of slot currentScript (1-5).
-    void stepScript();
+    // Executes one statement of slot currentScript (1-5) and says how it ended.
+    Outcome stepScript();
 
-    // Counts the statements that changed something a script can observe (a variable, the
-    // screen, a file, a tone, the window or slot tables). Statements that only move the
-    // program counter (labels, "if", "goto", a "sleep" not yet due, an "inkey$" that stores
-    // what its variable already held, an "input" still waiting for its key) leave it alone, so that
-    // the desktop can tell a script that only polls. Drawing is counted by the display's frame
-    // serial instead.
-    uint64_t effectCount() const { return effects_; }
+    // Whether line `line` of slot `slot` only orders the lines (a label, a comment, "if",
+    // "goto"), changing nothing else a script can observe unless it reports a fault.
+    bool ordersLinesOnly(int slot, int16_t line) const {
+        return slot >= 1 && slot <= kSlots && line >= 0 && line < ScriptSlot::kLines &&
+               programs_[static_cast<std::size_t>(slot)][static_cast<std::size_t>(line)].effect ==
+                   StepEffect::ControlOnly;
+    }
 
-    // What the current script will do in the next passes if no input arrives, for the main
-    // loop's decision to let the host wait (see ScriptWait).
-    ScriptWait nextWait();
-    // Whether line `line` of the current script is an "inkey$" that has run before.
-    bool isKeyPoll(int16_t line) const;
+    // The faults that statements reported so far.
+    uint64_t faultCount() const { return faults_; }
+
+    // Whether the statement that the current script runs in the next pass reads the key
+    // ("inkey$", "input"), so that a key held back for it is handed over now.
+    bool readsKeyNext() const;
 
     // Token n as a number, or the value of the current script's integer variable of that name.
     int16_t numericArgument(const Statement& statement, int n) const;
@@ -92,7 +93,7 @@ public:
     // Where the language reference lists a keyword.
     enum class KeywordGroup : uint8_t { Core, Drawing, Text, Sound, Windows, Accepted };
     // One entry of the keyword table: the word, its handler (nullptr for the words that are
-    // accepted and do nothing) and whether the statement always changes something; and for
+    // accepted and do nothing) and what the statement does besides moving on; and for
     // the people who write scripts (the checker, the reference's tables, the language server
     // and the editors' syntax files all read these): the arguments as the reference writes
     // them, an optional one in brackets; what the statement does, in one line; an example
@@ -121,12 +122,14 @@ public:
         return programs_[static_cast<std::size_t>(slot)];
     }
 
-    // Told of every statement just before it runs (the trace of dovrin-headless); nullptr,
-    // the default, for none. The observer must outlive the engine's use of it.
+    // Told of every statement just before it runs (the trace of dovrin-headless), and of how
+    // it ended; nullptr, the default, for none. The observer must outlive the engine's use of
+    // it.
     class StatementObserver {
     public:
         virtual ~StatementObserver() = default;
         virtual void statementRuns(int slot, const ScriptSlot& script, int16_t line) = 0;
+        virtual void statementEnded(Outcome /*outcome*/) {}
     };
     void setStatementObserver(StatementObserver* observer) { observer_ = observer; }
 
@@ -170,8 +173,17 @@ private:
     // The string comparison of "if".
     [[gnu::noinline]] bool stringComparisonHolds(const Statement& statement);
 
+    // A statement that read the clock at `nowSeconds` and waits until a monotonic time:
+    // keeps both in the slot and says so.
+    Outcome waitUntil(double nowSeconds, double deadlineSeconds) {
+        ScriptSlot& slot = currentSlot();
+        slot.checkedSeconds = nowSeconds;
+        slot.wakeSeconds = deadlineSeconds;
+        return Outcome::Wait;
+    }
+
     std::array<std::array<Statement, ScriptSlot::kLines>, kSlots + 1> programs_;
-    uint64_t effects_ = 0;  // see effectCount()
+    uint64_t faults_ = 0;  // see faultCount()
     StatementObserver* observer_ = nullptr;
 
     // Language core.

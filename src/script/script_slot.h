@@ -23,6 +23,11 @@ struct ScriptSlot {
     std::string fileName;     // the DOS name of the script's file, for messages ("BOOT.BAS")
     float sleepStart = 0;     // seconds since midnight when the running "sleep" began; 0 = none
     int16_t inputActive = 0;  // an "input" is collecting keys
+    // The monotonic time before which the waiting statement (a "sleep", the caret of an
+    // "input") has nothing to do, computed once, when the wait begins; and when it last read
+    // the clock.
+    double wakeSeconds = 0;
+    double checkedSeconds = 0;
 };
 
 }  // namespace dovrin

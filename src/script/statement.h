@@ -54,7 +54,7 @@ struct Operand {
 };
 
 class ScriptEngine;
-enum class Outcome;               // script_engine.h
+enum class Outcome : uint8_t;     // script_engine.h
 enum class StepEffect : uint8_t;  // script_engine.h
 
 class Statement {
@@ -94,13 +94,11 @@ public:
     }
 
     // Filled in by the script engine when it reads a script: the keyword's handler (nullptr
-    // for lines that do nothing), whether it always changes something, and for "goto" the
-    // label line, for "if" the matching "end_if" line (kNoTarget when there is none).
+    // for lines that do nothing), what it does besides moving on, and for "goto" the label
+    // line, for "if" the matching "end_if" line (kNoTarget when there is none).
     Handler run = nullptr;
     StepEffect effect{};
     int16_t jumpTarget = kNoTarget;
-    // Set by "inkey$", "input" and "sleep" when they run, for the main loop's idle decisions.
-    mutable bool hasRun = false;
 
 private:
     // Tokens after the last one are the last token; the first few are filled in as copies,

@@ -12,7 +12,8 @@ std::span<const ScriptEngine::Keyword> ScriptEngine::keywords() {
     // Keywords are compared exactly, case included. The words without a handler are accepted
     // and do nothing, like the comment words.
     constexpr StepEffect C = StepEffect::Changes;
-    constexpr StepEffect Q = StepEffect::MayBeQuiet;
+    constexpr StepEffect K = StepEffect::ControlOnly;
+    constexpr StepEffect R = StepEffect::ReadsKeys;
     using G = KeywordGroup;
     static constexpr std::array<Keyword, 39> kTable{{
         {"'", nullptr, C, "[text]", "a comment", "' draws the sun", G::Core},
@@ -23,11 +24,11 @@ std::span<const ScriptEngine::Keyword> ScriptEngine::keywords() {
         {"let", &call<&ScriptEngine::runLet>, C, "x% = a",
          "sets a variable: a number, a sum or difference, rnd, len, a text, a copy or chr$",
          "let n% = n% + 1", G::Core},
-        {"if", &call<&ScriptEngine::runIf>, Q, "a% = b",
+        {"if", &call<&ScriptEngine::runIf>, K, "a% = b",
          "runs the lines up to its end_if only when the comparison (=, > or <) holds", "if n% < 5",
          G::Core},
-        {"end_if", nullptr, Q, "", "ends the block of an if", "end_if", G::Core},
-        {"goto", &call<&ScriptEngine::runGoto>, Q, "label", "continues at the label line",
+        {"end_if", nullptr, K, "", "ends the block of an if", "end_if", G::Core},
+        {"goto", &call<&ScriptEngine::runGoto>, K, "label", "continues at the label line",
          "goto again", G::Core},
         {"end", &call<&ScriptEngine::runEnd>, C, "",
          "closes the focused window and ends the script", "end", G::Core},
@@ -64,12 +65,12 @@ std::span<const ScriptEngine::Keyword> ScriptEngine::keywords() {
          "prints a text or a variable, at the text cursor or, in kind-1 and kind-2 windows, at a "
          "place",
          "print \"Hello, world.\"", G::Text},
-        {"input", &call<&ScriptEngine::runInput>, Q, "prompt v$",
+        {"input", &call<&ScriptEngine::runInput>, R, "prompt v$",
          "shows the prompt and \" ?\", then collects keys until Enter", "input \"Name\" s$",
          G::Text},
-        {"inkey$", &call<&ScriptEngine::runInkey>, Q, "v$",
+        {"inkey$", &call<&ScriptEngine::runInkey>, R, "v$",
          "the key pressed last (empty when none), without waiting", "inkey$ k$", G::Text},
-        {"sleep", &call<&ScriptEngine::runSleep>, Q, "seconds",
+        {"sleep", &call<&ScriptEngine::runSleep>, C, "seconds",
          "waits, fractions included, while the desktop goes on", "sleep 0.5", G::Text},
         {"locate", nullptr, C, "", "accepted; does nothing", "locate", G::Text},
         {"beep", &call<&ScriptEngine::runBeep>, C, "", "a short beep", "beep", G::Sound},
@@ -144,7 +145,7 @@ void ScriptEngine::readScript(const std::array<std::string, ScriptSlot::kLines>&
         Statement statement(lines[i]);
         const Keyword* keyword = keywordOf(statement.token(1));
         statement.run = keyword != nullptr ? keyword->run : nullptr;
-        statement.effect = keyword != nullptr ? keyword->effect : StepEffect::MayBeQuiet;
+        statement.effect = keyword != nullptr ? keyword->effect : StepEffect::ControlOnly;
         program[i] = std::move(statement);
     }
     // The searches of "goto" and "if" look at lines 1 (0 for "if") up to the line count,
@@ -173,35 +174,50 @@ void ScriptEngine::readLines(int slot) {
     }
 }
 
-void ScriptEngine::stepScript() {
+Outcome ScriptEngine::stepScript() {
     const int16_t s = values_.currentScript;
     if (s < 1 || s > kSlots) {
-        return;
+        return Outcome::Rest;
     }
     ScriptSlot& slot = slots[static_cast<std::size_t>(s)];
     const int16_t pc = slot.programCounter;
     if (pc < 0 || pc >= ScriptSlot::kLines) {
-        return;  // reads as an empty line: the script rests
+        return Outcome::Rest;  // reads as an empty line: the script rests
     }
     const Statement& statement =
         programs_[static_cast<std::size_t>(s)][static_cast<std::size_t>(pc)];
     if (statement.text().empty()) {
-        return;  // the script rests on this line
+        return Outcome::Rest;  // the script rests on this line
     }
-    if (observer_ != nullptr) {
-        observer_->statementRuns(s, slot, pc);
+    StatementObserver* const observer = observer_;
+    if (observer != nullptr) [[unlikely]] {
+        observer->statementRuns(s, slot, pc);
     }
     // Comments, accepted words and non-keywords have no handler and advance.
-    if (statement.run != nullptr) {
-        if (statement.effect == StepEffect::Changes) {
-            ++effects_;
-        }
-        if (statement.run(*this, statement) == Outcome::Stay) {
-            return;
-        }
+    const Outcome outcome =
+        statement.run != nullptr ? statement.run(*this, statement) : Outcome::Advance;
+    // Advance and Poll move on, from the value the handler left; line indices stay far below
+    // the 16-bit bound.
+    if (outcome < Outcome::Stay) {
+        slot.programCounter = static_cast<int16_t>(slot.programCounter + 1);
     }
-    // From the value the handler left; line indices stay far below the 16-bit bound.
-    slot.programCounter = static_cast<int16_t>(slot.programCounter + 1);
+    if (observer != nullptr) [[unlikely]] {
+        observer->statementEnded(outcome);
+    }
+    return outcome;
+}
+
+bool ScriptEngine::readsKeyNext() const {
+    const int16_t s = values_.currentScript;
+    if (s < 1 || s > kSlots) {
+        return false;
+    }
+    const int16_t pc = slots[static_cast<std::size_t>(s)].programCounter;
+    if (pc < 0 || pc >= ScriptSlot::kLines) {
+        return false;
+    }
+    return programs_[static_cast<std::size_t>(s)][static_cast<std::size_t>(pc)].effect ==
+           StepEffect::ReadsKeys;
 }
 
 std::string ScriptEngine::stringArgument(const Statement& statement, int n) const {

@@ -106,7 +106,6 @@ Outcome ScriptEngine::runPrint(const Statement& statement) {
 }
 
 Outcome ScriptEngine::runInput(const Statement& statement) {
-    statement.hasRun = true;
     ScriptSlot& slot = currentSlot();
     // The variable is token 9, which on shorter lines is the last token.
     const int intVariable = intVariableOf(statement, 9);
@@ -131,7 +130,7 @@ Outcome ScriptEngine::runInput(const Statement& statement) {
             slot.strVarValues[stringVariable].clear();
         }
         slot.inputActive = 1;
-        ++effects_;
+        slot.wakeSeconds = 0;  // the caret's first test is due at once
     }
 
     const std::string key = values_.lastKey;
@@ -139,19 +138,33 @@ Outcome ScriptEngine::runInput(const Statement& statement) {
     const int16_t caretY = window.textY;
 
     if (key.empty()) {
-        const float now = machine_.clock.secondsSinceMidnight();
+        // One reading of the clock, as the blink test has always made.
+        Clock& clock = machine_.clock;
+        const double nowSeconds = clock.monotonicSeconds();
+        if (nowSeconds < slot.wakeSeconds) {
+            return waitUntil(nowSeconds, slot.wakeSeconds);
+        }
+        const float now = clock.timeOfDayAt(nowSeconds);
         if (Clock::secondsBetween(window.caretClock, now) > kCaretBlinkSeconds) {
             const bool show = window.caretShown == 0;
             windows_.drawText(caretX, caretY, kCaret, show ? 15 : 0, position);
             window.caretShown = show ? 1 : 0;
             window.caretClock = now;
         }
-        return Outcome::Stay;
+        // The caret's next toggle, found once for the whole wait.
+        const float toggled = window.caretClock;
+        const std::optional<double> wake = clock.wakeTime(
+            nowSeconds,
+            [&](float timeOfDay) {
+                return Clock::secondsBetween(toggled, timeOfDay) > kCaretBlinkSeconds;
+            },
+            [&](float nowOfDay) {
+                return kCaretBlinkSeconds - Clock::secondsBetween(toggled, nowOfDay);
+            });
+        return wake ? waitUntil(nowSeconds, *wake) : Outcome::Stay;
     }
 
-    // A key always changes something; waiting for one only blinks the caret, which the
-    // display counts itself.
-    ++effects_;
+    slot.wakeSeconds = 0;
     if (key == kEnter) {
         slot.inputActive = 0;
         windows_.drawText(caretX, caretY, kCaret, 0, position);
@@ -180,111 +193,38 @@ Outcome ScriptEngine::runInput(const Statement& statement) {
 }
 
 Outcome ScriptEngine::runInkey(const Statement& statement) {
-    statement.hasRun = true;
     ScriptSlot& slot = currentSlot();
-    // A poll that finds no key and stores what the variable already held changes nothing.
-    bool changed = !values_.lastKey.empty();
+    const bool found = !values_.lastKey.empty();
     if (const int stringVariable = stringVariableOf(statement, 2); stringVariable != 0) {
-        std::string& value = slot.strVarValues[stringVariable];
-        changed = changed || value != values_.lastKey;
-        value = values_.lastKey;
+        slot.strVarValues[stringVariable] = values_.lastKey;
     }
     if (const int intVariable = intVariableOf(statement, 2); intVariable != 0) {
-        const int16_t value = roundToInt16(numericValue(values_.lastKey));
-        changed = changed || slot.intVarValues[intVariable] != value;
-        slot.intVarValues[intVariable] = value;
+        slot.intVarValues[intVariable] = roundToInt16(numericValue(values_.lastKey));
     }
     values_.lastKey.clear();
-    if (changed) {
-        ++effects_;
-    }
-    return Outcome::Advance;
+    return found ? Outcome::Advance : Outcome::Poll;
 }
 
 Outcome ScriptEngine::runSleep(const Statement& statement) {
-    statement.hasRun = true;
     ScriptSlot& slot = currentSlot();
-    const float now = machine_.clock.secondsSinceMidnight();
-    if (slot.sleepStart == 0) {
-        slot.sleepStart = now;
-    }
-    // Fractions of a second count; the argument is a plain number, never a variable.
-    const double durationSeconds = numericValue(statement.token(2));
-    if (Clock::secondsBetween(slot.sleepStart, now) < durationSeconds) {
-        return Outcome::Stay;
-    }
-    slot.sleepStart = 0;
-    return Outcome::Advance;
-}
-
-bool ScriptEngine::isKeyPoll(int16_t line) const {
-    const int16_t s = values_.currentScript;
-    if (s < 1 || s > kSlots || line < 0 || line >= ScriptSlot::kLines) {
-        return false;
-    }
-    const Statement& statement =
-        programs_[static_cast<std::size_t>(s)][static_cast<std::size_t>(line)];
-    return statement.hasRun && statement.run == &call<&ScriptEngine::runInkey>;
-}
-
-ScriptWait ScriptEngine::nextWait() {
-    constexpr ScriptWait kNothing{ScriptWait::Kind::Nothing, 0};
-    constexpr ScriptWait kBusy{ScriptWait::Kind::Busy, 0};
-    // A wait already over is work for the next pass.
-    const auto waitUntil = [](std::optional<double> wake) {
-        return wake ? ScriptWait{ScriptWait::Kind::Until, *wake}
-                    : ScriptWait{ScriptWait::Kind::Busy, 0};
-    };
-    const int16_t s = values_.currentScript;
-    if (s < 1 || s > kSlots) {
-        return kNothing;
-    }
-    ScriptSlot& slot = slots[static_cast<std::size_t>(s)];
-    const int16_t pc = slot.programCounter;
-    if (pc < 0 || pc >= ScriptSlot::kLines || slot.lines[static_cast<std::size_t>(pc)].empty()) {
-        return kNothing;  // the script rests
-    }
-    const Statement& statement =
-        programs_[static_cast<std::size_t>(s)][static_cast<std::size_t>(pc)];
-    // A line that has not run yet may do anything.
-    if (!statement.hasRun) {
-        return kBusy;
-    }
-
     Clock& clock = machine_.clock;
-    if (statement.run == &call<&ScriptEngine::runSleep>) {
-        if (slot.sleepStart == 0) {
-            return kBusy;  // the sleep begins in the next pass
+    const double nowSeconds = clock.monotonicSeconds();
+    if (slot.sleepStart != 0) {
+        if (nowSeconds < slot.wakeSeconds) {
+            return waitUntil(nowSeconds, slot.wakeSeconds);
         }
-        const double durationSeconds = numericValue(statement.token(2));
-        const float start = slot.sleepStart;
-        return waitUntil(clock.wakeTime(
-            clock.monotonicSeconds(),
-            [&](float timeOfDay) {
-                return !(Clock::secondsBetween(start, timeOfDay) < durationSeconds);
-            },
-            [&](float nowOfDay) {
-                return durationSeconds - Clock::secondsBetween(start, nowOfDay);
-            }));
+        slot.sleepStart = 0;
+        return Outcome::Advance;
     }
-    if (statement.run == &call<&ScriptEngine::runInput>) {
-        const WindowSlot& window = focusedSlot();
-        // A key to take, or the prompt still to print, is work for the next pass.
-        if (!values_.lastKey.empty() ||
-            (slot.inputActive == 0 && window.kind == WindowKind::Text)) {
-            return kBusy;
-        }
-        const float toggled = window.caretClock;
-        return waitUntil(clock.wakeTime(
-            clock.monotonicSeconds(),
-            [&](float timeOfDay) {
-                return Clock::secondsBetween(toggled, timeOfDay) > kCaretBlinkSeconds;
-            },
-            [&](float nowOfDay) {
-                return kCaretBlinkSeconds - Clock::secondsBetween(toggled, nowOfDay);
-            }));
+    // The sleep begins; it is measured on the clock that never goes back, so midnight cannot
+    // stretch it. Fractions of a second count; the argument is a plain number, never a
+    // variable.
+    const double durationSeconds = tokenValue(statement, 2);
+    if (!(durationSeconds > 0)) {
+        return Outcome::Advance;
     }
-    return kBusy;
+    slot.sleepStart = clock.timeOfDayAt(nowSeconds);
+    return waitUntil(nowSeconds, nowSeconds + durationSeconds);
 }
 
 }  // namespace dovrin

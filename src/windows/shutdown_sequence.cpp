@@ -30,6 +30,9 @@ void runShutdownSequence(Machine& machine, ShutdownKind kind) {
     }
     display.setTextCursor(kWaitMessageRow, kWaitMessageColumn, TextCursorShape{true, 0, 7});
     display.printText(kWaitMessage, LineEnd::Yes);
+    // The message is shown while tmp is emptied, and stays on a window host's screen to the
+    // end, since no picture is offered after it.
+    machine.clock.beforeWait();
     emptyTmpFolder(machine);
     display.setDisplayMode(kind == ShutdownKind::SystemStatement ? 0 : 7);
 }
@@ -45,8 +48,8 @@ void emptyTmpFolder(Machine& machine) {
     for (const std::string& name : leftBehind) {
         names += (names.empty() ? "" : ", ") + name;
     }
-    machine.host.showMessage("dovrin: " + std::to_string(leftBehind.size()) +
-                             " file(s) of " + dos.hostPathForMessage(dos.currentPath() + "\\tmp") +
+    machine.host.showMessage("dovrin: " + std::to_string(leftBehind.size()) + " file(s) of " +
+                             dos.hostPathForMessage(dos.currentPath() + "\\tmp") +
                              " could not be deleted and stay behind: " + names);
 }
 

@@ -2,10 +2,12 @@
 // on the mouse and keyboard and SDL's disk audio driver for the speaker. The picture and the
 // tones are checked against dovrin-headless on the same drive. Skipped when xvfb-run or
 // xdotool is missing, unless DOVRIN_REQUIRE_WINDOW_TEST is set (continuous integration).
+#include <gtest/gtest.h>
+#include <png.h>
 #include <sys/wait.h>
 
-#include <gtest/gtest.h>
-
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -41,8 +43,8 @@ using testing::statusThreeProgram;
 struct Sound {
     double startSeconds = 0;
     double durationSeconds = 0;
-    double frequencyHz = 0;    // from the sign changes
-    double squareShare = 0;    // share of its samples within 5% of the peak level
+    double frequencyHz = 0;  // from the sign changes
+    double squareShare = 0;  // share of its samples within 5% of the peak level
 };
 
 std::vector<Sound> findSounds(const std::vector<int16_t>& samples, int peak) {
@@ -118,11 +120,155 @@ bool contains(const std::vector<double>& frequencies, double frequencyHz) {
     return false;
 }
 
-TEST(WindowHostEndToEndTest, ShowsPlaysTakesClicksAndEndsLikeTheHeadlessHost) {
-    if (!haveTool("xvfb-run") || !haveTool("xdotool")) {
-        if (std::getenv("DOVRIN_REQUIRE_WINDOW_TEST") != nullptr) {
-            FAIL() << "xvfb-run and xdotool are needed for the window host's end-to-end test";
+// The screenshots (F12) that a session saved in `dir`, oldest first.
+std::vector<std::filesystem::path> screenshots(const std::filesystem::path& dir) {
+    std::vector<std::filesystem::path> shots;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("dovrin-", 0) == 0 && entry.path().extension() == ".png") {
+            shots.push_back(entry.path());
         }
+    }
+    // Names carry the second, and a number from the second shot of a second on.
+    std::sort(shots.begin(), shots.end(), [](const auto& a, const auto& b) {
+        const std::string x = a.stem().string();
+        const std::string y = b.stem().string();
+        const std::size_t length = std::string("dovrin-YYYYMMDD-HHMMSS").size();
+        const auto number = [&](const std::string& stem) {
+            return stem.size() > length + 1 ? std::stoi(stem.substr(length + 1)) : 1;
+        };
+        return x.substr(0, length) != y.substr(0, length) ? x < y : number(x) < number(y);
+    });
+    return shots;
+}
+
+// The session's shell lines, run under xvfb-run in `dir`; its exit status.
+int runWindowSession(const std::filesystem::path& dir, const TestDrive& drive,
+                     const std::string& hand) {
+    const std::string session =
+        "cd '" + dir.string() +
+        "' || exit 90\n"
+        "SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 SDL_AUDIODRIVER=dummy "
+        "ASAN_OPTIONS=detect_leaks=0 '" DOVRIN_WINDOW_PROGRAM "' --drive '" +
+        drive.root().string() + "' --scale " + std::to_string(kScale) +
+        " >stdout.txt 2>stderr.txt &\n"
+        "pid=$!\n"
+        "window=$(timeout 30 xdotool search --sync --name '^Dovrin$' | head -n 1)\n"
+        "[ -n \"$window\" ] || { kill $pid; exit 91; }\n" +
+        hand +
+        "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done\n"
+        "kill -0 $pid 2>/dev/null && { kill $pid; exit 92; }\n"
+        "wait $pid\n";
+    std::ofstream(dir / "session.sh") << session;
+    return shellStatus("timeout 120 xvfb-run -a -s '-screen 0 1600x1200x24' sh '" +
+                       (dir / "session.sh").string() + "' >/dev/null 2>&1");
+}
+
+bool skipWithoutWindowTools() {
+    if (haveTool("xvfb-run") && haveTool("xdotool")) {
+        return false;
+    }
+    if (std::getenv("DOVRIN_REQUIRE_WINDOW_TEST") != nullptr) {
+        ADD_FAILURE() << "xvfb-run and xdotool are needed for the window host's end-to-end test";
+    }
+    return true;
+}
+
+// The pixels of the picture in the rectangle that have the colour.
+int countColour(const Picture& picture, int left, int top, int right, int bottom,
+                std::array<uint8_t, 3> colour) {
+    int count = 0;
+    for (int y = top; y < bottom && y < picture.height; ++y) {
+        for (int x = left; x < right && x < picture.width; ++x) {
+            const std::size_t at = (static_cast<std::size_t>(y) * picture.width + x) * 3;
+            count += picture.rgb[at] == colour[0] && picture.rgb[at + 1] == colour[1] &&
+                     picture.rgb[at + 2] == colour[2];
+        }
+    }
+    return count;
+}
+
+// Twenty keys typed 0.3 s apart into a six-line inkey$ loop paced by "sleep 0.05" all show in
+// its window, as in the headless host; then 30 screenshots of the sample BOUNCE.BAS, taken
+// while it moves, all show its ball whole.
+TEST(WindowHostEndToEndTest, TypedKeysAllArriveAndAMovingPictureIsAlwaysWhole) {
+    if (skipWithoutWindowTools()) {
+        GTEST_SKIP() << "xvfb-run or xdotool is missing: the window host's end-to-end test "
+                        "is skipped";
+    }
+    const std::string keys = "abcdefghijklmnopqrst";
+    TestDrive drive;
+    drive.writeBootScript({"' Vyro_file keys", "newwin 0 10 10 Keys", "dim k$", "top", "sleep 0.05",
+                           "inkey$ k$", "if k$ = \"\"", "goto top", "end_if", "print k$;",
+                           "goto top"});
+    std::filesystem::copy(
+        std::filesystem::path(DOVRIN_SOURCE_DIR) / "examples" / "drive" / "desk" / "BOUNCE.BAS",
+        drive.root() / "desk" / "BOUNCE.BAS");
+    TempFolder work;
+    const std::filesystem::path dir = work.path();
+
+    work.writeFile("timeline.txt", "wait 12\ntype " + keys + "\nwait 1\npng " +
+                                       (dir / "headless.png").string() + "\nstate " +
+                                       (dir / "typed.json").string() + "\n");
+    shellStatus(std::string("'") + DOVRIN_HEADLESS_PROGRAM + "' --drive '" + drive.root().string() +
+                "' --type-interval 0.3 --events '" + (dir / "timeline.txt").string() +
+                "' 2>/dev/null");
+    std::optional<Picture> expected = readPng(dir / "headless.png");
+    ASSERT_TRUE(expected) << "the headless run wrote no picture";
+    // Every key moved the text cursor on by a cell of 8 pixels.
+    std::ifstream typedState(dir / "typed.json");
+    ASSERT_TRUE(typedState) << "the headless run wrote no state";
+    EXPECT_EQ(nlohmann::json::parse(typedState)["windows"][1]["textX"], 10 + 8 * 20);
+
+    const auto windowPoint = [](int screen) { return std::to_string(screen * kScale + 1); };
+    const std::string hand =
+        "sleep 11\n"
+        "xdotool mousemove --window \"$window\" " +
+        windowPoint(kPointerX) + " " + windowPoint(kPointerY) +
+        "\n"
+        "sleep 0.5\n"
+        "xdotool type --window \"$window\" --delay 300 " +
+        keys +
+        "\n"
+        "sleep 1\n"
+        "xdotool key F12\n"
+        "sleep 0.5\n"
+        "xdotool mousemove --window \"$window\" " +
+        windowPoint(kIconX) + " " + windowPoint(kIconY) +
+        " click 1\n"
+        "sleep 1.5\n"
+        "for i in $(seq 30); do xdotool key F12; sleep 0.1; done\n"
+        "sleep 4\n"
+        "xdotool key Escape\n"
+        "sleep 1\n"
+        "xdotool key Escape\n";
+    ASSERT_EQ(runWindowSession(dir, drive, hand), 0)
+        << "the session ended badly; the program wrote:\n"
+        << work.readFile("stderr.txt");
+    const std::vector<std::filesystem::path> shots = screenshots(dir);
+    ASSERT_EQ(shots.size(), 31u) << work.readFile("stdout.txt");
+
+    // The keys' window, away from the pointer, as the headless host shows it.
+    std::optional<Picture> typed = readPng(shots.front());
+    ASSERT_TRUE(typed);
+    ASSERT_EQ(typed->width, expected->width);
+    const std::array<uint8_t, 3> white{255, 255, 255};
+    EXPECT_EQ(countColour(*typed, 0, 0, 400, 300, white),
+              countColour(*expected, 0, 0, 400, 300, white))
+        << "the typed keys differ from the headless host's";
+
+    // The ball: yellow, of a radius of 10, inside the Bounce window at (260, 10).
+    const std::array<uint8_t, 3> yellow{255, 255, 85};
+    for (std::size_t i = 1; i < shots.size(); ++i) {
+        std::optional<Picture> shot = readPng(shots[i]);
+        ASSERT_TRUE(shot);
+        EXPECT_GT(countColour(*shot, 260, 10, 600, 220, yellow), 200)
+            << "screenshot " << i << " (" << shots[i].filename() << ") shows no whole ball";
+    }
+}
+
+TEST(WindowHostEndToEndTest, ShowsPlaysTakesClicksAndEndsLikeTheHeadlessHost) {
+    if (skipWithoutWindowTools()) {
         GTEST_SKIP() << "xvfb-run or xdotool is missing: the window host's end-to-end test "
                         "is skipped";
     }
@@ -134,11 +280,11 @@ TEST(WindowHostEndToEndTest, ShowsPlaysTakesClicksAndEndsLikeTheHeadlessHost) {
 
     // The headless run: the picture at second 12, once the boot (its waits included) is over
     // and the desktop is still, then the click on the icon.
-    work.writeFile("timeline.txt",
-                   "wait 12\npng " + (dir / "headless.png").string() + "\nstate " +
-                       (dir / "before.json").string() + "\nmove " + std::to_string(kIconX) +
-                       " " + std::to_string(kIconY) + "\nclick left " +
-                       std::to_string(kIconX) + " " + std::to_string(kIconY) + "\nwait 3\n");
+    work.writeFile("timeline.txt", "wait 12\npng " + (dir / "headless.png").string() + "\nstate " +
+                                       (dir / "before.json").string() + "\nmove " +
+                                       std::to_string(kIconX) + " " + std::to_string(kIconY) +
+                                       "\nclick left " + std::to_string(kIconX) + " " +
+                                       std::to_string(kIconY) + "\nwait 3\n");
     const std::string headless = std::string("'") + DOVRIN_HEADLESS_PROGRAM + "' --drive '" +
                                  drive.root().string() + "' --events '" +
                                  (dir / "timeline.txt").string() + "' --tones '" +
@@ -153,23 +299,29 @@ TEST(WindowHostEndToEndTest, ShowsPlaysTakesClicksAndEndsLikeTheHeadlessHost) {
     // click, then Escape. Window points are taken in the middle of the screen pixel.
     const auto windowPoint = [](int screen) { return std::to_string(screen * kScale + 1); };
     const std::string session =
-        "cd '" + dir.string() + "' || exit 90\n"
+        "cd '" + dir.string() +
+        "' || exit 90\n"
         "SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 SDL_AUDIODRIVER=disk "
-        "SDL_DISKAUDIOFILE='" + (dir / "audio.raw").string() + "' ASAN_OPTIONS=detect_leaks=0 "
-        "'" DOVRIN_WINDOW_PROGRAM "' --drive '" + drive.root().string() + "' --scale " +
-        std::to_string(kScale) + " --volume " + std::to_string(kVolumePercent) +
+        "SDL_DISKAUDIOFILE='" +
+        (dir / "audio.raw").string() +
+        "' ASAN_OPTIONS=detect_leaks=0 "
+        "'" DOVRIN_WINDOW_PROGRAM "' --drive '" +
+        drive.root().string() + "' --scale " + std::to_string(kScale) + " --volume " +
+        std::to_string(kVolumePercent) +
         " >stdout.txt 2>stderr.txt &\n"
         "pid=$!\n"
         "window=$(timeout 30 xdotool search --sync --name '^Dovrin$' | head -n 1)\n"
         "[ -n \"$window\" ] || { kill $pid; exit 91; }\n"
         "sleep 11\n"
-        "xdotool mousemove --window \"$window\" " + windowPoint(kPointerX) + " " +
-        windowPoint(kPointerY) + "\n"
+        "xdotool mousemove --window \"$window\" " +
+        windowPoint(kPointerX) + " " + windowPoint(kPointerY) +
+        "\n"
         "sleep 1\n"
         "xdotool key F12\n"
         "sleep 1\n"
-        "xdotool mousemove --window \"$window\" " + windowPoint(kIconX) + " " +
-        windowPoint(kIconY) + " click 1\n"
+        "xdotool mousemove --window \"$window\" " +
+        windowPoint(kIconX) + " " + windowPoint(kIconY) +
+        " click 1\n"
         "sleep 3\n"
         "xdotool key Escape\n"
         "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done\n"
@@ -196,14 +348,13 @@ TEST(WindowHostEndToEndTest, ShowsPlaysTakesClicksAndEndsLikeTheHeadlessHost) {
     std::optional<Picture> expected = readPng(dir / "headless.png");
     ASSERT_TRUE(windowPicture && expected);
     if (before["mouse"]["visible"].get<bool>()) {
-        forEachPointerPixel(kPointerX, kPointerY, expected->width, expected->height,
-                            [&](int x, int y, PointerInk ink) {
-                                const uint8_t level = ink == PointerInk::Outline ? 0 : 255;
-                                const std::size_t at =
-                                    (static_cast<std::size_t>(y) * expected->width + x) * 3;
-                                expected->rgb[at] = expected->rgb[at + 1] =
-                                    expected->rgb[at + 2] = level;
-                            });
+        forEachPointerPixel(
+            kPointerX, kPointerY, expected->width, expected->height,
+            [&](int x, int y, PointerInk ink) {
+                const uint8_t level = ink == PointerInk::Outline ? 0 : 255;
+                const std::size_t at = (static_cast<std::size_t>(y) * expected->width + x) * 3;
+                expected->rgb[at] = expected->rgb[at + 1] = expected->rgb[at + 2] = level;
+            });
     }
     ASSERT_EQ(windowPicture->width, expected->width);
     ASSERT_EQ(windowPicture->height, expected->height);

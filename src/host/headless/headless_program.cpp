@@ -23,7 +23,8 @@ namespace dovrin {
 const char* const kHeadlessUsage =
     "usage: dovrin-headless [--drive DIR] [--events FILE] [--boot FILE] [--start-time SECONDS]\n"
     "                       [--max-time SECONDS] [--type-interval SECONDS] [--no-mouse]\n"
-    "                       [--keep-tmp] [--state FILE] [--frame FILE] [--png FILE] [--pointer]\n"
+    "                       [--keep-tmp] [--every-pass] [--state FILE] [--frame FILE]\n"
+    "                       [--png FILE] [--pointer]\n"
     "                       [--tones FILE] [--wav FILE] [--gif FILE] [--gif-interval SECONDS]\n"
     "                       [--trace FILE] [--trace-limit LINES]\n"
     "                       [--run-programs] [--runner PROGRAM] [--allow-host-programs]\n"
@@ -44,6 +45,8 @@ const char* const kHeadlessHelp =
     "  --no-mouse             start without a mouse driver (default: a mouse is present)\n"
     "  --keep-tmp             leave the backing files in tmp after a stopped run\n"
     "                         (default: tmp is emptied as the shutdown does)\n"
+    "  --every-pass           the reference mode: make every main-loop pass and never wait,\n"
+    "                         as a shell that waits must behave (default: off)\n"
     "  --state FILE           the state as JSON at the end (default: none)\n"
     "  --frame FILE           the screen as a PGM of palette indices at the end (default: none)\n"
     "  --png FILE             the screen as a colour PNG at the end (default: none)\n"
@@ -151,6 +154,7 @@ std::optional<HeadlessArguments> parseHeadlessArguments(const std::vector<std::s
         }
         bool* flag = option == "--no-mouse" ? &arguments.hostOptions.mousePresent
                      : option == "--keep-tmp" ? &arguments.keepTmp
+                     : option == "--every-pass" ? &arguments.everyPass
                      : option == "--pointer"  ? &arguments.drawPointer
                      : option == "--run-programs" ? &arguments.runPrograms
                      : option == "--allow-host-programs" ? &arguments.allowHostPrograms
@@ -293,6 +297,7 @@ int runHeadless(const HeadlessArguments& arguments) {
     std::ofstream traceOut;
     std::optional<ScriptTrace> trace;
     Shell shell(host, drive);
+    shell.everyPass = arguments.everyPass;
     if (arguments.bootFile) {
         shell.bootScriptName = std::filesystem::path(*arguments.bootFile).filename().string();
     }

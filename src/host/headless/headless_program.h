@@ -37,6 +37,7 @@ struct HeadlessArguments {
     bool runPrograms = false;
     std::optional<std::string> runner;
     bool allowHostPrograms = false;
+    bool everyPass = false;  // --every-pass: the reference mode, every pass made, no waits
 };
 
 // Exit statuses of the program. A run that the shell ended itself (shutdown, no mouse) and
