@@ -206,9 +206,15 @@ private:
     // Moves the text area of the focused window up one line and clears the bottom line.
     void scrollTextArea();
 
+    // The monotonic time at which a "play", "play.nokia" or "sound" statement finds room in
+    // the speaker's queue (sound_commands.cpp).
+    double soundRoomAtSeconds(const Statement& statement) const;
+    static bool isSoundStatement(const Statement& statement);
+
     Machine& machine_;
     WindowManager& windows_;
     SharedValues& values_;
+    int16_t soundOwner_ = 0;  // the slot that queued the latest sound, 0 for none
     // The last fault that reached the host: slot, 0-based line and text.
     struct LastFault {
         int slot = 0;

@@ -115,6 +115,11 @@ void ScriptEngine::freeScriptSlot(int slot) {
     }
     slots[static_cast<std::size_t>(slot)] = ScriptSlot{};
     readLines(slot);
+    // The script's music goes with it.
+    if (soundOwner_ == slot) {
+        soundOwner_ = 0;
+        machine_.sound.silence();
+    }
 }
 
 int ScriptEngine::findIntVariable(int slot, std::string_view name) const {

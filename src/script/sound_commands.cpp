@@ -1,5 +1,8 @@
 // The sound statements: "beep", "sound", "play" and "play.nokia" ("playwav" is accepted by
-// the stepper and does nothing).
+// the stepper and does nothing). A background sound that finds the speaker's queue full stays
+// on its line until there is room; the slot that queued the sound still playing is
+// remembered, so that freeing it silences the speaker.
+#include <string>
 #include <string_view>
 
 #include "platform/machine.h"
@@ -17,6 +20,10 @@ std::string_view withoutFirst(std::string_view line, std::size_t characters) {
     return line.size() > characters ? line.substr(characters) : std::string_view();
 }
 
+std::string ringtoneMusic(const Statement& statement) {
+    return "MB" + convertRingtone(kRingtoneTempo, withoutFirst(statement.text(), 10));
+}
+
 }  // namespace
 
 Outcome ScriptEngine::runBeep(const Statement&) {
@@ -25,6 +32,11 @@ Outcome ScriptEngine::runBeep(const Statement&) {
 }
 
 Outcome ScriptEngine::runSound(const Statement& statement) {
+    statement.hasRun = true;
+    if (machine_.sound.toneMustWaitForRoom()) {
+        return Outcome::Stay;
+    }
+    soundOwner_ = values_.currentScript;
     machine_.sound.playTone(numericArgument(statement, 2), numericArgument(statement, 3));
     return Outcome::Advance;
 }
@@ -32,16 +44,43 @@ Outcome ScriptEngine::runSound(const Statement& statement) {
 // The cut counts characters, not tokens, so an indented line hands the end of its keyword to
 // the player, which drops it as a bad command.
 Outcome ScriptEngine::runPlay(const Statement& statement) {
-    machine_.sound.playMusic(withoutFirst(statement.text(), 5));
+    statement.hasRun = true;
+    const std::string_view music = withoutFirst(statement.text(), 5);
+    if (machine_.sound.mustWaitForRoom(music)) {
+        return Outcome::Stay;
+    }
+    soundOwner_ = values_.currentScript;
+    machine_.sound.playMusic(music);
     return Outcome::Advance;
 }
 
 // The tune plays in the background, so the script goes on while it sounds. The blank after
 // the keyword stays at the front of the ring-tone text.
 Outcome ScriptEngine::runPlayNokia(const Statement& statement) {
+    statement.hasRun = true;
+    if (machine_.sound.mustWaitForRoom(ringtoneMusic(statement))) {
+        return Outcome::Stay;
+    }
+    soundOwner_ = values_.currentScript;
     machine_.sound.playMusic("MB");
     machine_.sound.playMusic(convertRingtone(kRingtoneTempo, withoutFirst(statement.text(), 10)));
     return Outcome::Advance;
+}
+
+double ScriptEngine::soundRoomAtSeconds(const Statement& statement) const {
+    if (statement.run == &call<&ScriptEngine::runPlay>) {
+        return machine_.sound.roomAtSeconds(withoutFirst(statement.text(), 5));
+    }
+    if (statement.run == &call<&ScriptEngine::runPlayNokia>) {
+        return machine_.sound.roomAtSeconds(ringtoneMusic(statement));
+    }
+    return machine_.sound.roomForToneAtSeconds();
+}
+
+bool ScriptEngine::isSoundStatement(const Statement& statement) {
+    return statement.run == &call<&ScriptEngine::runPlay> ||
+           statement.run == &call<&ScriptEngine::runPlayNokia> ||
+           statement.run == &call<&ScriptEngine::runSound>;
 }
 
 }  // namespace dovrin

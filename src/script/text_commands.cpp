@@ -252,6 +252,9 @@ ScriptWait ScriptEngine::nextWait() {
     }
 
     Clock& clock = machine_.clock;
+    if (isSoundStatement(statement)) {
+        return waitUntil(soundRoomAtSeconds(statement));
+    }
     if (statement.run == &call<&ScriptEngine::runSleep>) {
         if (slot.sleepStart == 0) {
             return kBusy;  // the sleep begins in the next pass

@@ -66,6 +66,14 @@ void HeadlessHost::playTone(const ToneEvent& tone) {
     tones_.push_back(tone);
 }
 
+void HeadlessHost::stopTones(double fromSeconds) {
+    std::erase_if(
+        tones_, [fromSeconds](const ToneEvent& tone) { return tone.startSeconds >= fromSeconds; });
+    for (ToneEvent& tone : tones_) {
+        tone.durationSeconds = std::min(tone.durationSeconds, fromSeconds - tone.startSeconds);
+    }
+}
+
 ProgramOutcome HeadlessHost::runProgram(const ProgramRequest& request) {
     programsRun_.push_back(request);
     return ProgramOutcome::Ran;
@@ -108,7 +116,8 @@ void HeadlessHost::keyDropped(const KeyStroke& key) {
         return;
     }
     ++keysDropped_;
-    std::cerr << "dovrin-headless: at " << clock_.nowSeconds << " s the type-ahead buffer was full; "
+    std::cerr << "dovrin-headless: at " << clock_.nowSeconds
+              << " s the type-ahead buffer was full; "
               << (key.code != 0 ? "key " + std::to_string(key.code)
                                 : "extended key " + std::to_string(key.scanCode))
               << " was dropped\n";

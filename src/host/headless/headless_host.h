@@ -40,6 +40,7 @@ public:
     QuietClock* quietClock() override { return &clock_; }
     void presentFrame(const FrameView& frame) override;
     void playTone(const ToneEvent& tone) override;
+    void stopTones(double fromSeconds) override;
     // Programs are recorded and not run, so a run stays the same on every machine.
     ProgramOutcome runProgram(const ProgramRequest& request) override;
     // Both kinds of message go to standard error (unless told not to) and are kept.
