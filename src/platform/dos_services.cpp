@@ -158,9 +158,13 @@ struct DosServices::OpenFile {
     Kind kind = Kind::Text;
     int descriptor = -1;
     int64_t nextOffset = 0;  // binary files: 0-based offset of the next byte read or written
-    // Text files are read ahead in blocks.
+    // Text files are read ahead in blocks, up to textLimit bytes; textCut tells that more
+    // followed.
     std::vector<char> readAhead;
     std::size_t readAheadStart = 0;
+    uint64_t textRead = 0;
+    uint64_t textLimit = UINT64_MAX;
+    bool textCut = false;
 
     OpenFile(Kind fileKind, int fileDescriptor) : kind(fileKind), descriptor(fileDescriptor) {}
     ~OpenFile() { ::close(descriptor); }
@@ -171,14 +175,20 @@ struct DosServices::OpenFile {
     // The next byte of a text file without consuming it, or kEnd.
     int peek() {
         if (readAheadStart == readAhead.size()) {
-            constexpr std::size_t kBlockBytes = 65536;
-            readAhead.resize(kBlockBytes);
+            constexpr uint64_t kBlockBytes = 65536;
+            // At the limit one byte more is asked for, to tell whether the text was cut.
+            const uint64_t left = textLimit - textRead;
+            const auto block =
+                static_cast<std::size_t>(left == 0 ? 1 : std::min(kBlockBytes, left));
+            readAhead.resize(block);
             ssize_t got;
             do {
-                got = ::read(descriptor, readAhead.data(), kBlockBytes);
+                got = ::read(descriptor, readAhead.data(), block);
             } while (got < 0 && errno == EINTR);
-            readAhead.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+            readAhead.resize(got > 0 && left > 0 ? static_cast<std::size_t>(got) : 0);
             readAheadStart = 0;
+            textCut = textCut || (got > 0 && left == 0);
+            textRead += readAhead.size();
             if (readAhead.empty()) {
                 return kEnd;
             }
@@ -708,6 +718,17 @@ bool DosServices::atEndOfFile(int handle) {
         return file->nextOffset >= fileLength(handle);
     }
     return file->atTextEnd();
+}
+
+void DosServices::limitText(int handle, uint64_t bytes) {
+    if (OpenFile* file = openFile(handle)) {
+        file->textLimit = bytes;
+    }
+}
+
+bool DosServices::textWasCut(int handle) {
+    OpenFile* file = openFile(handle);
+    return file != nullptr && file->textCut;
 }
 
 std::string DosServices::readItem(int handle) {

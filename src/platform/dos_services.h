@@ -88,6 +88,10 @@ public:
     int openInputFile(std::string_view path);  // handle, or 0 when it cannot be opened
     std::string readLine(int handle);
     bool atEndOfFile(int handle);  // true when no more data follows
+    // Ends a text file's reading after `bytes` bytes of it (its lines as far as they go): it
+    // then reads as if the file ended there. textWasCut tells whether more would have followed.
+    void limitText(int handle, uint64_t bytes);
+    bool textWasCut(int handle);
     // Leading blanks skipped; the item ends at a comma or at the line end, either consumed; an
     // empty line is one empty item.
     std::string readItem(int handle);

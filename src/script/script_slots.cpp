@@ -55,6 +55,7 @@ void ScriptEngine::loadScript(std::string_view path) {
     if (handle == 0) {
         return;
     }
+    dos.limitText(handle, ScriptSlot::kMaxFileBytes);
     if (dos.atEndOfFile(handle)) {
         // An empty file has no first line and so no marker.
         dos.closeFile(handle);
@@ -97,6 +98,12 @@ void ScriptEngine::loadScript(std::string_view path) {
             break;
         }
         line = dos.readLine(handle);
+    }
+    if (dos.textWasCut(handle)) {
+        machine_.host.showMessage("dovrin: only the first " +
+                                  std::to_string(ScriptSlot::kMaxFileBytes / 1024) + " KB of " +
+                                  dos.hostPathForMessage(path) +
+                                  " are read as a script; the rest of the file is ignored");
     }
     dos.closeFile(handle);
     slot.lineCount = index;
