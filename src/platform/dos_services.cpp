@@ -755,7 +755,9 @@ int DosServices::openBinaryFile(std::string_view path) {
     }
     // A missing file is created; a read-only one can still be read, and writes to it fail.
     forgetListingOf(*host);
-    int descriptor = openBeneath(*host, O_RDWR | O_CREAT, RequireKind::RegularFile);
+    // A file with other hard links is only read, so that writes cannot reach them.
+    const int access = hasOtherLinks(*host) ? O_RDONLY : O_RDWR | O_CREAT;
+    int descriptor = openBeneath(*host, access, RequireKind::RegularFile);
     if (descriptor < 0 && (errno == EACCES || errno == EROFS)) {
         descriptor = openBeneath(*host, O_RDONLY, RequireKind::RegularFile);
     }
@@ -874,8 +876,61 @@ std::optional<uint64_t> DosServices::fileSize(std::string_view path) const {
     return static_cast<uint64_t>(status.st_size);
 }
 
+bool DosServices::hasOtherLinks(const fs::path& hostPath) const {
+    Descriptor file(openUnderRoot(hostPath, O_PATH, RequireKind::RegularFile));
+    struct stat status {};
+    return file.get() >= 0 && ::fstat(file.get(), &status) == 0 && status.st_nlink > 1;
+}
+
+bool DosServices::detachHardLink(const fs::path& hostPath, WriteMode mode) {
+    Descriptor folder(
+        openUnderRoot(hostPath.parent_path(), O_PATH | O_DIRECTORY, RequireKind::Folder));
+    Descriptor old(openBeneath(hostPath, O_RDONLY, RequireKind::RegularFile));
+    struct stat status {};
+    if (folder.get() < 0 || old.get() < 0 || ::fstat(old.get(), &status) != 0) {
+        return false;
+    }
+    std::string freshName;
+    Descriptor fresh(-1);
+    for (int attempt = 0; attempt < 100 && fresh.get() < 0; ++attempt) {
+        freshName = ".dovrin-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        fresh.reset(::openat(folder.get(), freshName.c_str(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                             status.st_mode & 07777));
+        if (fresh.get() < 0 && errno != EEXIST) {
+            return false;
+        }
+    }
+    // What is appended to needs the old content first; what is replaced does not.
+    bool copied = fresh.get() >= 0;
+    for (char block[65536]; copied && mode == WriteMode::Append;) {
+        const ssize_t got = ::read(old.get(), block, sizeof block);
+        if (got <= 0) {
+            copied = got == 0;
+            break;
+        }
+        copied = ::write(fresh.get(), block, static_cast<std::size_t>(got)) == got;
+    }
+    if (!copied || ::close(fresh.release()) != 0 ||
+        ::renameat(folder.get(), freshName.c_str(), folder.get(), hostPath.filename().c_str()) !=
+            0) {
+        ::unlinkat(folder.get(), freshName.c_str(), 0);
+        return false;
+    }
+    if (!hardLinkMessageShown_) {
+        hardLinkMessageShown_ = true;
+        host_.showMessage("dovrin: " + hostPath.string() +
+                          " has other hard links; it is replaced through a new file, so that "
+                          "the other names keep their content (said once)");
+    }
+    return true;
+}
+
 bool DosServices::writeHostFile(const fs::path& hostPath, std::string_view bytes, WriteMode mode) {
     forgetListingOf(hostPath);
+    if (hasOtherLinks(hostPath) && !detachHardLink(hostPath, mode)) {
+        return false;
+    }
     // A file to replace is written over in place and cut to its new length afterwards, rather
     // than emptied when it is opened: emptying a file and filling it again makes some file
     // systems write it through to the disk at once, which costs a raise far more than its

@@ -158,6 +158,12 @@ private:
     enum class WriteMode { Replace, Append };
     bool writeHostFile(const std::filesystem::path& hostPath, std::string_view bytes,
                        WriteMode mode);
+    // Hard links: a file that has other names is never written in place. Before it is
+    // written, detachHardLink puts a file of its own in its place (written under a fresh name
+    // in the same folder, with the old content when it is appended to, then renamed over it),
+    // so the other names keep their content; the first time, a message says so.
+    bool hasOtherLinks(const std::filesystem::path& hostPath) const;
+    bool detachHardLink(const std::filesystem::path& hostPath, WriteMode mode);
     // Forgets the cached listing of the folder that holds `hostPath` after the shell changed it.
     void forgetListingOf(const std::filesystem::path& hostPath) const;
     // "C:\" for the root, "C:\DESK\SUB" below it.
@@ -199,6 +205,7 @@ private:
     std::filesystem::path canonicalRoot_;
     mutable int rootDescriptor_ = -1;  // O_PATH descriptor of the root; -1 until it opens
     FileOpenHook fileOpenHook_;
+    bool hardLinkMessageShown_ = false;
     mutable std::map<std::string, CachedListing> listings_;
     std::array<std::unique_ptr<OpenFile>, kMaxOpenFiles + 1> files_;  // index 0 unused
 };

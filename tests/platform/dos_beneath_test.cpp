@@ -100,6 +100,55 @@ TEST(DosBeneath, FifosAndOtherSpecialFilesAreRefusedWithoutWaiting) {
     EXPECT_FALSE(dos.fileExists("\\tmp\\pipe"));
 }
 
+std::string contentsOf(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A file the shell writes that has other hard links (to a file outside the drive, or to a
+// user's file of the drive) gets a file of its own first: the other names keep their content.
+TEST(DosBeneath, FilesWithOtherHardLinksAreReplacedNotWrittenThrough) {
+    DosTempFolder folder;
+    folder.write("tmp/keep", "");
+    folder.write("desk/NOTES.TXT", "the user's notes\r\n");
+    std::ofstream(folder.outside() / "secret.txt") << "outside";
+    ASSERT_EQ(
+        ::link((folder.outside() / "secret.txt").c_str(), (folder.drive() / "tmp/BACK 1").c_str()),
+        0);
+    ASSERT_EQ(::link((folder.drive() / "desk/NOTES.TXT").c_str(),
+                     (folder.drive() / "DIRLIST.TXT").c_str()),
+              0);
+    HeadlessHost host;
+    DosServices dos(host, folder.drive());
+
+    EXPECT_TRUE(dos.writeWholeFile("C:\\tmp\\BACK 1", {1, 2, 3}));
+    EXPECT_EQ(folder.read("tmp/BACK 1"), std::string("\x01\x02\x03"));
+    EXPECT_EQ(contentsOf(folder.outside() / "secret.txt"), "outside");
+    EXPECT_TRUE(dos.runCommand("DIR >>DIRLIST.TXT"));
+    EXPECT_EQ(folder.read("desk/NOTES.TXT"), "the user's notes\r\n");
+    const std::string listing = folder.read("DIRLIST.TXT");
+    EXPECT_EQ(listing.rfind("the user's notes\r\n", 0), 0u) << "the appended file keeps its start";
+    EXPECT_NE(listing.find("DESK"), std::string::npos);
+    // Said once; no fresh name is left behind.
+    ASSERT_EQ(host.messages().size(), 1u);
+    EXPECT_NE(host.messages()[0].find("has other hard links"), std::string::npos);
+    for (const auto& entry : std::filesystem::directory_iterator(folder.drive())) {
+        EXPECT_NE(entry.path().filename().string().rfind(".dovrin-", 0), 0u);
+    }
+    // A binary file with other links is opened for reading only.
+    ASSERT_EQ(::link((folder.outside() / "secret.txt").c_str(),
+                     (folder.drive() / "desk/IMG.BIN").c_str()),
+              0);
+    const int handle = dos.openBinaryFile("C:\\desk\\IMG.BIN");
+    ASSERT_NE(handle, 0);
+    const uint8_t byte = 'X';
+    EXPECT_EQ(dos.writeBytes(handle, 1, &byte), 0u);
+    dos.closeFile(handle);
+    EXPECT_EQ(contentsOf(folder.outside() / "secret.txt"), "outside");
+}
+
 TEST(DosBeneath, ListingsShowLinksThatStayOnTheDriveAndDeletionRemovesOnlyTheLink) {
     DosTempFolder folder;
     folder.write("desk/BOOT.BAS", "x");
