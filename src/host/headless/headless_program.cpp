@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <set>
 
@@ -302,17 +303,28 @@ int runHeadless(const HeadlessArguments& arguments) {
     }
 
     std::optional<GifRecorder> gif;
+    std::function<void(double)> captureAt;  // lives as long as the run that calls it
     if (arguments.gifFile) {
         gif.emplace(arguments.gifIntervalSeconds);
+        // A file that cannot be written is reported here and counted as a failed dump at the
+        // end, like the other dumps.
+        gif->start(*arguments.gifFile);
         // Pictures up to the end of the run; with neither timeline nor a time limit that ends
-        // sooner, at most an hour of them.
+        // sooner, at most an hour of them. Each picture schedules the next, so the schedule
+        // holds one at a time.
         double end = std::min(arguments.hostOptions.maxSeconds, 3600.0);
         if (arguments.eventsFile) {
             end = std::min(end, host.endOfTimeline().value_or(end));
         }
-        for (double at = 0; at <= end; at += arguments.gifIntervalSeconds) {
-            host.scheduleAction(at, [&gif, &shell] { gif->capture(shell); });
-        }
+        captureAt = [&, end](double at) {
+            host.scheduleAction(at, [&, at] {
+                gif->capture(shell);
+                if (at + arguments.gifIntervalSeconds <= end) {
+                    captureAt(at + arguments.gifIntervalSeconds);
+                }
+            });
+        };
+        captureAt(0);
     }
 
     ExitReason reason = ExitReason::Stopped;
@@ -359,7 +371,7 @@ int runHeadless(const HeadlessArguments& arguments) {
     }
     if (gif) {
         gif->capture(shell);
-        dumpFailed |= !gif->write(*arguments.gifFile);
+        dumpFailed |= !gif->finish();
     }
     // The dumps above still list the backing files; then tmp is emptied as the shutdown
     // would have done.
