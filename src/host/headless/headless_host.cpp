@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iostream>
 #include <limits>
+#include <utility>
 
 namespace dovrin {
 
@@ -178,10 +179,23 @@ void HeadlessHost::updateNextDue() {
 void HeadlessHost::updateQuietTime() {
     // A pending event must be taken through pollInput, and a stopped run must stop again on
     // every call, so both end the quiet time at once.
-    clock_.quietUntilSeconds = pending_.empty() && stopReason_.empty() ? nextDue_ : -kInfinity;
+    clock_.quietUntilSeconds =
+        pending_.empty() && stopReason_.empty() ? std::min(nextDue_, nextStopCheck_) : -kInfinity;
+}
+
+void HeadlessHost::setStopCheck(std::function<std::string()> check, double everySeconds) {
+    stopCheck_ = std::move(check);
+    stopCheckSeconds_ = everySeconds;
+    nextStopCheck_ = clock_.nowSeconds + everySeconds;
+    updateQuietTime();
 }
 
 void HeadlessHost::advanceTo(double seconds, StopAt stopAt) {
+    if (stopCheck_ && stopReason_.empty()) {
+        nextStopCheck_ = clock_.nowSeconds + stopCheckSeconds_;
+        stopReason_ = stopCheck_();
+        updateQuietTime();
+    }
     if (!stopReason_.empty()) {
         stop();
     }
