@@ -302,6 +302,11 @@ int DosServices::openUnderRoot(const fs::path& hostPath, int flags, RequireKind 
     if (relative.empty() || *relative.begin() == "..") {
         return -1;
     }
+    // The kind is looked at before the file is opened for reading or writing, since opening a
+    // device can have effects of its own.
+    if (kind != RequireKind::Any && !(flags & O_PATH) && !hasKind(hostPath, kind)) {
+        return -1;
+    }
     // openat2 refuses every flag but these few beside O_PATH.
     flags |= O_CLOEXEC | ((flags & O_PATH) ? 0 : O_NOCTTY | O_NONBLOCK);
 #if defined(DOVRIN_HAVE_OPENAT2)
@@ -331,6 +336,16 @@ int DosServices::openUnderRoot(const fs::path& hostPath, int flags, RequireKind 
         ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     }
     return opened.release();
+}
+
+bool DosServices::hasKind(const fs::path& hostPath, RequireKind kind) const {
+    Descriptor found(openUnderRoot(hostPath, O_PATH, RequireKind::Any));
+    if (found.get() < 0) {
+        return errno == ENOENT;  // a file still to be created has no kind yet
+    }
+    struct stat status {};
+    return ::fstat(found.get(), &status) == 0 &&
+           (kind == RequireKind::RegularFile ? S_ISREG(status.st_mode) : S_ISDIR(status.st_mode));
 }
 
 void DosServices::forgetListingOf(const fs::path& hostPath) const {

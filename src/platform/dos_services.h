@@ -152,6 +152,8 @@ private:
     // so that a FIFO never holds the shell up; `RequireKind::RegularFile` refuses anything else.
     enum class RequireKind { Any, RegularFile, Folder };
     int openBeneath(const std::filesystem::path& hostPath, int flags, RequireKind kind) const;
+    // Whether what the host path names is of the kind, or nothing yet (a file to create).
+    bool hasKind(const std::filesystem::path& hostPath, RequireKind kind) const;
     // The same without the test hook, for looking at folders rather than opening files.
     int openUnderRoot(const std::filesystem::path& hostPath, int flags, RequireKind kind) const;
     // Writes bytes to a host file through openBeneath, replacing or appending to it.

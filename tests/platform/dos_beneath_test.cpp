@@ -2,10 +2,11 @@
 // it is opened is refused, FIFOs never hold the shell up, cached listings follow the folder,
 // and aliases stay what they were for many names.
 #include <gtest/gtest.h>
-
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -90,6 +91,9 @@ TEST(DosBeneath, FifosAndOtherSpecialFilesAreRefusedWithoutWaiting) {
     DosTempFolder folder;
     folder.write("tmp/.keep", "");
     ASSERT_EQ(::mkfifo((folder.drive() / "tmp" / "pipe").c_str(), 0666), 0);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, (folder.drive() / "tmp" / "pipe").c_str(), IN_OPEN), 0);
     HeadlessHost host;
     DosServices dos(host, folder.drive());
     EXPECT_FALSE(dos.readWholeFile("\\tmp\\pipe"));
@@ -98,6 +102,11 @@ TEST(DosBeneath, FifosAndOtherSpecialFilesAreRefusedWithoutWaiting) {
     EXPECT_FALSE(dos.writeWholeFile("\\tmp\\pipe", {1}));
     EXPECT_FALSE(dos.runCommand("DIR >\\tmp\\pipe"));
     EXPECT_FALSE(dos.fileExists("\\tmp\\pipe"));
+    // None of them opened the FIFO for reading or writing: its kind was looked at first.
+    std::array<char, 4096> events{};
+    const ssize_t got = ::read(watch, events.data(), events.size());
+    EXPECT_LE(got, 0) << "the FIFO was opened";
+    ::close(watch);
 }
 
 std::string contentsOf(const std::filesystem::path& path) {
