@@ -424,9 +424,15 @@ std::vector<DosDirectoryEntry> DosServices::readHostFolder(int folderDescriptor,
         entries.push_back(std::move(entry));
     }
     ::closedir(stream);
-    const std::vector<std::string> dosNames = assignDosNames(hostNames);
+    // The aliases this folder showed before stay with their files as long as they are there.
+    EarlierAliases& aliases = aliasesGiven_[folder.string()];
+    const std::vector<std::string> dosNames = assignDosNames(hostNames, aliases);
+    aliases.clear();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         splitDosName(dosNames[i], entries[i].name, entries[i].extension);
+        if (dosNames[i] != upperCase(hostNames[i])) {
+            aliases.emplace(hostNames[i], dosNames[i]);
+        }
     }
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
         return std::tie(a.name, a.extension) < std::tie(b.name, b.extension);

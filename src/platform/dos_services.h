@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_names.h"
 #include "platform/host.h"
 
 namespace dovrin {
@@ -209,6 +210,8 @@ private:
     FileOpenHook fileOpenHook_;
     bool hardLinkMessageShown_ = false;
     mutable std::map<std::string, CachedListing> listings_;
+    // Per host folder, the aliases its last listing gave (see assignDosNames).
+    mutable std::map<std::string, EarlierAliases> aliasesGiven_;
     std::array<std::unique_ptr<OpenFile>, kMaxOpenFiles + 1> files_;  // index 0 unused
 };
 

@@ -190,9 +190,11 @@ TEST(DosBeneath, LookupsSeeFilesMadeAndRemovedBehindTheirBack) {
     // Made in the same instant as the lookup before, it is still found.
     folder.write("desk/fresh.bas", "2");
     EXPECT_EQ(dos.readWholeFile("\\desk\\FRESH.BAS"), std::vector<uint8_t>{'2'});
-    // A long name sorted before the first takes its alias once the folder changed.
+    // A long name sorted before the first is seen once the folder changed, and gets an alias
+    // of its own: the first keeps the one it was shown with.
     folder.write("desk/first long an.bas", "3");
-    EXPECT_EQ(dos.readWholeFile("\\desk\\FIRSTL~1.BAS"), std::vector<uint8_t>{'3'});
+    EXPECT_EQ(dos.readWholeFile("\\desk\\FIRSTL~2.BAS"), std::vector<uint8_t>{'3'});
+    EXPECT_EQ(dos.readWholeFile("\\desk\\FIRSTL~1.BAS"), std::vector<uint8_t>{'1'});
     fs::remove(folder.drive() / "desk" / "fresh.bas");
     EXPECT_FALSE(dos.fileExists("\\desk\\FRESH.BAS"));
     EXPECT_FALSE(dos.readWholeFile("\\desk\\FRESH.BAS"));
