@@ -39,23 +39,24 @@ void SoundDevice::playTone(double frequencyHz, double durationTicks) {
     queueNotes(std::span<const MusicNote>(&note, 1));
 }
 
-double SoundDevice::roomForNotesAtSeconds(std::size_t notes) const {
-    const double now = clock_.monotonicSeconds();
+std::optional<double> SoundDevice::roomForNotesAtSeconds(std::size_t notes) const {
+    // Without notes to queue the clock is not read: foreground sounds cost no extra poll.
     if (notes == 0) {
-        return now;
+        return std::nullopt;
     }
+    const double now = clock_.monotonicSeconds();
     // The notes still waiting are the last ones of the list; with n to be added, room
     // comes once all but kQueuedNotes - n of them have started.
     const auto firstWaiting = std::upper_bound(queuedStarts_.begin(), queuedStarts_.end(), now);
     const auto waiting = static_cast<std::size_t>(queuedStarts_.end() - firstWaiting);
     const std::size_t room = kQueuedNotes - std::min(notes, kQueuedNotes);
     if (waiting <= room) {
-        return now;
+        return std::nullopt;
     }
     return *(firstWaiting + static_cast<std::ptrdiff_t>(waiting - room - 1));
 }
 
-double SoundDevice::roomAtSeconds(std::string_view music) const {
+std::optional<double> SoundDevice::roomAtSeconds(std::string_view music) const {
     MusicState state = musicState_;
     const ParsedMusic parsed = parseMusic(music, state);
     const bool inBackground =
@@ -64,20 +65,8 @@ double SoundDevice::roomAtSeconds(std::string_view music) const {
     return roomForNotesAtSeconds(inBackground ? parsed.notes.size() : 0);
 }
 
-double SoundDevice::roomForToneAtSeconds() const {
+std::optional<double> SoundDevice::roomForToneAtSeconds() const {
     return roomForNotesAtSeconds(musicState_.mode == MusicMode::Background ? 1 : 0);
-}
-
-bool SoundDevice::mustWaitForRoom(std::string_view music) const {
-    return roomAtSeconds(music) > clock_.monotonicSeconds();
-}
-
-bool SoundDevice::toneMustWaitForRoom() const {
-    return roomForToneAtSeconds() > clock_.monotonicSeconds();
-}
-
-bool SoundDevice::sounding() const {
-    return queueEndSeconds_ > clock_.monotonicSeconds();
 }
 
 void SoundDevice::silence() {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -41,17 +42,12 @@ public:
     // foreground string returns when its last note has started; a background one at once.
     void playMusic(std::string_view music);
 
-    // The monotonic time from which the queue has room for what the music string, or a tone
-    // of the current mode, would add to it without waiting: a time not after now when it can
-    // be played at once. Sounds that hold the caller up (foreground ones) never need room;
-    // a string of more notes than the queue holds waits until the queue is empty.
-    double roomAtSeconds(std::string_view music) const;
-    double roomForToneAtSeconds() const;
-    // Whether a background sound must wait for room before it is played.
-    bool mustWaitForRoom(std::string_view music) const;
-    bool toneMustWaitForRoom() const;
-    // Whether a sound still plays or waits in the queue.
-    bool sounding() const;
+    // While the queue has no room for what the music string, or a tone of the current mode,
+    // would add to it, the monotonic time from which it has; empty when it can be played at
+    // once. Sounds that hold the caller up (foreground ones) never need room, and a string of
+    // more notes than the queue holds waits until the queue is empty.
+    std::optional<double> roomAtSeconds(std::string_view music) const;
+    std::optional<double> roomForToneAtSeconds() const;
     // Stops the speaker: the queued notes are dropped, and the sounding one is cut unless it
     // is a beep or a foreground note, which end as they would.
     void silence();
@@ -64,7 +60,7 @@ private:
     // them has started.
     void queueNotes(std::span<const MusicNote> notes);
     // When the queue has room for `notes` more background notes; see roomAtSeconds.
-    double roomForNotesAtSeconds(std::size_t notes) const;
+    std::optional<double> roomForNotesAtSeconds(std::size_t notes) const;
 
     Host& host_;
     Clock& clock_;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -206,9 +207,9 @@ private:
     // Moves the text area of the focused window up one line and clears the bottom line.
     void scrollTextArea();
 
-    // The monotonic time at which a "play", "play.nokia" or "sound" statement finds room in
-    // the speaker's queue (sound_commands.cpp).
-    double soundRoomAtSeconds(const Statement& statement) const;
+    // While a "play", "play.nokia" or "sound" statement finds no room in the speaker's queue,
+    // the monotonic time at which it will (sound_commands.cpp).
+    std::optional<double> soundRoomAtSeconds(const Statement& statement) const;
     static bool isSoundStatement(const Statement& statement);
 
     Machine& machine_;

@@ -33,7 +33,7 @@ Outcome ScriptEngine::runBeep(const Statement&) {
 
 Outcome ScriptEngine::runSound(const Statement& statement) {
     statement.hasRun = true;
-    if (machine_.sound.toneMustWaitForRoom()) {
+    if (machine_.sound.roomForToneAtSeconds()) {
         return Outcome::Stay;
     }
     soundOwner_ = values_.currentScript;
@@ -46,7 +46,7 @@ Outcome ScriptEngine::runSound(const Statement& statement) {
 Outcome ScriptEngine::runPlay(const Statement& statement) {
     statement.hasRun = true;
     const std::string_view music = withoutFirst(statement.text(), 5);
-    if (machine_.sound.mustWaitForRoom(music)) {
+    if (machine_.sound.roomAtSeconds(music)) {
         return Outcome::Stay;
     }
     soundOwner_ = values_.currentScript;
@@ -58,7 +58,7 @@ Outcome ScriptEngine::runPlay(const Statement& statement) {
 // the keyword stays at the front of the ring-tone text.
 Outcome ScriptEngine::runPlayNokia(const Statement& statement) {
     statement.hasRun = true;
-    if (machine_.sound.mustWaitForRoom(ringtoneMusic(statement))) {
+    if (machine_.sound.roomAtSeconds(ringtoneMusic(statement))) {
         return Outcome::Stay;
     }
     soundOwner_ = values_.currentScript;
@@ -67,7 +67,7 @@ Outcome ScriptEngine::runPlayNokia(const Statement& statement) {
     return Outcome::Advance;
 }
 
-double ScriptEngine::soundRoomAtSeconds(const Statement& statement) const {
+std::optional<double> ScriptEngine::soundRoomAtSeconds(const Statement& statement) const {
     if (statement.run == &call<&ScriptEngine::runPlay>) {
         return machine_.sound.roomAtSeconds(withoutFirst(statement.text(), 5));
     }

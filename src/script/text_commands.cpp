@@ -253,6 +253,7 @@ ScriptWait ScriptEngine::nextWait() {
 
     Clock& clock = machine_.clock;
     if (isSoundStatement(statement)) {
+        // With room, the statement plays in the next pass.
         return waitUntil(soundRoomAtSeconds(statement));
     }
     if (statement.run == &call<&ScriptEngine::runSleep>) {
