@@ -45,9 +45,14 @@ std::vector<std::string> splitJoined(const std::vector<std::string>& words) {
 void checkHeadless(const std::vector<std::string>& words) {
     using namespace dovrin;
     const std::optional<HeadlessArguments> parsed = parseHeadlessArguments(words);
-    const std::optional<HeadlessArguments> twoWords = parseHeadlessArguments(splitJoined(words));
-    fuzz::check(parsed.has_value() == twoWords.has_value(),
-                "--option=value and --option value read differently");
+    // One option written "--option=value" reads as "--option value". (In a longer list a
+    // value may itself look like "--x=y", which only the option before it tells.)
+    std::optional<HeadlessArguments> twoWords;
+    if (words.size() == 1) {
+        twoWords = parseHeadlessArguments(splitJoined(words));
+        fuzz::check(parsed.has_value() == twoWords.has_value(),
+                    "--option=value and --option value read differently");
+    }
     if (!parsed) {
         return;
     }
@@ -67,10 +72,13 @@ void checkHeadless(const std::vector<std::string>& words) {
           &a.gifFile, &a.traceFile, &a.bootFile}) {
         fuzz::check(!*file || !(*file)->empty(), "an empty file name was taken");
     }
-    const HeadlessArguments& b = *twoWords;
-    fuzz::check(a.gifFile == b.gifFile && a.hostOptions.maxSeconds == b.hostOptions.maxSeconds &&
-                    a.driveFolder == b.driveFolder,
-                "--option=value and --option value read differently");
+    if (twoWords) {
+        const HeadlessArguments& b = *twoWords;
+        fuzz::check(a.gifFile == b.gifFile &&
+                        a.hostOptions.maxSeconds == b.hostOptions.maxSeconds &&
+                        a.driveFolder == b.driveFolder && a.traceLimit == b.traceLimit,
+                    "--option=value and --option value read differently");
+    }
 }
 
 void checkWindow(const std::vector<std::string>& words) {
