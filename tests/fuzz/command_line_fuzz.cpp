@@ -3,6 +3,7 @@
 // every value they accept lies in its range, and "--option=value" reads as "--option value".
 #include <cmath>
 #include <iostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,10 +46,15 @@ std::vector<std::string> splitJoined(const std::vector<std::string>& words) {
 void checkHeadless(const std::vector<std::string>& words) {
     using namespace dovrin;
     const std::optional<HeadlessArguments> parsed = parseHeadlessArguments(words);
-    // One option written "--option=value" reads as "--option value". (In a longer list a
-    // value may itself look like "--x=y", which only the option before it tells.)
+    // One option that takes a value, written "--option=value", reads as "--option value". (In
+    // a longer list a value may itself look like "--x=y", which only the option before it
+    // tells, and a flag given a value is refused.)
+    static const std::set<std::string, std::less<>> kValueOptions = {
+        "--drive", "--events", "--boot",        "--start-time",    "--max-time",
+        "--gif",   "--state",  "--frame",       "--png",           "--tones",
+        "--wav",   "--trace",  "--trace-limit", "--type-interval", "--gif-interval"};
     std::optional<HeadlessArguments> twoWords;
-    if (words.size() == 1) {
+    if (words.size() == 1 && kValueOptions.count(words[0].substr(0, words[0].find('='))) != 0) {
         twoWords = parseHeadlessArguments(splitJoined(words));
         fuzz::check(parsed.has_value() == twoWords.has_value(),
                     "--option=value and --option value read differently");
