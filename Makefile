@@ -124,7 +124,11 @@ bench-peers:
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_CXX ?= $(shell command -v clang++-14 || command -v clang++)
-FUZZ_IMAGES ?= $(firstword $(wildcard ../shared/testdata/images ../../shared/testdata/images))
+# The shared test images lie in shared/ beside the clone; a worktree finds them beside its main
+# clone, through git's common folder.
+FUZZ_GIT_COMMON := $(abspath $(shell git rev-parse --git-common-dir 2>/dev/null))
+FUZZ_IMAGES ?= $(firstword $(wildcard ../shared/testdata/images \
+	$(abspath $(FUZZ_GIT_COMMON)/../../shared/testdata/images)))
 fuzz:
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) \
 		-DDOVRIN_FUZZ=ON -DDOVRIN_TESTS=OFF -DDOVRIN_BENCH=OFF

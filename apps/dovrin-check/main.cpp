@@ -1,14 +1,19 @@
 // dovrin-check FILE...: reports what the shell would do quietly with each script file, in the
 // form compilers use ("FILE:LINE:COLUMN: error: message"), so that editors can jump to it.
-#include <filesystem>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <iostream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "language_server.h"
 #include "script/script_checker.h"
+#include "script/script_slot.h"
 
 namespace {
 
@@ -23,6 +28,69 @@ const char* const kUsage =
     "  --werror  count warnings as errors for the exit status\n"
     "  --lsp     serve editors as a language server on standard input and output\n"
     "exit status: 0 without errors, 1 with errors, 2 on bad arguments\n";
+
+// What a path is when it is no plain file, as the refusal names it.
+const char* kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return "a folder";
+    }
+    if (S_ISFIFO(mode)) {
+        return "a FIFO";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "a device";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    return "a special file";
+}
+
+struct ScriptFile {
+    std::string contents;
+    bool cut = false;  // the file goes on beyond the shell's bound
+};
+
+// The file as the shell reads a script: at most its first ScriptSlot::kMaxFileBytes bytes.
+// Opened without waiting (a FIFO never holds the check up) and refused unless it is a plain
+// file; empty, with the reason in `error`, when it cannot be read.
+std::optional<ScriptFile> readScriptFile(const std::string& file, std::string& error) {
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        error = std::string("cannot read the file (") + std::strerror(errno) + ")";
+        return std::nullopt;
+    }
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = std::string("this is ") + kindOf(info.st_mode) + ", not a script file";
+        ::close(descriptor);
+        return std::nullopt;
+    }
+    ScriptFile script;
+    constexpr std::size_t kLimit = dovrin::ScriptSlot::kMaxFileBytes;
+    script.contents.resize(kLimit + 1);  // one byte more tells whether the file goes on
+    std::size_t filled = 0;
+    while (filled < script.contents.size()) {
+        const ssize_t got =
+            ::read(descriptor, script.contents.data() + filled, script.contents.size() - filled);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            error = std::string("cannot read the file (") + std::strerror(errno) + ")";
+            ::close(descriptor);
+            return std::nullopt;
+        }
+        if (got == 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    ::close(descriptor);
+    script.cut = filled > kLimit;
+    script.contents.resize(std::min(filled, kLimit));
+    return script;
+}
 
 }  // namespace
 
@@ -56,22 +124,21 @@ int main(int argc, char** argv) {
 
     bool failed = false;
     for (const std::string& file : files) {
-        std::error_code error;
-        if (std::filesystem::is_directory(file, error)) {
-            std::cout << file << ":1:1: error: this is a folder, not a script file\n";
+        std::string error;
+        const std::optional<ScriptFile> script = readScriptFile(file, error);
+        if (!script) {
+            std::cout << file << ":1:1: error: " << error << "\n";
             failed = true;
             continue;
         }
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            std::cout << file << ":1:1: error: cannot read the file\n";
-            failed = true;
-            continue;
+        if (script->cut && !quiet) {
+            std::cout << file << ":1:1: warning: only the first "
+                      << dovrin::ScriptSlot::kMaxFileBytes / 1024
+                      << " KB are read, by the shell as here; the rest of the file is ignored\n";
+            failed = failed || warningsAreErrors;
         }
-        std::ostringstream contents;
-        contents << in.rdbuf();
         const std::vector<dovrin::Diagnostic> diagnostics =
-            dovrin::checkScript(dovrin::scriptFileLines(contents.str()));
+            dovrin::checkScript(dovrin::scriptFileLines(script->contents));
         for (const dovrin::Diagnostic& diagnostic : diagnostics) {
             const bool isError = diagnostic.severity == dovrin::Severity::Error;
             if (isError || warningsAreErrors) {

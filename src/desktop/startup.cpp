@@ -1,7 +1,9 @@
 // Startup: the text-mode messages, the mouse check, the configuration and the switch to the
 // desktop's graphics mode.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <optional>
 
 #include "desktop/shell.h"
@@ -31,6 +33,29 @@ std::string printableExcerpt(std::string_view text) {
         shown += "...";
     }
     return shown;
+}
+
+// What stands at a host path that should be a folder of the drive, as a message says it:
+// empty for a folder, else "is a file", "is a link to ...", "does not exist" and the like.
+std::string whatIsNoFolder(const std::optional<std::filesystem::path>& hostPath) {
+    struct stat status {};
+    if (!hostPath || ::lstat(hostPath->c_str(), &status) != 0) {
+        return "does not exist";
+    }
+    if (S_ISLNK(status.st_mode)) {
+        std::error_code error;
+        const std::filesystem::path target = std::filesystem::read_symlink(*hostPath, error);
+        return "is a symbolic link (to " +
+               (error ? std::string("somewhere unreadable") : target.string()) +
+               "), not a folder of the drive";
+    }
+    if (S_ISDIR(status.st_mode)) {
+        return "";
+    }
+    return S_ISREG(status.st_mode)    ? "is a file, not a folder"
+           : S_ISFIFO(status.st_mode) ? "is a FIFO, not a folder"
+           : S_ISSOCK(status.st_mode) ? "is a socket, not a folder"
+                                      : "is a device, not a folder";
 }
 
 }  // namespace
@@ -85,13 +110,15 @@ bool Shell::readConfiguration() {
 
     // Every window and whole-screen operation keeps its pictures in tmp, and the shell never
     // creates the folder; check it before the desktop depends on it.
+    // A tmp that is a link is refused too: the shutdown empties it, and must never empty a
+    // folder it only leads to.
     const std::string tmpPath = dos.currentPath() + "\\tmp";
-    if (!dos.folderExists(tmpPath)) {
-        machine.host.showMessage("dovrin: the folder " + dos.hostPathForMessage(tmpPath) +
-                                 " does not exist");
+    const std::optional<std::filesystem::path> tmpHost = dos.resolve(tmpPath);
+    if (const std::string what = whatIsNoFolder(tmpHost); !what.empty()) {
+        machine.host.showMessage("dovrin: the folder " + dos.hostPathForMessage(tmpPath) + " " +
+                                 what);
         return false;
     }
-    const std::optional<std::filesystem::path> tmpHost = dos.resolve(tmpPath);
     if (!tmpHost || ::access(tmpHost->c_str(), W_OK | X_OK) != 0) {
         machine.host.showMessage("dovrin: the folder " + dos.hostPathForMessage(tmpPath) +
                                  " is not writable");

@@ -115,7 +115,8 @@ std::string lowerCase(std::string_view text) {
     return result;
 }
 
-std::vector<std::string> assignDosNames(const std::vector<std::string>& hostNames) {
+std::vector<std::string> assignDosNames(const std::vector<std::string>& hostNames,
+                                        const EarlierAliases& earlier) {
     std::vector<std::size_t> order(hostNames.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::sort(order.begin(), order.end(),
@@ -124,10 +125,17 @@ std::vector<std::string> assignDosNames(const std::vector<std::string>& hostName
     std::vector<std::string> dosNames(hostNames.size());
     std::unordered_set<std::string> taken;
     std::unordered_map<std::string, int> nextNumber;  // by alias base and extension
+    for (std::size_t index : order) {
+        if (const auto kept = earlier.find(hostNames[index]); kept != earlier.end()) {
+            if (taken.insert(kept->second).second) {
+                dosNames[index] = kept->second;
+            }
+        }
+    }
     // Valid 8.3 names keep their name first, so an alias never takes a name a file already
     // has; of two names that differ only in case, the one first in byte order keeps it.
     for (std::size_t index : order) {
-        if (isShortName(hostNames[index])) {
+        if (dosNames[index].empty() && isShortName(hostNames[index])) {
             std::string name = upperCase(hostNames[index]);
             if (taken.insert(name).second) {
                 dosNames[index] = std::move(name);

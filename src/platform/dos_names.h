@@ -2,6 +2,7 @@
 // aliases of the others, and DOS wildcard matching against those names.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,8 +24,12 @@ std::string lowerCase(std::string_view text);
 // order given. Valid 8.3 names are shown upper-cased; every other name, and the second of two
 // names that differ only in letter case, gets an alias such as "LONGNA~1.TXT". The numbers
 // are handed out in the byte order of the host names, so the same folder always gets the same
-// aliases whatever order the host lists it in.
-std::vector<std::string> assignDosNames(const std::vector<std::string>& hostNames);
+// aliases whatever order the host lists it in. `earlier` holds the aliases an earlier listing
+// of the folder gave (host name to alias): names still there keep them before anything else
+// is named, so a file added later never takes the name of one already shown.
+using EarlierAliases = std::map<std::string, std::string, std::less<>>;
+std::vector<std::string> assignDosNames(const std::vector<std::string>& hostNames,
+                                        const EarlierAliases& earlier = {});
 
 // Splits "NAME.EXT" at its dot into name and extension ("NAME" gives an empty extension).
 void splitDosName(std::string_view dosName, std::string& name, std::string& extension);

@@ -158,9 +158,13 @@ struct DosServices::OpenFile {
     Kind kind = Kind::Text;
     int descriptor = -1;
     int64_t nextOffset = 0;  // binary files: 0-based offset of the next byte read or written
-    // Text files are read ahead in blocks.
+    // Text files are read ahead in blocks, up to textLimit bytes; textCut tells that more
+    // followed.
     std::vector<char> readAhead;
     std::size_t readAheadStart = 0;
+    uint64_t textRead = 0;
+    uint64_t textLimit = UINT64_MAX;
+    bool textCut = false;
 
     OpenFile(Kind fileKind, int fileDescriptor) : kind(fileKind), descriptor(fileDescriptor) {}
     ~OpenFile() { ::close(descriptor); }
@@ -171,14 +175,20 @@ struct DosServices::OpenFile {
     // The next byte of a text file without consuming it, or kEnd.
     int peek() {
         if (readAheadStart == readAhead.size()) {
-            constexpr std::size_t kBlockBytes = 65536;
-            readAhead.resize(kBlockBytes);
+            constexpr uint64_t kBlockBytes = 65536;
+            // At the limit one byte more is asked for, to tell whether the text was cut.
+            const uint64_t left = textLimit - textRead;
+            const auto block =
+                static_cast<std::size_t>(left == 0 ? 1 : std::min(kBlockBytes, left));
+            readAhead.resize(block);
             ssize_t got;
             do {
-                got = ::read(descriptor, readAhead.data(), kBlockBytes);
+                got = ::read(descriptor, readAhead.data(), block);
             } while (got < 0 && errno == EINTR);
-            readAhead.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+            readAhead.resize(got > 0 && left > 0 ? static_cast<std::size_t>(got) : 0);
             readAheadStart = 0;
+            textCut = textCut || (got > 0 && left == 0);
+            textRead += readAhead.size();
             if (readAhead.empty()) {
                 return kEnd;
             }
@@ -294,6 +304,11 @@ int DosServices::openUnderRoot(const fs::path& hostPath, int flags, RequireKind 
     if (relative.empty() || *relative.begin() == "..") {
         return -1;
     }
+    // The kind is looked at before the file is opened for reading or writing, since opening a
+    // device can have effects of its own.
+    if (kind != RequireKind::Any && !(flags & O_PATH) && !hasKind(hostPath, kind)) {
+        return -1;
+    }
     // openat2 refuses every flag but these few beside O_PATH.
     flags |= O_CLOEXEC | ((flags & O_PATH) ? 0 : O_NOCTTY | O_NONBLOCK);
 #if defined(DOVRIN_HAVE_OPENAT2)
@@ -327,6 +342,16 @@ int DosServices::openUnderRoot(const fs::path& hostPath, int flags, RequireKind 
         ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     }
     return guard.release();
+}
+
+bool DosServices::hasKind(const fs::path& hostPath, RequireKind kind) const {
+    Descriptor found(openUnderRoot(hostPath, O_PATH, RequireKind::Any));
+    if (found.get() < 0) {
+        return errno == ENOENT;  // a file still to be created has no kind yet
+    }
+    struct stat status {};
+    return ::fstat(found.get(), &status) == 0 &&
+           (kind == RequireKind::RegularFile ? S_ISREG(status.st_mode) : S_ISDIR(status.st_mode));
 }
 
 void DosServices::forgetListingOf(const fs::path& hostPath) const {
@@ -407,9 +432,15 @@ std::vector<DosDirectoryEntry> DosServices::readHostFolder(int folderDescriptor,
         entries.push_back(std::move(entry));
     }
     ::closedir(stream);
-    const std::vector<std::string> dosNames = assignDosNames(hostNames);
+    // The aliases this folder showed before stay with their files as long as they are there.
+    EarlierAliases& aliases = aliasesGiven_[folder.string()];
+    const std::vector<std::string> dosNames = assignDosNames(hostNames, aliases);
+    aliases.clear();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         splitDosName(dosNames[i], entries[i].name, entries[i].extension);
+        if (dosNames[i] != upperCase(hostNames[i])) {
+            aliases.emplace(hostNames[i], dosNames[i]);
+        }
     }
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
         return std::tie(a.name, a.extension) < std::tie(b.name, b.extension);
@@ -789,6 +820,17 @@ bool DosServices::atEndOfFile(int handle) {
     return file->atTextEnd();
 }
 
+void DosServices::limitText(int handle, uint64_t bytes) {
+    if (OpenFile* file = openFile(handle)) {
+        file->textLimit = bytes;
+    }
+}
+
+bool DosServices::textWasCut(int handle) {
+    OpenFile* file = openFile(handle);
+    return file != nullptr && file->textCut;
+}
+
 std::string DosServices::readItem(int handle) {
     OpenFile* file = openFile(handle);
     if (!file || file->kind != OpenFile::Kind::Text) {
@@ -813,7 +855,9 @@ int DosServices::openBinaryFile(std::string_view path) {
     }
     // A missing file is created; a read-only one can still be read, and writes to it fail.
     forgetListingOf(*host);
-    int descriptor = openBeneath(*host, O_RDWR | O_CREAT, RequireKind::RegularFile);
+    // A file with other hard links is only read, so that writes cannot reach them.
+    const int access = hasOtherLinks(*host) ? O_RDONLY : O_RDWR | O_CREAT;
+    int descriptor = openBeneath(*host, access, RequireKind::RegularFile);
     if (descriptor < 0 && (errno == EACCES || errno == EROFS)) {
         descriptor = openBeneath(*host, O_RDONLY, RequireKind::RegularFile);
     }
@@ -935,8 +979,61 @@ std::optional<uint64_t> DosServices::fileSize(std::string_view path) const {
     return static_cast<uint64_t>(status.st_size);
 }
 
+bool DosServices::hasOtherLinks(const fs::path& hostPath) const {
+    Descriptor file(openUnderRoot(hostPath, O_PATH, RequireKind::RegularFile));
+    struct stat status {};
+    return file.get() >= 0 && ::fstat(file.get(), &status) == 0 && status.st_nlink > 1;
+}
+
+bool DosServices::detachHardLink(const fs::path& hostPath, WriteMode mode) {
+    Descriptor folder(
+        openUnderRoot(hostPath.parent_path(), O_PATH | O_DIRECTORY, RequireKind::Folder));
+    Descriptor old(openBeneath(hostPath, O_RDONLY, RequireKind::RegularFile));
+    struct stat status {};
+    if (folder.get() < 0 || old.get() < 0 || ::fstat(old.get(), &status) != 0) {
+        return false;
+    }
+    std::string freshName;
+    Descriptor fresh(-1);
+    for (int attempt = 0; attempt < 100 && fresh.get() < 0; ++attempt) {
+        freshName = ".dovrin-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        fresh.reset(::openat(folder.get(), freshName.c_str(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                             status.st_mode & 07777));
+        if (fresh.get() < 0 && errno != EEXIST) {
+            return false;
+        }
+    }
+    // What is appended to needs the old content first; what is replaced does not.
+    bool copied = fresh.get() >= 0;
+    for (char block[65536]; copied && mode == WriteMode::Append;) {
+        const ssize_t got = ::read(old.get(), block, sizeof block);
+        if (got <= 0) {
+            copied = got == 0;
+            break;
+        }
+        copied = ::write(fresh.get(), block, static_cast<std::size_t>(got)) == got;
+    }
+    if (!copied || ::close(fresh.release()) != 0 ||
+        ::renameat(folder.get(), freshName.c_str(), folder.get(), hostPath.filename().c_str()) !=
+            0) {
+        ::unlinkat(folder.get(), freshName.c_str(), 0);
+        return false;
+    }
+    if (!hardLinkMessageShown_) {
+        hardLinkMessageShown_ = true;
+        host_.showMessage("dovrin: " + hostPath.string() +
+                          " has other hard links; it is replaced through a new file, so that "
+                          "the other names keep their content (said once)");
+    }
+    return true;
+}
+
 bool DosServices::writeHostFile(const fs::path& hostPath, std::string_view bytes, WriteMode mode) {
     forgetListingUnlessListed(hostPath);
+    if (hasOtherLinks(hostPath) && !detachHardLink(hostPath, mode)) {
+        return false;
+    }
     // A file to replace is written over in place and cut to its new length afterwards, rather
     // than emptied when it is opened: emptying a file and filling it again makes some file
     // systems write it through to the disk at once, which costs a raise far more than its

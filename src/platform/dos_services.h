@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_names.h"
 #include "platform/host.h"
 
 struct stat;
@@ -91,6 +92,10 @@ public:
     int openInputFile(std::string_view path);  // handle, or 0 when it cannot be opened
     std::string readLine(int handle);
     bool atEndOfFile(int handle);  // true when no more data follows
+    // Ends a text file's reading after `bytes` bytes of it (its lines as far as they go): it
+    // then reads as if the file ended there. textWasCut tells whether more would have followed.
+    void limitText(int handle, uint64_t bytes);
+    bool textWasCut(int handle);
     // Leading blanks skipped; the item ends at a comma or at the line end, either consumed; an
     // empty line is one empty item.
     std::string readItem(int handle);
@@ -164,6 +169,8 @@ private:
     // Either one can give the opened file's status as well, which it looks at anyway.
     int openBeneath(const std::filesystem::path& hostPath, int flags, RequireKind kind,
                     struct stat* opened = nullptr) const;
+    // Whether what the host path names is of the kind, or nothing yet (a file to create).
+    bool hasKind(const std::filesystem::path& hostPath, RequireKind kind) const;
     // The same without the test hook, for looking at folders rather than opening files.
     int openUnderRoot(const std::filesystem::path& hostPath, int flags, RequireKind kind,
                       struct stat* opened = nullptr) const;
@@ -171,6 +178,12 @@ private:
     enum class WriteMode { Replace, Append };
     bool writeHostFile(const std::filesystem::path& hostPath, std::string_view bytes,
                        WriteMode mode);
+    // Hard links: a file that has other names is never written in place. Before it is
+    // written, detachHardLink puts a file of its own in its place (written under a fresh name
+    // in the same folder, with the old content when it is appended to, then renamed over it),
+    // so the other names keep their content; the first time, a message says so.
+    bool hasOtherLinks(const std::filesystem::path& hostPath) const;
+    bool detachHardLink(const std::filesystem::path& hostPath, WriteMode mode);
     // Forgets the cached listing of the folder that holds `hostPath` after the shell changed it.
     void forgetListingOf(const std::filesystem::path& hostPath) const;
     // The same before a file is written, unless the listing holds it as a file already.
@@ -217,7 +230,10 @@ private:
     std::filesystem::path canonicalRoot_;
     mutable int rootDescriptor_ = -1;  // O_PATH descriptor of the root; -1 until it opens
     FileOpenHook fileOpenHook_;
+    bool hardLinkMessageShown_ = false;
     mutable std::map<std::string, CachedListing> listings_;
+    // Per host folder, the aliases its last listing gave (see assignDosNames).
+    mutable std::map<std::string, EarlierAliases> aliasesGiven_;
     std::array<std::unique_ptr<OpenFile>, kMaxOpenFiles + 1> files_;  // index 0 unused
 };
 

@@ -155,6 +155,9 @@ public:
 
     // A speaker tone to sound.
     virtual void playTone(const ToneEvent& tone) = 0;
+    // Silence from the monotonic time on: the tone sounding then is cut there and the tones
+    // that would start later are dropped.
+    virtual void stopTones(double fromSeconds) = 0;
 
     // Runs a program of the drive and returns when it has ended. The shell has saved the
     // screen and hidden the pointer around the call.

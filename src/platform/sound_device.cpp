@@ -24,6 +24,7 @@ void SoundDevice::beep() {
     const double now = clock_.monotonicSeconds();
     host_.playTone(ToneEvent{now, kBeepFrequencyHz, kBeepSeconds});
     queueEndSeconds_ = std::max(queueEndSeconds_, now + kBeepSeconds);
+    heldEndSeconds_ = std::max(heldEndSeconds_, now + kBeepSeconds);
 }
 
 void SoundDevice::playTone(double frequencyHz, double durationTicks) {
@@ -38,6 +39,47 @@ void SoundDevice::playTone(double frequencyHz, double durationTicks) {
     queueNotes(std::span<const MusicNote>(&note, 1));
 }
 
+std::optional<double> SoundDevice::roomForNotesAtSeconds(std::size_t notes) const {
+    // Without notes to queue the clock is not read: foreground sounds cost no extra poll.
+    if (notes == 0) {
+        return std::nullopt;
+    }
+    const double now = clock_.monotonicSeconds();
+    // The notes still waiting are the last ones of the list; with n to be added, room
+    // comes once all but kQueuedNotes - n of them have started.
+    const auto firstWaiting = std::upper_bound(queuedStarts_.begin(), queuedStarts_.end(), now);
+    const auto waiting = static_cast<std::size_t>(queuedStarts_.end() - firstWaiting);
+    const std::size_t room = kQueuedNotes - std::min(notes, kQueuedNotes);
+    if (waiting <= room) {
+        return std::nullopt;
+    }
+    return *(firstWaiting + static_cast<std::ptrdiff_t>(waiting - room - 1));
+}
+
+std::optional<double> SoundDevice::roomAtSeconds(std::string_view music) const {
+    MusicState state = musicState_;
+    const ParsedMusic parsed = parseMusic(music, state);
+    const bool inBackground =
+        std::any_of(parsed.notes.begin(), parsed.notes.end(),
+                    [](const MusicNote& note) { return note.mode == MusicMode::Background; });
+    return roomForNotesAtSeconds(inBackground ? parsed.notes.size() : 0);
+}
+
+std::optional<double> SoundDevice::roomForToneAtSeconds() const {
+    return roomForNotesAtSeconds(musicState_.mode == MusicMode::Background ? 1 : 0);
+}
+
+void SoundDevice::silence() {
+    // The sound the caller was held up for (a beep, a foreground note that has started) ends
+    // as it would; only what plays on its own is cut.
+    const double from = std::max(clock_.monotonicSeconds(), heldEndSeconds_);
+    if (queueEndSeconds_ > from) {
+        host_.stopTones(from);
+    }
+    queueEndSeconds_ = std::min(queueEndSeconds_, from);
+    queuedStarts_.clear();
+}
+
 void SoundDevice::playMusic(std::string_view music) {
     const ParsedMusic parsed = parseMusic(music, musicState_);
     queueNotes(parsed.notes);
@@ -47,7 +89,11 @@ void SoundDevice::queueNotes(std::span<const MusicNote> notes) {
     if (notes.empty()) {
         return;
     }
-    double start = std::max(clock_.monotonicSeconds(), queueEndSeconds_);
+    const double now = clock_.monotonicSeconds();
+    while (!queuedStarts_.empty() && queuedStarts_.front() <= now) {
+        queuedStarts_.pop_front();
+    }
+    double start = std::max(now, queueEndSeconds_);
     std::optional<double> lastForegroundStart;
     for (const MusicNote& note : notes) {
         // A pitch the speaker cannot sound (NaN included) is a rest of the same length.
@@ -58,7 +104,9 @@ void SoundDevice::queueNotes(std::span<const MusicNote> notes) {
         }
         if (note.mode == MusicMode::Foreground) {
             lastForegroundStart = start;
+            heldEndSeconds_ = start + note.soundingSeconds + note.silentSeconds;
         }
+        queuedStarts_.push_back(start);
         start += note.soundingSeconds + note.silentSeconds;
     }
     queueEndSeconds_ = start;

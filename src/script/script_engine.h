@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -228,9 +229,14 @@ private:
     // Moves the text area of the focused window up one line and clears the bottom line.
     void scrollTextArea();
 
+    // A "play", "play.nokia" or "sound" that finds the speaker's queue full waits until the
+    // monotonic time at which it has room (sound_commands.cpp).
+    Outcome waitForRoom(double roomSeconds);
+
     Machine& machine_;
     WindowManager& windows_;
     SharedValues& values_;
+    int16_t soundOwner_ = 0;  // the slot that queued the latest sound, 0 for none
     // The last fault that reached the host: slot, 0-based line and text.
     struct LastFault {
         int slot = 0;

@@ -9,6 +9,9 @@ namespace dovrin {
 
 struct ScriptSlot {
     static constexpr int kLines = 61;      // lines 0-60
+    // A script file is read up to this many bytes; no real script comes near it, and the rest
+    // of a bigger file is not read.
+    static constexpr uint64_t kMaxFileBytes = 512 * 1024;
     static constexpr int kVariables = 16;  // entries 0-15; entry 0 is never declared
 
     std::array<std::string, kLines> lines;

@@ -55,6 +55,7 @@ void ScriptEngine::loadScript(std::string_view path) {
     if (handle == 0) {
         return;
     }
+    dos.limitText(handle, ScriptSlot::kMaxFileBytes);
     if (dos.atEndOfFile(handle)) {
         // An empty file has no first line and so no marker.
         dos.closeFile(handle);
@@ -98,6 +99,12 @@ void ScriptEngine::loadScript(std::string_view path) {
         }
         line = dos.readLine(handle);
     }
+    if (dos.textWasCut(handle)) {
+        machine_.host.showMessage("dovrin: only the first " +
+                                  std::to_string(ScriptSlot::kMaxFileBytes / 1024) + " KB of " +
+                                  dos.hostPathForMessage(path) +
+                                  " are read as a script; the rest of the file is ignored");
+    }
     dos.closeFile(handle);
     slot.lineCount = index;
     slot.fileName = dos.dosNameOf(path);
@@ -115,6 +122,11 @@ void ScriptEngine::freeScriptSlot(int slot) {
     }
     slots[static_cast<std::size_t>(slot)] = ScriptSlot{};
     readLines(slot);
+    // The script's music goes with it.
+    if (soundOwner_ == slot) {
+        soundOwner_ = 0;
+        machine_.sound.silence();
+    }
 }
 
 int ScriptEngine::findIntVariable(int slot, std::string_view name) const {

@@ -1,5 +1,9 @@
 // The sound statements: "beep", "sound", "play" and "play.nokia" ("playwav" is accepted by
-// the stepper and does nothing).
+// the stepper and does nothing). A background sound that finds the speaker's queue full waits
+// on its line until there is room; the slot that queued the sound still playing is
+// remembered, so that freeing it silences the speaker.
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/machine.h"
@@ -17,6 +21,10 @@ std::string_view withoutFirst(std::string_view line, std::size_t characters) {
     return line.size() > characters ? line.substr(characters) : std::string_view();
 }
 
+std::string ringtoneMusic(const Statement& statement) {
+    return "MB" + convertRingtone(kRingtoneTempo, withoutFirst(statement.text(), 10));
+}
+
 }  // namespace
 
 Outcome ScriptEngine::runBeep(const Statement&) {
@@ -25,6 +33,10 @@ Outcome ScriptEngine::runBeep(const Statement&) {
 }
 
 Outcome ScriptEngine::runSound(const Statement& statement) {
+    if (const std::optional<double> room = machine_.sound.roomForToneAtSeconds()) {
+        return waitForRoom(*room);
+    }
+    soundOwner_ = values_.currentScript;
     machine_.sound.playTone(numericArgument(statement, 2), numericArgument(statement, 3));
     return Outcome::Advance;
 }
@@ -32,16 +44,30 @@ Outcome ScriptEngine::runSound(const Statement& statement) {
 // The cut counts characters, not tokens, so an indented line hands the end of its keyword to
 // the player, which drops it as a bad command.
 Outcome ScriptEngine::runPlay(const Statement& statement) {
-    machine_.sound.playMusic(withoutFirst(statement.text(), 5));
+    const std::string_view music = withoutFirst(statement.text(), 5);
+    if (const std::optional<double> room = machine_.sound.roomAtSeconds(music)) {
+        return waitForRoom(*room);
+    }
+    soundOwner_ = values_.currentScript;
+    machine_.sound.playMusic(music);
     return Outcome::Advance;
 }
 
 // The tune plays in the background, so the script goes on while it sounds. The blank after
 // the keyword stays at the front of the ring-tone text.
 Outcome ScriptEngine::runPlayNokia(const Statement& statement) {
+    if (const std::optional<double> room = machine_.sound.roomAtSeconds(ringtoneMusic(statement))) {
+        return waitForRoom(*room);
+    }
+    soundOwner_ = values_.currentScript;
     machine_.sound.playMusic("MB");
     machine_.sound.playMusic(convertRingtone(kRingtoneTempo, withoutFirst(statement.text(), 10)));
     return Outcome::Advance;
+}
+
+Outcome ScriptEngine::waitForRoom(double roomSeconds) {
+    // The line runs again once the first queued note it waits for has started.
+    return waitUntil(machine_.clock.monotonicSeconds(), roomSeconds);
 }
 
 }  // namespace dovrin

@@ -20,6 +20,7 @@ constexpr double kPauseSeconds = 2;
 
 void runShutdownSequence(Machine& machine, ShutdownKind kind) {
     DisplayDevice& display = machine.display;
+    machine.sound.silence();
     machine.mouse.mouseHide();
     for (int y = 0; y <= 478; y += 2) {
         display.drawLine(0, y, 639, y, 0);

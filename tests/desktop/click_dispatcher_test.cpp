@@ -81,6 +81,23 @@ TEST(ClickDispatcher, LeftClicksOnIconsLaunchTheirFiles) {
     }
 }
 
+// A long-named file added while the shell runs, sorted before the one an icon shows, gets a
+// short name of its own: the old icon still launches its own file.
+TEST(ClickDispatcher, AnIconKeepsItsFileWhenALongNamedFileIsAdded) {
+    TestDrive drive;
+    std::filesystem::remove(drive.root() / "desk/BOOT.BAS");
+    drive.writeFile("desk/zebra long one.bas", "' Vyro_file one\r\nnewwin 0 10 10 One\r\n");
+    const double start = desktopSeconds(drive);
+    ShellRun run(drive);
+    run.host.scheduleAction(start + 0.5, [&drive] {
+        drive.writeFile("desk/zebra long a.bas", "' Vyro_file two\r\nnewwin 0 10 10 Two\r\n");
+    });
+    scheduleClick(run, start + 1, 45, 15, MouseButton::Left);
+    run.runFor(start + 5);
+    EXPECT_EQ(run.shell.scripts.slots[1].fileName, "ZEBRAL~1.BAS");
+    EXPECT_EQ(run.shell.scripts.slots[1].lines[0], "' Vyro_file one");
+}
+
 TEST(ClickDispatcher, RightClicksOnIconsOfTheFirstTwoColumnsOpenTheViewer) {
     struct Case {
         int16_t x;

@@ -1,6 +1,7 @@
 // Startup and the boot sequence on the headless host: the mouse check, the configuration
 // errors, the mode switch, the boot messages and the values the main loop runs on.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -74,7 +75,20 @@ TEST(Startup, ConfigurationProblemsEndItBeforeTheModeChanges) {
              std::filesystem::remove(d.root() / "tmp");
              d.writeFile("tmp", "x");
          },
-         "tmp"},
+         "tmp is a file, not a folder"},
+        {"tmp is a FIFO",
+         [](const TestDrive& d) {
+             std::filesystem::remove(d.root() / "tmp");
+             ::mkfifo((d.root() / "tmp").c_str(), 0644);
+         },
+         "tmp is a FIFO, not a folder"},
+        // The shutdown would empty the folder it leads to.
+        {"tmp is a link to another folder of the drive",
+         [](const TestDrive& d) {
+             std::filesystem::remove(d.root() / "tmp");
+             std::filesystem::create_directory_symlink("desk", d.root() / "tmp");
+         },
+         "tmp is a symbolic link (to desk), not a folder of the drive"},
         {"text mode",
          [](const TestDrive& d) {
              auto lines = defaultConfigLines();

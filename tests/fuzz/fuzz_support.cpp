@@ -47,6 +47,11 @@ void FuzzDrive::reset() const {
         fs::create_directories(root_ / folder);
     }
     write("dovrin.ini", "12\r\n0\r\n0\r\nWALL.BMP\r\nICON.ICO\r\n0\r\n3\r\nPROG.ICO\r\n0\r\n0\r\n");
+    // Hard links to the guarded file where the shell writes (a window's backing file, DIR's
+    // usual output): writing through them would change it.
+    for (const char* linked : {"tmp/BACK 1", "tmp/FRONT 2", "DIRLIST.TXT"}) {
+        fs::create_hard_link(outside_ / "guarded.txt", root_ / linked, ignored);
+    }
 }
 
 void FuzzDrive::write(std::string_view relativePath, std::string_view bytes) const {

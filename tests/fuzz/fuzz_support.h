@@ -12,7 +12,8 @@
 namespace dovrin::fuzz {
 
 // The drive C: of a target: dovrin.ini (mode 12, no wallpaper, screensaver off), desk, gfx,
-// tmp; beside it a folder "outside" with a file that links on the drive may point at.
+// tmp; beside it a folder "outside" with a file that links on the drive may point at, and
+// that is hard-linked into the drive where the shell writes.
 class FuzzDrive {
 public:
     FuzzDrive();

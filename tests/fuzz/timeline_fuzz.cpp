@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const auto ignore = [](const TimelineCommand&) {};
     const TimelineDumps dumps{ignore, ignore, ignore};
     const double end = scheduleTimeline(commands, host, dumps);
-    fuzz::check(std::isfinite(end) && end >= 0, "the timeline ends at no finite time");
+    fuzz::check(std::isfinite(end) && end >= 0 && end <= kLatestTimelineSeconds,
+                "the timeline ends at no finite time");
     return 0;
 }

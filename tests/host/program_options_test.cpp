@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "host/program_run.h"
 #include "support/test_drive.h"
@@ -111,6 +112,57 @@ TEST(HeadlessOptions, BootScriptRunsForTheRunAndLeavesNothingBehind) {
     run = runProgram(out, {"--drive", drive.root().string(), "--boot", path(out, "HELLO.BAS")});
     EXPECT_EQ(run.exitStatus, 2);
     EXPECT_EQ(drive.readFile("desk/HELLO.BAS"), "' Vyro_file\r\nend\r\n");
+}
+
+// A desk that is a link out of the drive gets no copy, nor does a link of the script's name.
+TEST(HeadlessOptions, BootScriptIsCopiedOnlyBeneathTheDrive) {
+    TestDrive drive;
+    TempFolder out{"away"};
+    out.writeFile("HELLO.BAS", "' Vyro_file\r\nend\r\n");
+    std::filesystem::create_symlink(out.path() / "away" / "HELLO.BAS",
+                                    drive.root() / "desk" / "HELLO.BAS");
+    ProgramRun run = runProgram(out, {"--drive", drive.root().string(), "--max-time", "5", "--boot",
+                                      path(out, "HELLO.BAS")});
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_NE(run.errors.find("desk holds a link named \"HELLO.BAS\""), std::string::npos)
+        << run.errors;
+    EXPECT_FALSE(std::filesystem::exists(out.path() / "away" / "HELLO.BAS"));
+
+    std::filesystem::remove_all(drive.root() / "desk");
+    std::filesystem::create_directory_symlink(out.path() / "away", drive.root() / "desk");
+    run = runProgram(out, {"--drive", drive.root().string(), "--max-time", "5", "--boot",
+                           path(out, "HELLO.BAS")});
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_NE(run.errors.find("desk leads out of the drive"), std::string::npos) << run.errors;
+    EXPECT_TRUE(std::filesystem::is_empty(out.path() / "away"));
+}
+
+// SIGTERM and SIGINT end a run as the time limit does: the state is dumped, tmp is emptied,
+// the boot copy goes, and the status tells the signal.
+TEST(HeadlessOptions, SignalsEndTheRunInOrder) {
+    for (const auto& [signal, status] : {std::pair{"TERM", 143}, std::pair{"INT", 130}}) {
+        SCOPED_TRACE(signal);
+        TestDrive drive;
+        TempFolder out;
+        out.writeFile("BUSY.BAS",
+                      "' Vyro_file\r\nnewwin 0 10 10 Busy\r\ntop\r\nprint x\r\ngoto top\r\n");
+        // Job control, so that the background run does not ignore SIGINT.
+        const std::string script = "set -m; '" + std::string(DOVRIN_HEADLESS_PROGRAM) +
+                                   "' --drive '" + drive.root().string() + "' --boot '" +
+                                   path(out, "BUSY.BAS") + "' --max-time 100000000 --state '" +
+                                   path(out, "state.json") + "' 2>/dev/null & " + "sleep 1; ls '" +
+                                   (drive.root() / "tmp").string() + "' | wc -l >'" +
+                                   path(out, "tmp-count") + "'; kill -" + signal +
+                                   " \\$!; wait \\$!; echo \\$? >'" + path(out, "status") + "'";
+        ASSERT_EQ(std::system(("timeout 60 bash -c \"" + script + "\"").c_str()), 0);
+        EXPECT_EQ(std::stoi(out.readFile("status")), status);
+        EXPECT_GT(std::stoi(out.readFile("tmp-count")), 0) << "the run was over before the signal";
+        EXPECT_TRUE(drive.tmpFiles().empty());
+        EXPECT_FALSE(std::filesystem::exists(drive.root() / "desk" / "BUSY.BAS"));
+        const auto state = nlohmann::json::parse(out.readFile("state.json"));
+        EXPECT_EQ(state["exitReason"], "stopped");
+        EXPECT_EQ(state["windows"][1]["title"], "Busy");
+    }
 }
 
 // Background music queues its notes ahead; a beep meanwhile sounds first and is listed so.

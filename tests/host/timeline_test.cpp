@@ -180,6 +180,9 @@ TEST(Timeline, EndsAtTheLastWait) {
     double end = 0;
     deliveries("key a\nwait 2\nwait 3\n", &end);
     EXPECT_DOUBLE_EQ(end, 5);
+    // Waits beyond the latest moment end there rather than overflowing.
+    deliveries("wait 1e308\nwait 1e308\nclick left 1 1\n", &end);
+    EXPECT_EQ(end, kLatestTimelineSeconds);
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 // it is opened is refused, FIFOs never hold the shell up, cached listings follow the folder,
 // and aliases stay what they were for many names.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -127,6 +129,9 @@ TEST(DosBeneath, FifosAndOtherSpecialFilesAreRefusedWithoutWaiting) {
     DosTempFolder folder;
     folder.write("tmp/.keep", "");
     ASSERT_EQ(::mkfifo((folder.drive() / "tmp" / "pipe").c_str(), 0666), 0);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, (folder.drive() / "tmp" / "pipe").c_str(), IN_OPEN), 0);
     HeadlessHost host;
     DosServices dos(host, folder.drive());
     EXPECT_FALSE(dos.readWholeFile("\\tmp\\pipe"));
@@ -135,6 +140,60 @@ TEST(DosBeneath, FifosAndOtherSpecialFilesAreRefusedWithoutWaiting) {
     EXPECT_FALSE(dos.writeWholeFile("\\tmp\\pipe", {1}));
     EXPECT_FALSE(dos.runCommand("DIR >\\tmp\\pipe"));
     EXPECT_FALSE(dos.fileExists("\\tmp\\pipe"));
+    // None of them opened the FIFO for reading or writing: its kind was looked at first.
+    std::array<char, 4096> events{};
+    const ssize_t got = ::read(watch, events.data(), events.size());
+    EXPECT_LE(got, 0) << "the FIFO was opened";
+    ::close(watch);
+}
+
+std::string contentsOf(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A file the shell writes that has other hard links (to a file outside the drive, or to a
+// user's file of the drive) gets a file of its own first: the other names keep their content.
+TEST(DosBeneath, FilesWithOtherHardLinksAreReplacedNotWrittenThrough) {
+    DosTempFolder folder;
+    folder.write("tmp/keep", "");
+    folder.write("desk/NOTES.TXT", "the user's notes\r\n");
+    std::ofstream(folder.outside() / "secret.txt") << "outside";
+    ASSERT_EQ(
+        ::link((folder.outside() / "secret.txt").c_str(), (folder.drive() / "tmp/BACK 1").c_str()),
+        0);
+    ASSERT_EQ(::link((folder.drive() / "desk/NOTES.TXT").c_str(),
+                     (folder.drive() / "DIRLIST.TXT").c_str()),
+              0);
+    HeadlessHost host;
+    DosServices dos(host, folder.drive());
+
+    EXPECT_TRUE(dos.writeWholeFile("C:\\tmp\\BACK 1", {1, 2, 3}));
+    EXPECT_EQ(folder.read("tmp/BACK 1"), std::string("\x01\x02\x03"));
+    EXPECT_EQ(contentsOf(folder.outside() / "secret.txt"), "outside");
+    EXPECT_TRUE(dos.runCommand("DIR >>DIRLIST.TXT"));
+    EXPECT_EQ(folder.read("desk/NOTES.TXT"), "the user's notes\r\n");
+    const std::string listing = folder.read("DIRLIST.TXT");
+    EXPECT_EQ(listing.rfind("the user's notes\r\n", 0), 0u) << "the appended file keeps its start";
+    EXPECT_NE(listing.find("DESK"), std::string::npos);
+    // Said once; no fresh name is left behind.
+    ASSERT_EQ(host.messages().size(), 1u);
+    EXPECT_NE(host.messages()[0].find("has other hard links"), std::string::npos);
+    for (const auto& entry : std::filesystem::directory_iterator(folder.drive())) {
+        EXPECT_NE(entry.path().filename().string().rfind(".dovrin-", 0), 0u);
+    }
+    // A binary file with other links is opened for reading only.
+    ASSERT_EQ(::link((folder.outside() / "secret.txt").c_str(),
+                     (folder.drive() / "desk/IMG.BIN").c_str()),
+              0);
+    const int handle = dos.openBinaryFile("C:\\desk\\IMG.BIN");
+    ASSERT_NE(handle, 0);
+    const uint8_t byte = 'X';
+    EXPECT_EQ(dos.writeBytes(handle, 1, &byte), 0u);
+    dos.closeFile(handle);
+    EXPECT_EQ(contentsOf(folder.outside() / "secret.txt"), "outside");
 }
 
 TEST(DosBeneath, ListingsShowLinksThatStayOnTheDriveAndDeletionRemovesOnlyTheLink) {
@@ -169,9 +228,11 @@ TEST(DosBeneath, LookupsSeeFilesMadeAndRemovedBehindTheirBack) {
     // Made in the same instant as the lookup before, it is still found.
     folder.write("desk/fresh.bas", "2");
     EXPECT_EQ(dos.readWholeFile("\\desk\\FRESH.BAS"), std::vector<uint8_t>{'2'});
-    // A long name sorted before the first takes its alias once the folder changed.
+    // A long name sorted before the first is seen once the folder changed, and gets an alias
+    // of its own: the first keeps the one it was shown with.
     folder.write("desk/first long an.bas", "3");
-    EXPECT_EQ(dos.readWholeFile("\\desk\\FIRSTL~1.BAS"), std::vector<uint8_t>{'3'});
+    EXPECT_EQ(dos.readWholeFile("\\desk\\FIRSTL~2.BAS"), std::vector<uint8_t>{'3'});
+    EXPECT_EQ(dos.readWholeFile("\\desk\\FIRSTL~1.BAS"), std::vector<uint8_t>{'1'});
     fs::remove(folder.drive() / "desk" / "fresh.bas");
     EXPECT_FALSE(dos.fileExists("\\desk\\FRESH.BAS"));
     EXPECT_FALSE(dos.readWholeFile("\\desk\\FRESH.BAS"));

@@ -31,6 +31,7 @@ public:
     bool mousePresent() const override { return inner_.mousePresent(); }
     void presentFrame(const FrameView& frame) override { inner_.presentFrame(frame); }
     void playTone(const ToneEvent& tone) override { inner_.playTone(tone); }
+    void stopTones(double fromSeconds) override { inner_.stopTones(fromSeconds); }
     ProgramOutcome runProgram(const ProgramRequest& request) override {
         return inner_.runProgram(request);
     }

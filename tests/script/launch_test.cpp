@@ -142,6 +142,41 @@ TEST(Launch, OverlongLinesAreCut) {
     EXPECT_EQ(h.slot().lines[2], "end_if");
 }
 
+// A script is read up to its bound and no further, however big the file (a sparse one of a
+// terabyte here, read in no time), and a message names the bound; a script within it says
+// nothing.
+TEST(Launch, AFileBeyondTheScriptBoundIsReadUpToItWithAMessage) {
+    EngineHarness h;
+    // Numbered lines, then one that ends exactly at the bound.
+    std::string text = "' Vyro_file\r\n";
+    for (int i = 100000; text.size() + 40 <= ScriptSlot::kMaxFileBytes; ++i) {
+        text += "' " + std::to_string(i) + "\r\n";
+    }
+    const std::string last =
+        "' END" + std::string(ScriptSlot::kMaxFileBytes - text.size() - 7, 'x');
+    text += last + "\r\n";
+    ASSERT_EQ(text.size(), ScriptSlot::kMaxFileBytes);
+    h.drive.writeFile("desk/FIT.BAS", text);
+    h.launch("FIT.BAS");
+    ASSERT_EQ(h.engine.scriptCount, 1);
+    EXPECT_EQ(h.slot().lines[60], last);
+    EXPECT_TRUE(h.host.messages().empty());
+
+    h.drive.writeFile("desk/OVER.BAS", text + "beep\r\n");
+    h.launch("OVER.BAS");
+    ASSERT_EQ(h.engine.scriptCount, 2);
+    EXPECT_EQ(h.slot(2).lines[60], h.slot(1).lines[60]) << "the line beyond the bound is read";
+    ASSERT_EQ(h.host.messages().size(), 1u);
+    EXPECT_NE(h.host.messages()[0].find("only the first 512 KB of"), std::string::npos);
+
+    h.drive.writeFile("desk/HOLE.BAS", "' Vyro_file\r\nbeep\r\n");
+    std::filesystem::resize_file(h.drive.path() / "desk/HOLE.BAS", 1ULL << 40);
+    h.launch("HOLE.BAS");
+    ASSERT_EQ(h.engine.scriptCount, 3);
+    EXPECT_EQ(h.slot(3).lines[1], "beep");
+    EXPECT_EQ(h.host.messages().size(), 2u);
+}
+
 TEST(Launch, AProgramRunGivesTheFocusToTheTopOwnedWindow) {
     EngineHarness h;
     h.windows.windowCount = 3;

@@ -4,6 +4,7 @@
 #include "script/script_checker.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "script/script_slot.h"
 #include "support/temp_folder.h"
 
 namespace dovrin {
@@ -310,6 +312,30 @@ TEST(CheckProgram, ExitStatusesAndOptions) {
     EXPECT_EQ(runCheck(scratch, {scratch.path().string()}, output), 1);
     EXPECT_EQ(output,
               scratch.path().string() + ":1:1: error: this is a folder, not a script file\n");
+}
+
+// What is no plain file is refused at once (a FIFO never holds the check up), and a file is
+// read only as far as the shell reads it: a line beyond the bound is not checked.
+TEST(CheckProgram, RefusesWhatIsNoFileAndReadsOnlyTheScriptBound) {
+    TempFolder scratch;
+    const std::filesystem::path fifo = scratch.path() / "PIPE.BAS";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    std::string output;
+    EXPECT_EQ(runCheck(scratch, {fifo.string(), scratch.path().string(), "/dev/null"}, output), 1);
+    EXPECT_NE(output.find("PIPE.BAS:1:1: error: this is a FIFO, not a script file"), std::string::npos) << output;
+    EXPECT_NE(output.find("error: this is a folder, not a script file"), std::string::npos) << output;
+    EXPECT_NE(output.find("/dev/null:1:1: error: this is a device, not a script file"), std::string::npos);
+
+    std::string text = "' Vyro_file\r\n";
+    text.resize(ScriptSlot::kMaxFileBytes - 2, '\'');
+    text += "\r\nBeep\r\n";
+    scratch.writeFile("BIG.BAS", text);
+    const std::string big = (scratch.path() / "BIG.BAS").string();
+    EXPECT_EQ(runCheck(scratch, {big}, output), 0) << output;
+    EXPECT_EQ(output, big +
+                          ":1:1: warning: only the first 512 KB are read, by the shell as here; "
+                          "the rest of the file is ignored\n");
+    EXPECT_EQ(runCheck(scratch, {"--werror", big}, output), 1);
 }
 
 TEST(CheckProgram, TheSampleDriveScriptsPassClean) {

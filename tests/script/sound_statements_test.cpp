@@ -93,5 +93,53 @@ TEST(SoundStatements, ForegroundPlayHoldsTheScriptUntilItsLastNoteStarts) {
     EXPECT_LT(tones[3].startSeconds, tones[2].startSeconds + 0.5);
 }
 
+// 32 notes of L64 at tempo 255 last 32 x 60 / 255 / 16 = 0.47 s: a script playing in a loop
+// stays that little ahead of the clock, and the tones of a minute are a minute's worth.
+TEST(SoundStatements, BackgroundMusicInALoopWaitsForRoomInTheQueue) {
+    TestDrive drive;
+    drive.writeBootScript({"' Vyro_file loop", "dim n%", "top", "play MB T255 L64 C D E F G A B",
+                           "let n% inc 1", "goto top"});
+    ShellRun run(drive);
+    run.runFor(60);
+    const std::vector<ToneEvent>& tones = run.host.tones();
+    const double noteSeconds = 60.0 / 255 / 16;
+    ASSERT_FALSE(tones.empty());
+    EXPECT_LT(tones.back().startSeconds, run.host.now() + 33 * noteSeconds);
+    EXPECT_GT(tones.back().startSeconds, run.host.now() - 1);
+    // The music plays on without gaps from its first note.
+    const double playedNotes = (run.host.now() - tones.front().startSeconds) / noteSeconds;
+    EXPECT_NEAR(static_cast<double>(tones.size()), playedNotes, 40);
+    // The loop ran once for every seven notes that found room, not thousands of times more.
+    const int rounds = run.shell.scripts.slots[1].intVarValues[1];
+    EXPECT_NEAR(rounds, static_cast<double>(tones.size()) / 7, 10);
+}
+
+// A script's music goes when its slot is freed: by "end", or by Escape on its window.
+TEST(SoundStatements, FreeingTheSlotSilencesItsMusic) {
+    for (const bool byEscape : {false, true}) {
+        SCOPED_TRACE(byEscape ? "Escape" : "end");
+        TestDrive drive;
+        std::vector<std::string> lines = {"' Vyro_file tune", "newwin 1 10 10 Tune",
+                                          "play MB T60 L1 C D E F G", "sleep 2"};
+        if (!byEscape) {
+            lines.push_back("end");
+        }
+        drive.writeBootScript(lines);
+        ShellRun run(drive);
+        double freedAt = 0;
+        run.host.scheduleAction(20, [&] { freedAt = run.host.now(); });
+        if (byEscape) {
+            run.host.scheduleKey(15, asciiKey(27));
+        }
+        run.runFor(40);
+        const std::vector<ToneEvent>& tones = run.host.tones();
+        ASSERT_FALSE(tones.empty());
+        // Five whole notes at tempo 60 would sound for 20 s; the tune ends with its slot.
+        const ToneEvent& last = tones.back();
+        EXPECT_LT(last.startSeconds + last.durationSeconds, byEscape ? 15.1 : freedAt - 2);
+        EXPECT_LT(tones.size(), 5u);
+    }
+}
+
 }  // namespace
 }  // namespace dovrin::testing

@@ -33,15 +33,22 @@ void SquareWaveSynth::addTone(const ToneEvent& tone) {
         !std::isfinite(tone.startSeconds)) {
         return;
     }
-    auto later = std::upper_bound(tones_.begin(), tones_.end(), tone,
-                                  [](const ToneEvent& a, const ToneEvent& b) {
-                                      return a.startSeconds < b.startSeconds;
-                                  });
+    auto later = std::upper_bound(
+        tones_.begin(), tones_.end(), tone,
+        [](const ToneEvent& a, const ToneEvent& b) { return a.startSeconds < b.startSeconds; });
     tones_.insert(later, tone);
 }
 
 void SquareWaveSynth::clear() {
     tones_.clear();
+}
+
+void SquareWaveSynth::stopFrom(double seconds) {
+    std::erase_if(tones_,
+                  [seconds](const ToneEvent& tone) { return tone.startSeconds >= seconds; });
+    for (ToneEvent& tone : tones_) {
+        tone.durationSeconds = std::min(tone.durationSeconds, seconds - tone.startSeconds);
+    }
 }
 
 double SquareWaveSynth::nextWaveValue(double frequencyHz) {

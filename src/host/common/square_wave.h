@@ -25,6 +25,8 @@ public:
     void addTone(const ToneEvent& tone);
     // Drops every tone, as when the speaker is switched off.
     void clear();
+    // Cuts the tones at the host second: the one sounding then ends there, later ones go.
+    void stopFrom(double seconds);
     bool idle() const { return tones_.empty() && level_ == 0; }
 
     // Fills `count` samples, the first at host second `firstSampleSeconds` and the rest a

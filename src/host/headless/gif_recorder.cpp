@@ -13,9 +13,46 @@
 
 namespace dovrin {
 
+GifRecorder::~GifRecorder() {
+    if (file_ != nullptr) {
+        int error = 0;
+        EGifCloseFile(file_, &error);
+    }
+}
+
+bool GifRecorder::fail(int error) {
+    if (!failed_) {
+        std::cerr << "dovrin-headless: cannot write the animation to " << path_ << ": "
+                  << GifErrorString(error) << "\n";
+    }
+    failed_ = true;
+    return false;
+}
+
+bool GifRecorder::start(const std::string& path) {
+    path_ = path;
+    int error = 0;
+    file_ = createGifFile(path, error);
+    if (file_ == nullptr) {
+        return fail(error);
+    }
+    EGifSetGifVersion(file_, true);
+    // The application extension that makes viewers loop the animation for ever.
+    const uint8_t loop[] = {1, 0, 0};
+    if (EGifPutScreenDesc(file_, kWidth, kHeight, 8, 0, nullptr) != GIF_OK ||
+        EGifPutExtensionLeader(file_, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
+        EGifPutExtensionBlock(file_, 11, "NETSCAPE2.0") != GIF_OK ||
+        EGifPutExtensionBlock(file_, 3, loop) != GIF_OK ||
+        EGifPutExtensionTrailer(file_) != GIF_OK) {
+        return fail(file_->Error);
+    }
+    return true;
+}
+
 void GifRecorder::capture(const Shell& shell) {
     const DisplayDevice& display = shell.machine.display;
-    Frame frame;
+    Frame& frame = taken_;
+    frame.intervals = 1;
     for (std::size_t i = 0; i < 256; ++i) {
         for (std::size_t c = 0; c < 3; ++c) {
             frame.palette[i][c] = static_cast<uint8_t>(display.palette()[i][c] * 255 / 63);
@@ -46,66 +83,60 @@ void GifRecorder::capture(const Shell& shell) {
                                     ink == PointerInk::Outline ? black : white;
                             });
     }
-    if (!frames_.empty() && frames_.back().pixels == frame.pixels &&
-        frames_.back().palette == frame.palette) {
-        ++frames_.back().intervals;
+    if (!shown_.pixels.empty() && shown_.pixels == frame.pixels &&
+        shown_.palette == frame.palette) {
+        ++shown_.intervals;
         return;
     }
-    frames_.push_back(std::move(frame));
+    if (!shown_.pixels.empty() && writeFrame(shown_)) {
+        ++framesWritten_;
+    }
+    std::swap(shown_, taken_);
 }
 
-bool GifRecorder::write(const std::string& path) const {
-    const auto fail = [&](int error) {
-        std::cerr << "dovrin-headless: cannot write the animation to " << path << ": "
-                  << GifErrorString(error) << "\n";
+bool GifRecorder::writeFrame(const Frame& frame) {
+    if (file_ == nullptr || failed_) {
         return false;
-    };
+    }
+    // Delay in hundredths of a second, at most what the field holds.
+    const long hundredths =
+        std::clamp(std::lround(frame.intervals * intervalSeconds_ * 100), 1L, 65535L);
+    const uint8_t control[] = {0, static_cast<uint8_t>(hundredths & 0xFF),
+                               static_cast<uint8_t>(hundredths >> 8), 0};
+    std::array<GifColorType, 256> colours{};
+    for (std::size_t i = 0; i < 256; ++i) {
+        colours[i] = GifColorType{frame.palette[i][0], frame.palette[i][1], frame.palette[i][2]};
+    }
+    ColorMapObject* map = GifMakeMapObject(256, colours.data());
+    bool ok = map != nullptr &&
+              EGifPutExtension(file_, GRAPHICS_EXT_FUNC_CODE, 4, control) == GIF_OK &&
+              EGifPutImageDesc(file_, 0, 0, kWidth, kHeight, false, map) == GIF_OK;
+    // giflib takes the line as writable memory, though it only reads it.
+    std::array<GifPixelType, kWidth> line{};
+    for (int y = 0; ok && y < kHeight; ++y) {
+        std::copy_n(frame.pixels.begin() + static_cast<std::ptrdiff_t>(y) * kWidth, kWidth,
+                    line.begin());
+        ok = EGifPutLine(file_, line.data(), kWidth) == GIF_OK;
+    }
+    GifFreeMapObject(map);
+    return ok || fail(file_->Error);
+}
+
+bool GifRecorder::finish() {
+    if (file_ == nullptr) {
+        return false;
+    }
+    if (!shown_.pixels.empty() && writeFrame(shown_)) {
+        ++framesWritten_;
+    }
+    shown_.pixels.clear();
     int error = 0;
-    GifFileType* gif = createGifFile(path, error);
-    if (gif == nullptr) {
+    const bool closed = EGifCloseFile(file_, &error) == GIF_OK;
+    file_ = nullptr;
+    if (!closed) {
         return fail(error);
     }
-    EGifSetGifVersion(gif, true);
-    bool ok = EGifPutScreenDesc(gif, kWidth, kHeight, 8, 0, nullptr) == GIF_OK;
-    // The application extension that makes viewers loop the animation for ever.
-    const uint8_t loop[] = {1, 0, 0};
-    ok = ok && EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
-         EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") == GIF_OK &&
-         EGifPutExtensionBlock(gif, 3, loop) == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
-    std::vector<GifPixelType> line(kWidth);
-    for (const Frame& frame : frames_) {
-        if (!ok) {
-            break;
-        }
-        // Delay in hundredths of a second, at most what the field holds.
-        const long hundredths =
-            std::clamp(std::lround(frame.intervals * intervalSeconds_ * 100), 1L, 65535L);
-        const uint8_t control[] = {0, static_cast<uint8_t>(hundredths & 0xFF),
-                                   static_cast<uint8_t>(hundredths >> 8), 0};
-        ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control) == GIF_OK;
-        std::vector<GifColorType> colours(256);
-        for (std::size_t i = 0; i < 256; ++i) {
-            colours[i] =
-                GifColorType{frame.palette[i][0], frame.palette[i][1], frame.palette[i][2]};
-        }
-        ColorMapObject* map = GifMakeMapObject(256, colours.data());
-        ok = ok && map != nullptr &&
-             EGifPutImageDesc(gif, 0, 0, kWidth, kHeight, false, map) == GIF_OK;
-        for (int y = 0; ok && y < kHeight; ++y) {
-            std::copy_n(frame.pixels.begin() + static_cast<std::ptrdiff_t>(y) * kWidth, kWidth,
-                        line.begin());
-            ok = EGifPutLine(gif, line.data(), kWidth) == GIF_OK;
-        }
-        GifFreeMapObject(map);
-    }
-    const int writeError = gif->Error;
-    if (EGifCloseFile(gif, &error) != GIF_OK) {
-        return fail(error);
-    }
-    if (!ok) {
-        return fail(writeError);
-    }
-    return true;
+    return !failed_;
 }
 
 }  // namespace dovrin

@@ -1,6 +1,9 @@
 // An animated GIF of a headless run: the screen, with the pointer, taken at a fixed interval
-// of virtual time, each picture held until the screen changes.
+// of virtual time, each picture held until the screen changes. The file is written as the run
+// goes: only the picture on show is held, so memory stays the same however long the run.
 #pragma once
+
+#include <gif_lib.h>
 
 #include <array>
 #include <cstdint>
@@ -19,23 +22,38 @@ public:
     static constexpr int kHeight = 480;
 
     explicit GifRecorder(double intervalSeconds) : intervalSeconds_(intervalSeconds) {}
+    ~GifRecorder();
+    GifRecorder(const GifRecorder&) = delete;
+    GifRecorder& operator=(const GifRecorder&) = delete;
 
+    // Creates the file and writes its start (a looping animation); false, with a message on
+    // standard error, when it cannot be written.
+    bool start(const std::string& path);
     double intervalSeconds() const { return intervalSeconds_; }
-    // Takes the screen as it is now; a screen like the last one only lengthens that frame.
+    // Takes the screen as it is now; a screen like the last one only lengthens that frame,
+    // another one writes the last one out.
     void capture(const Shell& shell);
-    // Writes the frames, looping; false, with a message on standard error, on failure.
-    bool write(const std::string& path) const;
-    std::size_t frameCount() const { return frames_.size(); }
+    // Writes the last frame and closes the file; false, with a message on standard error, when
+    // any part of the file could not be written.
+    bool finish();
+    std::size_t frameCount() const { return framesWritten_ + (shown_.pixels.empty() ? 0 : 1); }
 
 private:
     struct Frame {
-        std::vector<uint8_t> pixels;  // kWidth x kHeight palette indices
+        std::vector<uint8_t> pixels;                        // kWidth x kHeight palette indices
         std::array<std::array<uint8_t, 3>, 256> palette{};  // 8-bit components
-        int intervals = 1;  // how many intervals it stays
+        int intervals = 1;                                  // how many intervals it stays
     };
+    bool writeFrame(const Frame& frame);
+    bool fail(int error);
 
     double intervalSeconds_;
-    std::vector<Frame> frames_;
+    std::string path_;
+    GifFileType* file_ = nullptr;
+    bool failed_ = false;
+    Frame shown_;  // the frame on show, not written yet
+    Frame taken_;  // the screen just taken, kept to reuse its memory
+    std::size_t framesWritten_ = 0;
 };
 
 }  // namespace dovrin

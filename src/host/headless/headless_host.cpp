@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iostream>
 #include <limits>
+#include <utility>
 
 namespace dovrin {
 
@@ -64,6 +65,14 @@ void HeadlessHost::presentFrame(const FrameView&) {}
 
 void HeadlessHost::playTone(const ToneEvent& tone) {
     tones_.push_back(tone);
+}
+
+void HeadlessHost::stopTones(double fromSeconds) {
+    std::erase_if(
+        tones_, [fromSeconds](const ToneEvent& tone) { return tone.startSeconds >= fromSeconds; });
+    for (ToneEvent& tone : tones_) {
+        tone.durationSeconds = std::min(tone.durationSeconds, fromSeconds - tone.startSeconds);
+    }
 }
 
 ProgramOutcome HeadlessHost::runProgram(const ProgramRequest& request) {
@@ -132,7 +141,8 @@ void HeadlessHost::keyDropped(const KeyStroke& key) {
         return;
     }
     ++keysDropped_;
-    std::cerr << "dovrin-headless: at " << clock_.nowSeconds << " s the type-ahead buffer was full; "
+    std::cerr << "dovrin-headless: at " << clock_.nowSeconds
+              << " s the type-ahead buffer was full; "
               << (key.code != 0 ? "key " + std::to_string(key.code)
                                 : "extended key " + std::to_string(key.scanCode))
               << " was dropped\n";
@@ -193,10 +203,23 @@ void HeadlessHost::updateNextDue() {
 void HeadlessHost::updateQuietTime() {
     // A pending event must be taken through pollInput, and a stopped run must stop again on
     // every call, so both end the quiet time at once.
-    clock_.quietUntilSeconds = pending_.empty() && stopReason_.empty() ? nextDue_ : -kInfinity;
+    clock_.quietUntilSeconds =
+        pending_.empty() && stopReason_.empty() ? std::min(nextDue_, nextStopCheck_) : -kInfinity;
+}
+
+void HeadlessHost::setStopCheck(std::function<std::string()> check, double everySeconds) {
+    stopCheck_ = std::move(check);
+    stopCheckSeconds_ = everySeconds;
+    nextStopCheck_ = clock_.nowSeconds + everySeconds;
+    updateQuietTime();
 }
 
 void HeadlessHost::advanceTo(double seconds, StopAt stopAt) {
+    if (stopCheck_ && stopReason_.empty()) {
+        nextStopCheck_ = clock_.nowSeconds + stopCheckSeconds_;
+        stopReason_ = stopCheck_();
+        updateQuietTime();
+    }
     if (!stopReason_.empty()) {
         stop();
     }

@@ -49,6 +49,7 @@ public:
     QuietClock* quietClock() override { return &clock_; }
     void presentFrame(const FrameView& frame) override;
     void playTone(const ToneEvent& tone) override;
+    void stopTones(double fromSeconds) override;
     // Programs are recorded and, without a runner, not run, so a run stays the same on every
     // machine. With a runner the host waits for the program's end in real time while the
     // virtual clock stands still.
@@ -86,6 +87,10 @@ public:
     using MessageListener = std::function<void(std::string_view line, const ScriptMessage*)>;
     void setMessageListener(MessageListener listener) { messageListener_ = std::move(listener); }
     int keysDropped() const { return keysDropped_; }
+    // A check that can stop the run from outside (a signal, say): asked whenever the clock
+    // moves through the schedule and at least every `everySeconds` of virtual time; a
+    // non-empty answer stops the run there, as the time limit does, with that reason.
+    void setStopCheck(std::function<std::string()> check, double everySeconds);
     // Why the run was stopped; empty while it goes on.
     const std::string& stopReason() const { return stopReason_; }
 
@@ -124,6 +129,8 @@ private:
     void updateQuietTime();
     [[noreturn]] void stop();
 
+    static constexpr double kNever = std::numeric_limits<double>::infinity();
+
     HeadlessOptions options_;
     // The virtual clock, its poll cost and the time before which polls need not ask the host
     // (nextDue_ while no event is pending and the run goes on, else at once).
@@ -145,6 +152,9 @@ private:
     // Polls that stay before it only add their cost.
     double nextDue_ = 0;
     std::string stopReason_;
+    std::function<std::string()> stopCheck_;
+    double stopCheckSeconds_ = 0;
+    double nextStopCheck_ = kNever;
 };
 
 }  // namespace dovrin

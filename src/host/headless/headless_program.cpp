@@ -1,9 +1,13 @@
 // The command line and the run of the dovrin-headless program.
 #include "host/headless/headless_program.h"
 
+#include <signal.h>
+
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <set>
 
@@ -66,8 +70,12 @@ const char* const kHeadlessHelp =
     "  --help                 this text\n"
     "  --version              the version\n"
     "\n"
+    "SIGTERM and SIGINT end the run as the time limit does: the dumps are written, tmp is\n"
+    "emptied and the --boot copy removed.\n"
+    "\n"
     "Exit status: 0 the shell ended itself or the timeline or time limit ended the run,\n"
-    "1 configuration error, 2 bad arguments or timeline, 4 a dump could not be written.\n";
+    "1 configuration error, 2 bad arguments or timeline, 4 a dump could not be written,\n"
+    "130 ended by SIGINT, 143 ended by SIGTERM.\n";
 
 std::string headlessVersionLine() {
     return std::string("dovrin-headless ") + DOVRIN_VERSION;
@@ -93,6 +101,44 @@ int exitStatusOf(ExitReason reason) {
                                                               : HeadlessExit::Ended);
 }
 
+// SIGTERM and SIGINT, held back while the run goes on so that the run can end in order: the
+// host asks take() as its clock moves, and the run stops at the next call.
+class SignalWatch {
+public:
+    static constexpr double kCheckSeconds = 0.05;  // of virtual time between two looks
+
+    SignalWatch() {
+        sigemptyset(&watched_);
+        sigaddset(&watched_, SIGTERM);
+        sigaddset(&watched_, SIGINT);
+        pthread_sigmask(SIG_BLOCK, &watched_, &before_);
+    }
+    ~SignalWatch() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    SignalWatch(const SignalWatch&) = delete;
+    SignalWatch& operator=(const SignalWatch&) = delete;
+
+    // The signal that arrived, taken from the pending ones; 0 for none.
+    int take() {
+        sigset_t pending;
+        if (sigpending(&pending) != 0 ||
+            (!sigismember(&pending, SIGTERM) && !sigismember(&pending, SIGINT))) {
+            return 0;
+        }
+        const timespec now{0, 0};
+        const int signal = sigtimedwait(&watched_, nullptr, &now);
+        if (signal > 0) {
+            received_ = signal;
+        }
+        return signal > 0 ? signal : 0;
+    }
+    int received() const { return received_; }
+
+private:
+    sigset_t watched_{};
+    sigset_t before_{};
+    int received_ = 0;
+};
+
 // The boot script's copy in desk, removed when the run is over, whatever ends it.
 class BootCopy {
 public:
@@ -107,14 +153,31 @@ public:
     }
 
     // Copies `source` into the drive's desk. False, with a message, when the file cannot be
-    // read or a different file of its name is already there (it is never written over).
+    // read, when desk leads out of the drive, or when a different file of its name (or a link
+    // by that name) is already there: it is never written over.
     bool place(const std::filesystem::path& source, const std::filesystem::path& driveFolder) {
+        namespace fs = std::filesystem;
         std::error_code error;
-        if (!std::filesystem::is_regular_file(source, error)) {
+        if (!fs::is_regular_file(source, error)) {
             complain("the boot script \"" + source.string() + "\" is not a readable file");
             return false;
         }
-        const std::filesystem::path target = driveFolder / "desk" / source.filename();
+        const fs::path desk = driveFolder / "desk";
+        const fs::path drive = fs::weakly_canonical(driveFolder, error);
+        const fs::path deskFound = fs::weakly_canonical(desk, error);
+        const auto [driveEnd, deskPart] =
+            std::mismatch(drive.begin(), drive.end(), deskFound.begin(), deskFound.end());
+        if (error || driveEnd != drive.end() || deskPart == deskFound.end()) {
+            complain("desk leads out of the drive (to \"" + deskFound.string() +
+                     "\"); the boot script is copied only beneath the drive");
+            return false;
+        }
+        const fs::path target = desk / source.filename();
+        if (fs::is_symlink(fs::symlink_status(target, error))) {
+            complain("desk holds a link named \"" + source.filename().string() +
+                     "\"; the boot script is not copied through it");
+            return false;
+        }
         if (std::filesystem::exists(target, error)) {
             if (std::filesystem::equivalent(source, target, error)) {
                 return true;  // already in desk: nothing to copy or remove
@@ -284,6 +347,8 @@ int runHeadless(const HeadlessArguments& arguments) {
         runner->withoutDisplay = true;
     }
 
+    // Before the boot copy, so that a signal at any moment leaves the run to remove it.
+    SignalWatch signals;
     BootCopy bootCopy;
     if (arguments.bootFile && !bootCopy.place(*arguments.bootFile, drive)) {
         return static_cast<int>(HeadlessExit::BadArguments);
@@ -293,6 +358,12 @@ int runHeadless(const HeadlessArguments& arguments) {
     if (runner) {
         host.setProgramRunner(*runner);
     }
+    host.setStopCheck(
+        [&signals]() -> std::string {
+            const int signal = signals.take();
+            return signal == 0 ? "" : signal == SIGTERM ? "SIGTERM" : "SIGINT";
+        },
+        SignalWatch::kCheckSeconds);
     // The trace outlives the shell that reports to it.
     std::ofstream traceOut;
     std::optional<ScriptTrace> trace;
@@ -339,17 +410,28 @@ int runHeadless(const HeadlessArguments& arguments) {
     }
 
     std::optional<GifRecorder> gif;
+    std::function<void(double)> captureAt;  // lives as long as the run that calls it
     if (arguments.gifFile) {
         gif.emplace(arguments.gifIntervalSeconds);
+        // A file that cannot be written is reported here and counted as a failed dump at the
+        // end, like the other dumps.
+        gif->start(*arguments.gifFile);
         // Pictures up to the end of the run; with neither timeline nor a time limit that ends
-        // sooner, at most an hour of them.
+        // sooner, at most an hour of them. Each picture schedules the next, so the schedule
+        // holds one at a time.
         double end = std::min(arguments.hostOptions.maxSeconds, 3600.0);
         if (arguments.eventsFile) {
             end = std::min(end, host.endOfTimeline().value_or(end));
         }
-        for (double at = 0; at <= end; at += arguments.gifIntervalSeconds) {
-            host.scheduleAction(at, [&gif, &shell] { gif->capture(shell); });
-        }
+        captureAt = [&, end](double at) {
+            host.scheduleAction(at, [&, at] {
+                gif->capture(shell);
+                if (at + arguments.gifIntervalSeconds <= end) {
+                    captureAt(at + arguments.gifIntervalSeconds);
+                }
+            });
+        };
+        captureAt(0);
     }
 
     ExitReason reason = ExitReason::Stopped;
@@ -396,7 +478,7 @@ int runHeadless(const HeadlessArguments& arguments) {
     }
     if (gif) {
         gif->capture(shell);
-        dumpFailed |= !gif->write(*arguments.gifFile);
+        dumpFailed |= !gif->finish();
     }
     // The dumps above still list the backing files; then tmp is emptied as the shutdown
     // would have done.
@@ -405,6 +487,9 @@ int runHeadless(const HeadlessArguments& arguments) {
     }
     if (dumpFailed && reason != ExitReason::ConfigError) {
         return static_cast<int>(HeadlessExit::DumpFailed);
+    }
+    if (signals.received() != 0) {
+        return 128 + signals.received();
     }
     return exitStatusOf(reason);
 }

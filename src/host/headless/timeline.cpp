@@ -1,6 +1,7 @@
 // Reading a timeline file and laying it out on the headless host's schedule.
 #include "host/headless/timeline.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -240,10 +241,13 @@ std::vector<TimelineCommand> parseTimeline(std::istream& in, std::string_view fi
 double scheduleTimeline(const std::vector<TimelineCommand>& commands, HeadlessHost& host,
                         const TimelineDumps& dumps, double typeIntervalSeconds) {
     double at = 0;
+    const auto later = [&at](double seconds) {
+        at = std::min(at + seconds, kLatestTimelineSeconds);
+    };
     for (const TimelineCommand& command : commands) {
         switch (command.action) {
             case TimelineAction::Wait:
-                at += command.seconds;
+                later(command.seconds);
                 break;
             case TimelineAction::Move:
                 host.scheduleMouseMove(at, command.x, command.y);
@@ -255,7 +259,7 @@ double scheduleTimeline(const std::vector<TimelineCommand>& commands, HeadlessHo
             case TimelineAction::Click:
                 host.scheduleMouseMove(at, command.x, command.y);
                 host.scheduleButton(at, command.button, true);
-                at += kTimelineStepSeconds;
+                later(kTimelineStepSeconds);
                 host.scheduleButton(at, command.button, false);
                 break;
             case TimelineAction::Key:
@@ -264,7 +268,7 @@ double scheduleTimeline(const std::vector<TimelineCommand>& commands, HeadlessHo
             case TimelineAction::Type:
                 for (const KeyStroke& key : command.keys) {
                     host.scheduleKey(at, key, KeyPacing::WaitForRoom);
-                    at += typeIntervalSeconds;
+                    later(typeIntervalSeconds);
                 }
                 break;
             case TimelineAction::State:

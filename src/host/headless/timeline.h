@@ -53,6 +53,9 @@ public:
 
 // The seconds between a click's press and release, and between the keys of "type".
 constexpr double kTimelineStepSeconds = 0.05;
+// The timeline's clock goes no further than this (about 32 million years): later moments are
+// put there, so that no sum of waits overflows.
+constexpr double kLatestTimelineSeconds = 1e15;
 
 // A number of seconds as timelines and the command line write them: a finite decimal number,
 // 0 or more, and nothing after it; nullopt for anything else, the empty text included.

@@ -540,6 +540,12 @@ void SdlHost::playTone(const ToneEvent& tone) {
     }
 }
 
+void SdlHost::stopTones(double fromSeconds) {
+    if (speaker_) {
+        speaker_->stopTones(fromSeconds);
+    }
+}
+
 void SdlHost::showMessage(std::string_view line) {
     std::cerr << line << '\n';
     showInTitle(line);

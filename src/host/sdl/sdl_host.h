@@ -56,6 +56,7 @@ public:
     void presentFrame(const FrameView& frame) override;
     double frameIntervalSeconds() const override { return refreshSeconds_; }
     void playTone(const ToneEvent& tone) override;
+    void stopTones(double fromSeconds) override;
     ProgramOutcome runProgram(const ProgramRequest& request) override;
     void showMessage(std::string_view line) override;
     void reportScriptMessage(const ScriptMessage& message) override;

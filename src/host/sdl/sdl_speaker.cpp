@@ -43,6 +43,15 @@ void SdlSpeaker::playTone(const ToneEvent& tone) {
     SDL_UnlockAudioDevice(device_);
 }
 
+void SdlSpeaker::stopTones(double fromSeconds) {
+    if (device_ == 0) {
+        return;
+    }
+    SDL_LockAudioDevice(device_);
+    synth_.stopFrom(fromSeconds);
+    SDL_UnlockAudioDevice(device_);
+}
+
 void SdlSpeaker::callback(void* self, Uint8* stream, int length) {
     static_cast<SdlSpeaker*>(self)->fill(reinterpret_cast<int16_t*>(stream),
                                          length / static_cast<int>(sizeof(int16_t)));

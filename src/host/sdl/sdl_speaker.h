@@ -29,6 +29,7 @@ public:
     // is none.
     bool open();
     void playTone(const ToneEvent& tone);
+    void stopTones(double fromSeconds);
     const std::string& error() const { return error_; }
 
 private:

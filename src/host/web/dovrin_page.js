@@ -360,6 +360,9 @@ var dovrinPage = (function () {
   // audio time at which it ends.
   var note = null;
   var LEVEL = 0.25;
+  // The notes scheduled and not yet over, so that silence can stop them; the shell queues
+  // only a few dozen ahead, so the list stays short.
+  var scheduled = [];
 
   // A note of the speaker. The oscillator's square wave is band-limited; the level ramps up
   // at a note's start and down after its end, so neither clicks, and a note that starts where
@@ -390,12 +393,33 @@ var dovrinPage = (function () {
       level.connect(master);
       oscillator.start(start);
       note = { oscillator: oscillator, level: level, end: end };
+      scheduled = scheduled.filter(function (n) { return n.end + RAMP_SECONDS > now; });
+      scheduled.push(note);
     }
     note.level.gain.setValueAtTime(LEVEL, end);
     note.level.gain.linearRampToValueAtTime(0, end + RAMP_SECONDS);
     note.oscillator.stop(end + RAMP_SECONDS);
     note.end = end;
     page.tones++;
+  };
+
+  // The speaker falls silent from a time of the page's clock on: every note still to sound is
+  // ramped down there and stopped.
+  page.silence = function (fromPageSeconds) {
+    var audio = page.audio;
+    if (audio === null) return;
+    var now = audio.currentTime;
+    var from = Math.max(now, now + LATENCY_SECONDS + (fromPageSeconds - performance.now() / 1000));
+    scheduled.forEach(function (n) {
+      if (n.end + RAMP_SECONDS <= now) return;
+      n.level.gain.cancelScheduledValues(from);
+      n.level.gain.setValueAtTime(n.level.gain.value, from);
+      n.level.gain.linearRampToValueAtTime(0, from + RAMP_SECONDS);
+      n.oscillator.stop(from + RAMP_SECONDS);
+      n.end = Math.min(n.end, from);
+    });
+    scheduled = [];
+    note = null;
   };
 
   function toggleMute(buttonElement) {

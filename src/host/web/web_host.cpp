@@ -27,6 +27,7 @@ int dovrin_page_hidden();
 void dovrin_page_show(const uint8_t* rgba, int width, int height, int firstRow, int rows);
 void dovrin_page_pointer(int visible);
 void dovrin_page_tone(double startPageSeconds, double frequencyHz, double durationSeconds);
+void dovrin_page_silence(double fromPageSeconds);
 void dovrin_page_message(const char* line, int fromScript);
 }
 
@@ -236,6 +237,10 @@ void WebHost::playTone(const ToneEvent& tone) {
         return;
     }
     dovrin_page_tone(tone.startSeconds + startSeconds_, tone.frequencyHz, tone.durationSeconds);
+}
+
+void WebHost::stopTones(double fromSeconds) {
+    dovrin_page_silence(fromSeconds + startSeconds_);
 }
 
 ProgramOutcome WebHost::runProgram(const ProgramRequest& request) {

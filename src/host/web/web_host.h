@@ -30,6 +30,7 @@ public:
     void presentFrame(const FrameView& frame) override;
     double frameIntervalSeconds() const override { return kFrameSeconds; }
     void playTone(const ToneEvent& tone) override;
+    void stopTones(double fromSeconds) override;
     // A page cannot start the drive's programs: the request is told in the message panel.
     ProgramOutcome runProgram(const ProgramRequest& request) override;
     void showMessage(std::string_view line) override;

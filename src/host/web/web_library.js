@@ -55,6 +55,10 @@ mergeInto(LibraryManager.library, {
     dovrinPage.tone(start, frequency, duration);
   },
 
+  dovrin_page_silence: function (from) {
+    dovrinPage.silence(from);
+  },
+
   dovrin_page_message: function (line, fromScript) {
     dovrinPage.message(UTF8ToString(line), fromScript !== 0);
   },
