@@ -14,14 +14,15 @@ std::span<const ScriptEngine::Keyword> ScriptEngine::keywords() {
     constexpr StepEffect C = StepEffect::Changes;
     constexpr StepEffect K = StepEffect::ControlOnly;
     constexpr StepEffect R = StepEffect::ReadsKeys;
+    constexpr StepEffect V = StepEffect::VariablesOnly;
     using G = KeywordGroup;
     static constexpr std::array<Keyword, 39> kTable{{
         {"'", nullptr, C, "[text]", "a comment", "' draws the sun", G::Core},
         {"rem", nullptr, C, "[text]", "a comment", "rem draws the sun", G::Core},
-        {"dim", &call<&ScriptEngine::runDim>, C, "name",
+        {"dim", &call<&ScriptEngine::runDim>, V, "name",
          "declares an integer or string variable, its kind from the last character of the line",
          "dim n%", G::Core},
-        {"let", &call<&ScriptEngine::runLet>, C, "x% = a",
+        {"let", &call<&ScriptEngine::runLet>, V, "x% = a",
          "sets a variable: a number, a sum or difference, rnd, len, a text, a copy or chr$",
          "let n% = n% + 1", G::Core},
         {"if", &call<&ScriptEngine::runIf>, K, "a% = b",
