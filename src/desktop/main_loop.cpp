@@ -217,51 +217,60 @@ bool Shell::quietPasses() {
     // The pointer stays where it is, so every pass leaves the same previous position.
     previousMouseX_ = values.mouseX;
     previousMouseY_ = values.mouseY;
+    const uint64_t passesBefore = passes_;
+    if (polls == 3) {
+        quietRun<3>(*quiet, screensaverQuietUntil);
+    } else {
+        quietRun<2>(*quiet, screensaverQuietUntil);
+    }
+    return passes_ != passesBefore;
+}
+
+template <int Polls>
+void Shell::quietRun(QuietClock& quiet, double screensaverQuietUntil) {
     const int16_t slot = values.currentScript;
     const uint64_t faults = scripts.faultCount();
-    const double pollCost = quiet->pollCostSeconds;
-    bool made = false;
+    const double pollCost = quiet.pollCostSeconds;
     for (;;) {
-        const StepEffect effect = scripts.nextStepEffect();
-        if (effect != StepEffect::ControlOnly && effect != StepEffect::VariablesOnly) {
-            break;
+        const Statement* const next = scripts.nextStatement();
+        if (next == nullptr || (next->effect != StepEffect::ControlOnly &&
+                                next->effect != StepEffect::VariablesOnly)) {
+            return;
         }
-        const double afterMouse = quiet->nowSeconds + pollCost;
-        double afterPass = afterMouse + pollCost;
-        if (polls == 3) {
+        const double afterMouse = quiet.nowSeconds + pollCost;
+        double afterPass = afterMouse;
+        for (int poll = 1; poll < Polls; ++poll) {
             afterPass += pollCost;
         }
         // The one test of the pass: its last poll stays quiet and reads the time of day
         // before the screensaver could be due (the earlier polls come earlier still).
-        if (!(afterPass < quiet->quietUntilSeconds && afterPass < screensaverQuietUntil)) {
-            break;
+        if (!(afterPass < quiet.quietUntilSeconds && afterPass < screensaverQuietUntil)) {
+            return;
         }
-        made = true;
         ++passes_;
-        passStartSeconds_ = quiet->nowSeconds;
-        quiet->nowSeconds = afterMouse;
+        passStartSeconds_ = quiet.nowSeconds;
+        quiet.nowSeconds = afterMouse;
         const int16_t line = scripts.slots[static_cast<std::size_t>(slot)].programCounter;
-        const Outcome step = scripts.stepScript();
+        const Outcome step = scripts.runStatement(*next);
         // A fault shows its message and may end the script: the rest of the pass is made
         // in full.
-        if (scripts.faultCount() != faults) {
+        if (scripts.faultCount() != faults) [[unlikely]] {
             noteStep(step, slot, line);
             finishPass();
-            break;
+            return;
         }
-        quiet->nowSeconds = afterPass;
+        quiet.nowSeconds = afterPass;
         // Such a statement never polls for a key, so of a polling round it only notes
         // whether it ordered lines alone; a wait decision follows any other outcome.
-        if (step != Outcome::Advance && step != Outcome::Stay) {
+        if (step != Outcome::Advance && step != Outcome::Stay) [[unlikely]] {
             noteStep(step, slot, line);
-            break;
+            return;
         }
         lastStep_ = step;
-        if (effect != StepEffect::ControlOnly) {
+        if (next->effect != StepEffect::ControlOnly) {
             roundControlOnly_ = false;
         }
     }
-    return made;
 }
 
 void Shell::handleKey() {

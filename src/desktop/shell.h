@@ -108,6 +108,10 @@ private:
     // that is followed by a wait decision. False, with nothing done, when the next pass must
     // be made in full.
     bool quietPasses();
+    // The passes of quietPasses(), each `Polls` polls (2, or 3 with the screensaver's time
+    // of day), the last of them before `screensaverQuietUntil`.
+    template <int Polls>
+    void quietRun(QuietClock& quiet, double screensaverQuietUntil);
     // The pass after its statement: the keyboard and what the key means, the mouse buttons
     // and the frame offer.
     void finishPass();

@@ -73,21 +73,24 @@ public:
                    StepEffect::ControlOnly;
     }
 
-    // The effect of the statement that the current script runs next; Changes when it has
-    // none (no current script, or the line it rests on).
-    StepEffect nextStepEffect() const {
+    // The statement that the current script runs next; nullptr when it rests (no current
+    // script, an empty line or one out of range).
+    const Statement* nextStatement() const {
         const int16_t s = values_.currentScript;
         if (s < 1 || s > kSlots) {
-            return StepEffect::Changes;
+            return nullptr;
         }
         const int16_t pc = slots[static_cast<std::size_t>(s)].programCounter;
         if (pc < 0 || pc >= ScriptSlot::kLines) {
-            return StepEffect::Changes;
+            return nullptr;
         }
         const Statement& statement =
             programs_[static_cast<std::size_t>(s)][static_cast<std::size_t>(pc)];
-        return statement.text().empty() ? StepEffect::Changes : statement.effect;
+        return statement.text().empty() ? nullptr : &statement;
     }
+    // Runs the current script's next statement, as nextStatement() gave it; stepScript()
+    // is the two together.
+    Outcome runStatement(const Statement& statement);
 
     // The faults that statements reported so far.
     uint64_t faultCount() const { return faults_; }

@@ -176,23 +176,17 @@ void ScriptEngine::readLines(int slot) {
 }
 
 Outcome ScriptEngine::stepScript() {
+    const Statement* const statement = nextStatement();
+    // An empty line, or one out of range, reads as an empty line: the script rests there.
+    return statement != nullptr ? runStatement(*statement) : Outcome::Rest;
+}
+
+Outcome ScriptEngine::runStatement(const Statement& statement) {
     const int16_t s = values_.currentScript;
-    if (s < 1 || s > kSlots) {
-        return Outcome::Rest;
-    }
     ScriptSlot& slot = slots[static_cast<std::size_t>(s)];
-    const int16_t pc = slot.programCounter;
-    if (pc < 0 || pc >= ScriptSlot::kLines) {
-        return Outcome::Rest;  // reads as an empty line: the script rests
-    }
-    const Statement& statement =
-        programs_[static_cast<std::size_t>(s)][static_cast<std::size_t>(pc)];
-    if (statement.text().empty()) {
-        return Outcome::Rest;  // the script rests on this line
-    }
     StatementObserver* const observer = observer_;
     if (observer != nullptr) [[unlikely]] {
-        observer->statementRuns(s, slot, pc);
+        observer->statementRuns(s, slot, slot.programCounter);
     }
     // Comments, accepted words and non-keywords have no handler and advance.
     const Outcome outcome =
