@@ -203,16 +203,8 @@ Outcome ScriptEngine::runStatement(const Statement& statement) {
 }
 
 bool ScriptEngine::readsKeyNext() const {
-    const int16_t s = values_.currentScript;
-    if (s < 1 || s > kSlots) {
-        return false;
-    }
-    const int16_t pc = slots[static_cast<std::size_t>(s)].programCounter;
-    if (pc < 0 || pc >= ScriptSlot::kLines) {
-        return false;
-    }
-    return programs_[static_cast<std::size_t>(s)][static_cast<std::size_t>(pc)].effect ==
-           StepEffect::ReadsKeys;
+    const Statement* const statement = nextStatement();
+    return statement != nullptr && statement->effect == StepEffect::ReadsKeys;
 }
 
 std::string ScriptEngine::stringArgument(const Statement& statement, int n) const {
