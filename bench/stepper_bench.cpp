@@ -113,16 +113,18 @@ void BM_MainLoopCounterLoop(benchmark::State& state) {
         // Each count-down starts as after a key, so the idle time never reaches the
         // screensaver's however many runs the benchmark makes.
         shell.values.idleClock = shell.machine.clock.secondsSinceMidnight();
-        // Whole passes as the shell's run makes them, with the decision whether to wait;
+        // Whole passes as the shell's run makes them (back to back while nothing can arrive),
+        // with the decision whether to wait;
         // once the script rests the shell would wait for input, so the count-down ends there.
+        const uint64_t passesBefore = shell.passes();
         for (;;) {
-            shell.mainLoopPass();
-            ++statements;
+            shell.mainLoopPasses();
             if (slot.programCounter == kRestLine) {
                 break;
             }
             shell.waitIfIdle();
         }
+        statements += static_cast<int64_t>(shell.passes() - passesBefore);
     }
     state.counters["statements/s"] =
         benchmark::Counter(static_cast<double>(statements), benchmark::Counter::kIsRate);

@@ -33,7 +33,10 @@ void Shell::noteStep(Outcome step, int16_t slot, int16_t line) {
 }
 
 void Shell::waitIfIdle() {
-    if (values.programEnded || everyPass) {
+    // A statement that moves on with nothing held is followed by the next pass at once.
+    if (values.programEnded || everyPass ||
+        ((lastStep_ == Outcome::Advance || lastStep_ == Outcome::Stay) &&
+         !machine.input.keyHeld())) {
         return;
     }
     // A key or a button is work for the next pass, and so is a key held with no script to
@@ -133,8 +136,15 @@ double Shell::screensaverDeadline(double nowSeconds) {
 
 void Shell::runMainLoop() {
     while (!values.programEnded) {
-        mainLoopPass();
+        mainLoopPasses();
         waitIfIdle();
+    }
+}
+
+void Shell::mainLoopPasses() {
+    // The reference mode makes each pass in full, the polls asking the port one by one.
+    if (everyPass || !quietPasses()) {
+        mainLoopPass();
     }
 }
 
@@ -154,6 +164,10 @@ void Shell::mainLoopPass() {
                              ? scripts.slots[static_cast<std::size_t>(slot)].programCounter
                              : int16_t{-1};
     noteStep(slot > 0 ? scripts.stepScript() : Outcome::Rest, slot, line);
+    finishPass();
+}
+
+void Shell::finishPass() {
     // The statement "system" ends the program in the middle of the pass.
     if (values.programEnded) {
         return;
@@ -174,6 +188,89 @@ void Shell::mainLoopPass() {
         dispatchClick(values.mouseX, values.mouseY, values.mouseButtons);
     }
     machine.frames.offerFrame();
+}
+
+bool Shell::quietPasses() {
+    InputPort& input = machine.input;
+    // The polls of a pass stay quiet, so each adds its cost to the quiet clock alone, the
+    // same sums as InputPort::pump() would make; the statement moves the clock no further.
+    QuietClock* const quiet = input.quietClock();
+    if (quiet == nullptr) {
+        return false;
+    }
+    // Nothing is waiting (a key, a held key, a button, a pointer move, a frame); a statement
+    // that touches nothing but its script leaves everything so.
+    if (!values.lastKey.empty() || input.keyHeld() || input.keyPending() ||
+        values.mouseButtons != 0 || (input.mouseButtons() & 3) != 0 ||
+        input.mouseX() != values.mouseX || input.mouseY() != values.mouseY ||
+        machine.frames.changed()) {
+        return false;
+    }
+    // A pass polls the mouse and the keyboard and, with the screensaver on, reads the time of
+    // day for its test. While all of that stays quiet and the screensaver cannot be due, the
+    // pass is those polls' cost on the clock and the statement.
+    const int polls = values.screensaverEnabled == 1 ? 3 : 2;
+    const double screensaverQuietUntil =
+        polls == 3 ? machine.clock.monotonicSurelyBefore(static_cast<double>(values.idleClock) +
+                                                         values.idleSeconds)
+                   : std::numeric_limits<double>::infinity();
+    // The pointer stays where it is, so every pass leaves the same previous position.
+    previousMouseX_ = values.mouseX;
+    previousMouseY_ = values.mouseY;
+    const uint64_t passesBefore = passes_;
+    if (polls == 3) {
+        quietRun<3>(*quiet, screensaverQuietUntil);
+    } else {
+        quietRun<2>(*quiet, screensaverQuietUntil);
+    }
+    return passes_ != passesBefore;
+}
+
+template <int Polls>
+void Shell::quietRun(QuietClock& quiet, double screensaverQuietUntil) {
+    const int16_t slot = values.currentScript;
+    const uint64_t faults = scripts.faultCount();
+    const double pollCost = quiet.pollCostSeconds;
+    for (;;) {
+        const Statement* const next = scripts.nextStatement();
+        if (next == nullptr || (next->effect != StepEffect::ControlOnly &&
+                                next->effect != StepEffect::VariablesOnly)) {
+            return;
+        }
+        const double afterMouse = quiet.nowSeconds + pollCost;
+        double afterPass = afterMouse;
+        for (int poll = 1; poll < Polls; ++poll) {
+            afterPass += pollCost;
+        }
+        // The one test of the pass: its last poll stays quiet and reads the time of day
+        // before the screensaver could be due (the earlier polls come earlier still).
+        if (!(afterPass < quiet.quietUntilSeconds && afterPass < screensaverQuietUntil)) {
+            return;
+        }
+        ++passes_;
+        passStartSeconds_ = quiet.nowSeconds;
+        quiet.nowSeconds = afterMouse;
+        const int16_t line = scripts.slots[static_cast<std::size_t>(slot)].programCounter;
+        const Outcome step = scripts.runStatement(*next);
+        // A fault shows its message and may end the script: the rest of the pass is made
+        // in full.
+        if (scripts.faultCount() != faults) [[unlikely]] {
+            noteStep(step, slot, line);
+            finishPass();
+            return;
+        }
+        quiet.nowSeconds = afterPass;
+        // Such a statement never polls for a key, so of a polling round it only notes
+        // whether it ordered lines alone; a wait decision follows any other outcome.
+        if (step != Outcome::Advance && step != Outcome::Stay) [[unlikely]] {
+            noteStep(step, slot, line);
+            return;
+        }
+        lastStep_ = step;
+        if (next->effect != StepEffect::ControlOnly) {
+            roundControlOnly_ = false;
+        }
+    }
 }
 
 void Shell::handleKey() {

@@ -43,6 +43,9 @@ public:
     void showDesktop();
     // One pass of the main loop, and the frame it leaves offered to the host.
     void mainLoopPass();
+    // One pass, or while nothing can arrive and the statements touch only their script, as
+    // many passes as run back to back before the next that needs more (as run() makes them).
+    void mainLoopPasses();
     // After a pass: when nothing can change before input or a deadline (no script, a
     // "sleep" or an "input" waiting, a polling loop that repeats itself, the screensaver's
     // start, a held key's latest hand-over), lets the host wait until then. run() calls it after
@@ -61,7 +64,7 @@ public:
     static constexpr double kPollingIdleSeconds = 0.1;
     static constexpr double kLongestKeyHoldSeconds = 0.25;
 
-    // The reference mode: every pass is made and the shell never waits.
+    // The reference mode: every pass is made, each in full, and the shell never waits.
     bool everyPass = false;
 
     ExitReason exitReason() const { return exitReason_; }
@@ -100,6 +103,18 @@ private:
     // Reads \dovrin.ini and checks that the desktop can run on it: the file, a writable tmp
     // folder and a graphics mode. False, with one line on standard error, when not.
     bool readConfiguration();
+    // Passes made back to back, each its polls' cost on the clock and its statement, while
+    // nothing can arrive and each statement touches only its script; it stops after a pass
+    // that is followed by a wait decision. False, with nothing done, when the next pass must
+    // be made in full.
+    bool quietPasses();
+    // The passes of quietPasses(), each `Polls` polls (2, or 3 with the screensaver's time
+    // of day), the last of them before `screensaverQuietUntil`.
+    template <int Polls>
+    void quietRun(QuietClock& quiet, double screensaverQuietUntil);
+    // The pass after its statement: the keyboard and what the key means, the mouse buttons
+    // and the frame offer.
+    void finishPass();
     // The key decisions of a pass, for a pass that polled a key.
     void handleKey();
     // The monotonic time at which the screensaver is due to start, infinity when it cannot.

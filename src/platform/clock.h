@@ -41,6 +41,16 @@ public:
         return toSingleSeconds(wrapToDay(timeOfDay));
     }
 
+    // A monotonic time before which every reading of secondsSinceMidnight() is a time of day
+    // below `timeOfDaySeconds` by more than the reading's rounding, and falls before the first
+    // midnight; the bound may be in the past.
+    double monotonicSurelyBefore(double timeOfDaySeconds) const {
+        // Half a unit in the last place of a time of day in single precision is below 4 ms.
+        constexpr double kRoundingMarginSeconds = 0.01;
+        return std::min(timeOfDaySeconds, kSecondsPerDay) - kRoundingMarginSeconds -
+               startTimeOfDaySeconds_;
+    }
+
     // Host time that never goes back, for measuring waits across midnight.
     double monotonicSeconds() { return port_.monotonicSeconds(); }
 

@@ -54,6 +54,9 @@ public:
         beforeWait();
     }
 
+    // Whether the picture or the pointer changed since the last offer.
+    bool changed() const { return !unchanged(); }
+
     // How many frames were offered since the start.
     uint64_t framesOffered() const { return framesOffered_; }
 

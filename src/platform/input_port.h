@@ -29,6 +29,10 @@ public:
         return pollQuietly() ? quiet_->nowSeconds : host_.monotonicSeconds();
     }
 
+    // The host's quiet clock, or nullptr when it has none: for runs of polls that add their
+    // cost to it directly while nothing can arrive (see QuietClock).
+    QuietClock* quietClock() { return quiet_; }
+
     bool keyPending() const { return !typeAhead_.empty(); }
 
     // Keys held back: while holding, a typed key waits outside the type-ahead buffer, with the

@@ -39,9 +39,11 @@ enum class Outcome : uint8_t { Advance, Poll, Stay, Wait, Rest };
 enum class FaultDisplay { OnScreen, HostOnly };
 
 // What a statement of a keyword does besides moving the program counter: it may change
-// anything (Changes), it reads the key of the pass before (ReadsKeys: "inkey$", "input"), or it
-// only orders the lines (ControlOnly: "if", "goto", and the lines without a handler).
-enum class StepEffect : uint8_t { Changes, ReadsKeys, ControlOnly };
+// anything (Changes), it reads the key of the pass before (ReadsKeys: "inkey$", "input"), it
+// only orders the lines (ControlOnly: "if", "goto", and the lines without a handler), or it
+// changes the script's own variables and nothing else (VariablesOnly: "dim", "let"). Unless
+// they report a fault, the last two touch neither the clock, the input nor the screen.
+enum class StepEffect : uint8_t { Changes, ReadsKeys, ControlOnly, VariablesOnly };
 
 class ScriptEngine {
 public:
@@ -71,6 +73,25 @@ public:
                programs_[static_cast<std::size_t>(slot)][static_cast<std::size_t>(line)].effect ==
                    StepEffect::ControlOnly;
     }
+
+    // The statement that the current script runs next; nullptr when it rests (no current
+    // script, an empty line or one out of range).
+    const Statement* nextStatement() const {
+        const int16_t s = values_.currentScript;
+        if (s < 1 || s > kSlots) {
+            return nullptr;
+        }
+        const int16_t pc = slots[static_cast<std::size_t>(s)].programCounter;
+        if (pc < 0 || pc >= ScriptSlot::kLines) {
+            return nullptr;
+        }
+        const Statement& statement =
+            programs_[static_cast<std::size_t>(s)][static_cast<std::size_t>(pc)];
+        return statement.text().empty() ? nullptr : &statement;
+    }
+    // Runs the current script's next statement, as nextStatement() gave it; stepScript()
+    // is the two together.
+    Outcome runStatement(const Statement& statement);
 
     // The faults that statements reported so far.
     uint64_t faultCount() const { return faults_; }

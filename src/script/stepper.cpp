@@ -14,14 +14,15 @@ std::span<const ScriptEngine::Keyword> ScriptEngine::keywords() {
     constexpr StepEffect C = StepEffect::Changes;
     constexpr StepEffect K = StepEffect::ControlOnly;
     constexpr StepEffect R = StepEffect::ReadsKeys;
+    constexpr StepEffect V = StepEffect::VariablesOnly;
     using G = KeywordGroup;
     static constexpr std::array<Keyword, 39> kTable{{
         {"'", nullptr, C, "[text]", "a comment", "' draws the sun", G::Core},
         {"rem", nullptr, C, "[text]", "a comment", "rem draws the sun", G::Core},
-        {"dim", &call<&ScriptEngine::runDim>, C, "name",
+        {"dim", &call<&ScriptEngine::runDim>, V, "name",
          "declares an integer or string variable, its kind from the last character of the line",
          "dim n%", G::Core},
-        {"let", &call<&ScriptEngine::runLet>, C, "x% = a",
+        {"let", &call<&ScriptEngine::runLet>, V, "x% = a",
          "sets a variable: a number, a sum or difference, rnd, len, a text, a copy or chr$",
          "let n% = n% + 1", G::Core},
         {"if", &call<&ScriptEngine::runIf>, K, "a% = b",
@@ -175,23 +176,17 @@ void ScriptEngine::readLines(int slot) {
 }
 
 Outcome ScriptEngine::stepScript() {
+    const Statement* const statement = nextStatement();
+    // An empty line, or one out of range, reads as an empty line: the script rests there.
+    return statement != nullptr ? runStatement(*statement) : Outcome::Rest;
+}
+
+Outcome ScriptEngine::runStatement(const Statement& statement) {
     const int16_t s = values_.currentScript;
-    if (s < 1 || s > kSlots) {
-        return Outcome::Rest;
-    }
     ScriptSlot& slot = slots[static_cast<std::size_t>(s)];
-    const int16_t pc = slot.programCounter;
-    if (pc < 0 || pc >= ScriptSlot::kLines) {
-        return Outcome::Rest;  // reads as an empty line: the script rests
-    }
-    const Statement& statement =
-        programs_[static_cast<std::size_t>(s)][static_cast<std::size_t>(pc)];
-    if (statement.text().empty()) {
-        return Outcome::Rest;  // the script rests on this line
-    }
     StatementObserver* const observer = observer_;
     if (observer != nullptr) [[unlikely]] {
-        observer->statementRuns(s, slot, pc);
+        observer->statementRuns(s, slot, slot.programCounter);
     }
     // Comments, accepted words and non-keywords have no handler and advance.
     const Outcome outcome =
@@ -208,16 +203,8 @@ Outcome ScriptEngine::stepScript() {
 }
 
 bool ScriptEngine::readsKeyNext() const {
-    const int16_t s = values_.currentScript;
-    if (s < 1 || s > kSlots) {
-        return false;
-    }
-    const int16_t pc = slots[static_cast<std::size_t>(s)].programCounter;
-    if (pc < 0 || pc >= ScriptSlot::kLines) {
-        return false;
-    }
-    return programs_[static_cast<std::size_t>(s)][static_cast<std::size_t>(pc)].effect ==
-           StepEffect::ReadsKeys;
+    const Statement* const statement = nextStatement();
+    return statement != nullptr && statement->effect == StepEffect::ReadsKeys;
 }
 
 std::string ScriptEngine::stringArgument(const Statement& statement, int n) const {
