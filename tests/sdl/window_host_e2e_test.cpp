@@ -267,6 +267,67 @@ TEST(WindowHostEndToEndTest, TypedKeysAllArriveAndAMovingPictureIsAlwaysWhole) {
     }
 }
 
+// Escape on the desktop darkens the screen (every other row black), and after a pause shows
+// "p l e a s e    w a i t . . ." at row 25, column 30; the window keeps it
+// until it closes. Screenshots are taken all along the shutdown: the last shows the message.
+TEST(WindowHostEndToEndTest, TheShutdownMessageIsSeenInTheWindow) {
+    if (skipWithoutWindowTools()) {
+        GTEST_SKIP() << "xvfb-run or xdotool is missing: the window host's end-to-end test "
+                        "is skipped";
+    }
+    TestDrive drive;
+    drive.writeBootScript({"' Vyro_file boot", "end"});
+    TempFolder work;
+    const std::filesystem::path dir = work.path();
+    const std::string hand =
+        "sleep 11\n"
+        "xdotool key Escape\n"
+        "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; "
+        "xdotool key F12 2>/dev/null; sleep 0.05; done\n";
+    ASSERT_EQ(runWindowSession(dir, drive, hand), 0)
+        << "the session ended badly; the program wrote:\n"
+        << work.readFile("stderr.txt");
+    const std::vector<std::filesystem::path> shots = screenshots(dir);
+    ASSERT_GE(shots.size(), 2u) << work.readFile("stdout.txt");
+
+    // The message's cells: 28 characters of 8x16 pixels from column 30 of row 25.
+    const int left = 29 * 8;
+    const int right = left + 28 * 8;
+    const int top = 24 * 16;
+    const int bottom = top + 16;
+    const std::array<uint8_t, 3> black{0, 0, 0};
+    const auto messageInk = [&](const Picture& shot) {
+        int ink = 0;
+        for (int y = top; y < bottom; y += 2) {
+            ink += (right - left) - countColour(shot, left, y, right, y + 1, black);
+        }
+        return ink;
+    };
+    const auto darkRows = [&](const Picture& shot) {
+        for (int y = 0; y < shot.height; y += 2) {
+            const bool inMessage = y >= top && y < bottom;
+            const int blacks = countColour(shot, 0, y, shot.width, y + 1, black);
+            const int expected = inMessage ? shot.width - (right - left) : shot.width;
+            if (blacks < expected) {
+                return false;
+            }
+        }
+        return true;
+    };
+    int pausing = 0;  // darkened shots without the message
+    for (const std::filesystem::path& path : shots) {
+        std::optional<Picture> shot = readPng(path);
+        ASSERT_TRUE(shot);
+        pausing += darkRows(*shot) && messageInk(*shot) == 0;
+    }
+    EXPECT_GT(pausing, 0) << "no screenshot shows the pause before the message";
+    std::optional<Picture> last = readPng(shots.back());
+    ASSERT_TRUE(last);
+    ASSERT_EQ(last->width, 640);
+    EXPECT_TRUE(darkRows(*last)) << shots.back().filename() << " is not the darkened screen";
+    EXPECT_GT(messageInk(*last), 60) << shots.back().filename() << " shows no message";
+}
+
 TEST(WindowHostEndToEndTest, ShowsPlaysTakesClicksAndEndsLikeTheHeadlessHost) {
     if (skipWithoutWindowTools()) {
         GTEST_SKIP() << "xvfb-run or xdotool is missing: the window host's end-to-end test "

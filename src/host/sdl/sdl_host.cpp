@@ -140,6 +140,9 @@ SdlHost::SdlHost(const WindowOptions& options, RunnerChoice runner)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         throw WindowError("cannot draw in the window: " + why);
     }
+    SDL_RendererInfo info{};
+    softwareRenderer_ =
+        SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
     if (options_.fullscreen) {
@@ -326,6 +329,7 @@ void SdlHost::handleEvent(const SDL_Event& event, InputUse use) {
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     pictureWaiting_ = true;
+                    redrawWhole_ = true;
                     nextShowSeconds_ = 0;
                     break;
                 default:
@@ -503,7 +507,6 @@ void SdlHost::showPicture(double nowSeconds) {
     FrameCopy& frame = frame_;
     frame.pointerX = pointer_.x;
     frame.pointerY = pointer_.y;
-    composePicture(frame, picture_);
     if (recording_.active()) {
         recording_.addFrame(frame, nowSeconds);
     }
@@ -516,22 +519,72 @@ void SdlHost::showPicture(double nowSeconds) {
                                      frame.width, frame.height);
         textureWidth_ = frame.width;
         textureHeight_ = frame.height;
+        changes_.forget();
     }
     if (texture_ == nullptr || frame.width <= 0 || frame.height <= 0) {
         return;
     }
-    SDL_UpdateTexture(texture_, nullptr, picture_.data(),
-                      frame.width * static_cast<int>(sizeof(uint32_t)));
+    const std::vector<RowRun>& runs = changes_.update(frame, picture_);
+    const int pitch = frame.width * static_cast<int>(sizeof(uint32_t));
+    if (changes_.whole()) {
+        SDL_UpdateTexture(texture_, nullptr, picture_.data(), pitch);
+    } else {
+        for (const RowRun& run : runs) {
+            const SDL_Rect rect{run.left, run.y, run.right - run.left + 1, 1};
+            SDL_UpdateTexture(texture_, &rect,
+                              &picture_[static_cast<std::size_t>(run.y) * frame.width + run.left],
+                              pitch);
+        }
+    }
     int outputWidth = 0;
     int outputHeight = 0;
     SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
     const ViewRect view = letterboxRect(outputWidth, outputHeight);
+    if (!redrawWhole_ && !changes_.whole() && showChangedRuns(runs, view)) {
+        return;
+    }
+    redrawWhole_ = false;
     const SDL_Rect target{view.x, view.y, view.width, view.height};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     drawMessageInBars(outputWidth, outputHeight, view);
     SDL_RenderPresent(renderer_);
+}
+
+bool SdlHost::showChangedRuns(const std::vector<RowRun>& runs, const ViewRect& view) {
+    const int scale = view.width / frame_.width;
+    if (!softwareRenderer_ || scale < 1 || view.width != scale * frame_.width ||
+        view.height != scale * frame_.height) {
+        return false;
+    }
+    if (runs.empty()) {
+        return true;
+    }
+    for (const RowRun& run : runs) {
+        const int width = run.right - run.left + 1;
+        const SDL_Rect source{run.left, run.y, width, 1};
+        const SDL_Rect target{view.x + run.left * scale, view.y + run.y * scale, width * scale,
+                              scale};
+        SDL_RenderCopy(renderer_, texture_, &source, &target);
+    }
+    SDL_RenderPresent(renderer_);
+    return true;
+}
+
+void SdlHost::holdLastPicture(double seconds) {
+    const double end = realSeconds() + seconds;
+    pictureWaiting_ = true;
+    nextShowSeconds_ = 0;
+    for (double now = realSeconds(); now < end && !stopped_; now = realSeconds()) {
+        presentIfDue(now);
+        const int timeout = static_cast<int>(std::ceil((end - now) * 1000));
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, std::max(timeout, 1)) != 0) {
+            handleEvent(event, InputUse::Discard);
+            pumpEvents(InputUse::Discard);
+        }
+    }
 }
 
 void SdlHost::playTone(const ToneEvent& tone) {
@@ -561,12 +614,14 @@ void SdlHost::showInTitle(std::string_view line) {
     messageLine_.show(line, realSeconds());
     SDL_SetWindowTitle(window_, messageLine_.title().c_str());
     pictureWaiting_ = true;  // for the bars
+    redrawWhole_ = true;
 }
 
 void SdlHost::expireTitle(double nowSeconds) {
     if (messageLine_.expire(nowSeconds)) {
         SDL_SetWindowTitle(window_, messageLine_.title().c_str());
         pictureWaiting_ = true;
+        redrawWhole_ = true;
     }
 }
 
@@ -587,9 +642,10 @@ void SdlHost::drawMessageInBars(int outputWidth, int outputHeight, const ViewRec
 void SdlHost::saveScreenshot() {
     frame_.pointerX = pointer_.x;
     frame_.pointerY = pointer_.y;
-    composePicture(frame_, picture_);
+    std::vector<uint32_t> picture;
+    composePicture(frame_, picture);
     const std::filesystem::path path = timestampedName(".", localNow(), ".png");
-    if (writePicturePng(path, picture_, frame_.width, frame_.height)) {
+    if (writePicturePng(path, picture, frame_.width, frame_.height)) {
         std::cout << "Saved the screenshot " << path.filename().string() << std::endl;
     } else {
         std::cerr << "dovrin: cannot write the screenshot " << path.string() << "\n";
@@ -622,6 +678,7 @@ void SdlHost::toggleRecording() {
 void SdlHost::toggleFullscreen() {
     fullScreen_.toggle(window_);
     pictureWaiting_ = true;
+    redrawWhole_ = true;
     nextShowSeconds_ = 0;
 }
 

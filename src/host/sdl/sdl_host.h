@@ -21,6 +21,7 @@
 #include "host/sdl/full_screen.h"
 #include "host/sdl/input_recorder.h"
 #include "host/sdl/message_line.h"
+#include "host/sdl/picture_changes.h"
 #include "host/sdl/picture_files.h"
 #include "host/sdl/sdl_speaker.h"
 #include "host/sdl/view_geometry.h"
@@ -63,6 +64,10 @@ public:
 
     // The end of the session: a running GIF recording and the input timeline are finished.
     void finishSession();
+    // Shows the last picture offered and keeps it on the screen for the given seconds, or
+    // until the window is closed, so that the last message of the shell is seen. Screenshots
+    // can still be taken; other input is let go.
+    void holdLastPicture(double seconds);
 
 private:
     enum class InputUse { Deliver, Discard };
@@ -107,6 +112,10 @@ private:
     // Shows the picture if one is waiting and the refresh interval has passed.
     void presentIfDue(double nowSeconds);
     void showPicture(double nowSeconds);
+    // Shows the pixels of the runs changed in picture_ over what the window holds, when it
+    // keeps it and each picture pixel is a whole square of window pixels; false when the
+    // window must be drawn whole.
+    bool showChangedRuns(const std::vector<RowRun>& runs, const ViewRect& view);
     // The picture's rectangle in the window's own coordinates (where mouse events are).
     ViewRect windowView() const;
 
@@ -135,7 +144,13 @@ private:
 
     FrameCopy frame_;                // the last frame the shell offered
     std::vector<uint32_t> picture_;  // frame_ in colours with the pointer
+    PictureChanges changes_;         // what changed in picture_ since the last show
     bool pictureWaiting_ = false;    // frame_ or the pointer changed since the last show
+    // The window must be drawn whole at the next show (uncovered, resized, a message in the
+    // bars); otherwise a software renderer, whose window keeps what it was last shown, draws
+    // only what changed.
+    bool redrawWhole_ = true;
+    bool softwareRenderer_ = false;
     double refreshSeconds_ = 1.0 / 60;
     double nextShowSeconds_ = 0;  // the earliest time of the next show
     double nextPumpSeconds_ = 0;  // the earliest time pollInput asks SDL again
@@ -149,7 +164,7 @@ private:
     FullScreen fullScreen_;
     MessageLine messageLine_;  // the newest message of the shell, in the title bar
 
-    std::optional<DriveWatcher> watcher_;              // under --watch
+    std::optional<DriveWatcher> watcher_;                 // under --watch
     std::optional<std::filesystem::path> restartWanted_;  // the changed file; empty for a key
     double lastRestartSeconds_ = -std::numeric_limits<double>::infinity();
 

@@ -16,6 +16,10 @@ namespace dovrin {
 
 namespace {
 
+// How long the window keeps the shell's last picture ("p l e a s e    w a i t . . .") after
+// the shell has ended, so that a person sees it.
+constexpr double kLastPictureSeconds = 0.5;
+
 // The drive named on the command line, or the one found without it; nullopt after saying why
 // there is none.
 std::optional<std::filesystem::path> findDrive(const WindowOptions& options) {
@@ -77,6 +81,7 @@ int runWindowHost(const WindowOptions& options) {
     try {
         SdlHost host(hostOptions, *runner);
         const ExitReason reason = runWithRestarts(host, drive, [](Shell&) {});
+        host.holdLastPicture(kLastPictureSeconds);
         host.finishSession();
         return static_cast<int>(reason == ExitReason::ConfigError ? WindowExit::ConfigError
                                                                   : WindowExit::Ended);
