@@ -21,10 +21,6 @@ std::string_view withoutFirst(std::string_view line, std::size_t characters) {
     return line.size() > characters ? line.substr(characters) : std::string_view();
 }
 
-std::string ringtoneMusic(const Statement& statement) {
-    return "MB" + convertRingtone(kRingtoneTempo, withoutFirst(statement.text(), 10));
-}
-
 }  // namespace
 
 Outcome ScriptEngine::runBeep(const Statement&) {
@@ -56,12 +52,14 @@ Outcome ScriptEngine::runPlay(const Statement& statement) {
 // The tune plays in the background, so the script goes on while it sounds. The blank after
 // the keyword stays at the front of the ring-tone text.
 Outcome ScriptEngine::runPlayNokia(const Statement& statement) {
-    if (const std::optional<double> room = machine_.sound.roomAtSeconds(ringtoneMusic(statement))) {
+    // Converted once: the room it needs is that of the tune in the background.
+    const std::string tones = convertRingtone(kRingtoneTempo, withoutFirst(statement.text(), 10));
+    if (const std::optional<double> room = machine_.sound.roomAtSeconds("MB" + tones)) {
         return waitForRoom(*room);
     }
     soundOwner_ = values_.currentScript;
     machine_.sound.playMusic("MB");
-    machine_.sound.playMusic(convertRingtone(kRingtoneTempo, withoutFirst(statement.text(), 10)));
+    machine_.sound.playMusic(tones);
     return Outcome::Advance;
 }
 
