@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "language_server.h"
+#include "platform/file_kind.h"
 #include "script/script_checker.h"
 #include "script/script_slot.h"
 
@@ -29,23 +30,6 @@ const char* const kUsage =
     "  --lsp     serve editors as a language server on standard input and output\n"
     "exit status: 0 without errors, 1 with errors, 2 on bad arguments\n";
 
-// What a path is when it is no plain file, as the refusal names it.
-const char* kindOf(mode_t mode) {
-    if (S_ISDIR(mode)) {
-        return "a folder";
-    }
-    if (S_ISFIFO(mode)) {
-        return "a FIFO";
-    }
-    if (S_ISCHR(mode) || S_ISBLK(mode)) {
-        return "a device";
-    }
-    if (S_ISSOCK(mode)) {
-        return "a socket";
-    }
-    return "a special file";
-}
-
 struct ScriptFile {
     std::string contents;
     bool cut = false;  // the file goes on beyond the shell's bound
@@ -62,7 +46,8 @@ std::optional<ScriptFile> readScriptFile(const std::string& file, std::string& e
     }
     struct stat info {};
     if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-        error = std::string("this is ") + kindOf(info.st_mode) + ", not a script file";
+        error =
+            std::string("this is ") + dovrin::fileKindName(info.st_mode) + ", not a script file";
         ::close(descriptor);
         return std::nullopt;
     }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "desktop/shell.h"
+#include "platform/file_kind.h"
 #include "script/tokenizer.h"
 
 namespace dovrin {
@@ -52,10 +53,7 @@ std::string whatIsNoFolder(const std::optional<std::filesystem::path>& hostPath)
     if (S_ISDIR(status.st_mode)) {
         return "";
     }
-    return S_ISREG(status.st_mode)    ? "is a file, not a folder"
-           : S_ISFIFO(status.st_mode) ? "is a FIFO, not a folder"
-           : S_ISSOCK(status.st_mode) ? "is a socket, not a folder"
-                                      : "is a device, not a folder";
+    return std::string("is ") + fileKindName(status.st_mode) + ", not a folder";
 }
 
 }  // namespace
