@@ -3,9 +3,11 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-release
 JOBS ?= $(shell nproc)
+# WERROR=ON makes every compiler warning an error (.ci/run sets it).
+WERROR ?= OFF
 
 .PHONY: all deps deps-run build programs run run-headless demo screenshots package install test \
-	test-asan bench bench-peers format clean
+	test-asan bench bench-peers format format-check tidy clean
 .PHONY: fuzz test-faults
 .PHONY: web web-serve web-test
 
@@ -20,7 +22,7 @@ deps-run:
 	@tools/install-deps --run
 
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOVRIN_WERROR=$(WERROR)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The sample drive, as the build assembles it in $(BUILD)/sample-drive (examples/drive with its
@@ -32,7 +34,7 @@ PROGRAMS_LOG = $(BUILD)/programs-build.log
 programs:
 	@echo "Building the programs and the sample drive in $(BUILD)/ (output in $(PROGRAMS_LOG))"
 	@mkdir -p $(BUILD)
-	@{ cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo && \
+	@{ cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOVRIN_WERROR=$(WERROR) && \
 		cmake --build $(BUILD) -j $(JOBS) --target dovrin-headless dovrin_sample_drive && \
 		if grep -q '^dovrin:' $(BUILD)/Makefile 2>/dev/null; then \
 			cmake --build $(BUILD) -j $(JOBS) --target dovrin; fi; } >$(PROGRAMS_LOG) 2>&1 || \
@@ -92,7 +94,8 @@ test: deps build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 test-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDOVRIN_SANITIZE=ON -DDOVRIN_BENCH=OFF
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDOVRIN_SANITIZE=ON -DDOVRIN_BENCH=OFF \
+		-DDOVRIN_WERROR=$(WERROR)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
@@ -167,8 +170,35 @@ web-test: web build
 	node tests/web/page_test.mjs --page $(WEB_OUT) --drive $(BUILD)/sample-drive \
 		--headless $(BUILD)/dovrin-headless
 
+# Every tracked C++ file in the layout of .clang-format: format rewrites them in place,
+# format-check fails and names the lines where one differs.
+CLANG_FORMAT ?= clang-format-14
+FORMAT_FILES = git ls-files -z -- '*.c' '*.cc' '*.cpp' '*.h' '*.hpp'
 format:
-	find src apps tests bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	$(FORMAT_FILES) | xargs -0 $(CLANG_FORMAT) -i
+
+format-check:
+	@command -v $(CLANG_FORMAT) >/dev/null 2>&1 || { echo "make format-check needs $(CLANG_FORMAT): run tools/install-deps"; exit 1; }
+	@$(FORMAT_FILES) | xargs -0 $(CLANG_FORMAT) --dry-run --Werror || \
+		{ echo "These files differ from .clang-format; make format formats them."; exit 1; }
+
+# clang-tidy 14 with the checks of .clang-tidy, in parallel over src/ and apps/, on the compile
+# commands of a clang 14 configuration of its own (configured only, not built); any finding
+# fails. The whole output is kept in $(TIDY_BUILD)/tidy.log.
+TIDY_BUILD ?= build-tidy
+TIDY_CXX ?= clang++-14
+RUN_CLANG_TIDY ?= run-clang-tidy-14
+tidy:
+	@command -v $(RUN_CLANG_TIDY) >/dev/null 2>&1 && command -v $(TIDY_CXX) >/dev/null 2>&1 || \
+		{ echo "make tidy needs $(RUN_CLANG_TIDY) and $(TIDY_CXX): run tools/install-deps"; exit 1; }
+	cmake -S . -B $(TIDY_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=$(TIDY_CXX) \
+		-DDOVRIN_TESTS=OFF -DDOVRIN_BENCH=OFF >/dev/null
+	@echo "clang-tidy on src/ and apps/ with $(JOBS) jobs (the whole output in $(TIDY_BUILD)/tidy.log)"
+	@$(RUN_CLANG_TIDY) -quiet -p $(TIDY_BUILD) -j $(JOBS) '$(CURDIR)/(src|apps)/' \
+		>$(TIDY_BUILD)/tidy.log 2>&1; status=$$?; \
+	sed 's/\x1b\[[0-9;]*m//g' $(TIDY_BUILD)/tidy.log | \
+		grep -v -e ' warnings\? generated\.$$' -e '^clang-tidy-14 ' -e '^Enabled checks:'; \
+	if [ $$status -eq 0 ]; then echo "clang-tidy found nothing"; fi; exit $$status
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(TIDY_BUILD)

@@ -291,7 +291,7 @@ private:
             }
             const char kind = statement.text().ends_with('%')   ? '%'
                               : statement.text().ends_with('$') ? '$'
-                                                                : 0;
+                                                                : '\0';
             if (kind == 0) {
                 report(lineOf(i), static_cast<int>(statement.text().size()), Severity::Warning,
                        "dim declares nothing: the kind comes from the last character of the line, "

@@ -18,7 +18,8 @@
 #include <sstream>
 #include <thread>
 
-extern char** environ;
+// POSIX leaves declaring environ to the program; glibc declares it too, but only for GNU code.
+extern char** environ;  // NOLINT(readability-redundant-declaration)
 
 namespace dovrin {
 
@@ -335,6 +336,7 @@ bool ProgramRunner::startProcess(const std::vector<std::string>& arguments, cons
                                  bool forDosBox) {
     std::vector<std::string> words = arguments;
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& word : words) {
         argv.push_back(word.data());
     }
@@ -367,6 +369,7 @@ bool ProgramRunner::startProcess(const std::vector<std::string>& arguments, cons
         }
     }
     std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
     for (std::string& variable : environment) {
         envp.push_back(variable.data());
     }

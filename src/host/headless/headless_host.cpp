@@ -194,6 +194,7 @@ double HeadlessHost::stopTime() const {
 }
 
 void HeadlessHost::updateNextDue() {
+    // NOLINTNEXTLINE(bugprone-narrowing-conversions): clang-tidy 14 takes infinity for a narrowing.
     double next = schedule_.empty() ? kInfinity : schedule_.begin()->first;
     // Strictly after the stop time the run ends; nextDue_ only needs to be no later than it.
     nextDue_ = std::min(next, stopTime());
