@@ -12,18 +12,13 @@
 #include "accessories/image_file_renderer.h"
 #include "accessories/text_viewer.h"
 #include "desktop/config_table.h"
+#include "desktop/shell_face.h"
 #include "platform/machine.h"
 #include "script/script_engine.h"
 #include "windows/shared_values.h"
 #include "windows/window_manager.h"
 
 namespace dovrin {
-
-enum class ExitReason { Running, Shutdown, NoMouse, ConfigError, Stopped };
-
-// Whether the timed pauses of startup and boot are kept, or skipped as a key typed during
-// them skips them (a host restarting the shell on the same drive skips them).
-enum class BootWaits { Kept, Skipped };
 
 class Shell {
 public:
@@ -37,7 +32,8 @@ public:
     ExitReason run();
 
     // The phases of run(), for tests that drive them one at a time.
-    ExitReason startup();  // Running when the display is in its graphics mode
+    // Empty when the display is in its graphics mode and the run goes on; else why it ended.
+    std::optional<ExitReason> startup();
     void boot();
     // The wallpaper, the icons of \desk and the pointer.
     void showDesktop();
@@ -67,7 +63,12 @@ public:
     // The reference mode: every pass is made, each in full, and the shell never waits.
     bool everyPass = false;
 
-    ExitReason exitReason() const { return exitReason_; }
+    // Why the run ended; empty while it goes on.
+    std::optional<ExitReason> exitReason() const { return exitReason_; }
+
+    // The tables and counters, and the screen, as hosts and tests read them.
+    ShellSnapshot snapshot() const;
+    ScreenSnapshot screen() const;
 
     // The end of a run that the host stopped (the timeline used up, the time limit, the
     // window closed): empties tmp as the shutdown does, so no backing files stay behind.
@@ -136,7 +137,7 @@ private:
     // the top.
     void raiseAndFocus(int position);
 
-    ExitReason exitReason_ = ExitReason::Running;
+    std::optional<ExitReason> exitReason_;
     int16_t previousMouseX_ = 0;  // mouseX of the pass before
     int16_t previousMouseY_ = 0;
     uint64_t passes_ = 0;

@@ -93,7 +93,7 @@ TEST(DesktopIcons, OneIconPerFileWithItsLabelThenThePointer) {
     run.startDesktop();
     const DisplayDevice& display = run.shell.machine.display;
 
-    ASSERT_EQ(run.shell.listing.listingCount, 8);
+    ASSERT_EQ(run.shell.snapshot().listingCount, 8);
     EXPECT_EQ(countColour(display, 30, 0, 33, 3, 9), 16);  // A.TXT
     EXPECT_EQ(countColour(display, 30, 300, 33, 303, 9),
               16);  // F.EXE: its size spoils the extension
@@ -111,7 +111,7 @@ TEST(DesktopIcons, OneIconPerFileWithItsLabelThenThePointer) {
     EXPECT_TRUE(run.shell.machine.mouse.visible());
     EXPECT_FALSE(drive.exists("DIRLIST.TXT"));
 
-    const nlohmann::json state = stateJson(run.shell, run.host, ExitReason::Running);
+    const nlohmann::json state = stateJson(run.shell.snapshot(), run.host, std::nullopt);
     EXPECT_EQ(state["listingCount"], 8);
     ASSERT_EQ(state["listing"].size(), 8U);
     EXPECT_EQ(state["listing"][0].get<std::string>().substr(0, 12), "A        TXT");
@@ -137,7 +137,7 @@ TEST(DesktopIcons, EachPictureIsReadOnceForEveryIconItDraws) {
     EXPECT_EQ(opens["ICON.ICO"], 1);
     EXPECT_EQ(opens["PROG.ICO"], 1);
     const DisplayDevice& display = run.shell.machine.display;
-    for (int16_t index = 1; index <= run.shell.listing.listingCount; ++index) {
+    for (int16_t index = 1; index <= run.shell.snapshot().listingCount; ++index) {
         const IconLayout icon =
             iconLayout(index, run.shell.listing.entries[static_cast<std::size_t>(index)]);
         // The cut icon keeps its two bottom rows and two pixels of the row above them.
@@ -166,7 +166,7 @@ TEST(DesktopIcons, MissingImagesStillGetTheirLabelsAndAnEmptyDeskNone) {
     TestDrive empty;
     ShellRun emptyRun(empty);
     emptyRun.startDesktop();
-    EXPECT_EQ(emptyRun.shell.listing.listingCount, 0);
+    EXPECT_EQ(emptyRun.shell.snapshot().listingCount, 0);
     EXPECT_EQ(countColour(emptyRun.shell.machine.display, 0, 0, 639, 479, 0), 640 * 480);
     EXPECT_TRUE(emptyRun.shell.machine.mouse.visible());
 }
