@@ -154,8 +154,8 @@ protected:
         scheduleClick(*run, start + 3, 45, 75, MouseButton::Left);
     }
 
-    const WindowSlot& window(int position) const {
-        return run->shell.windows.windows[static_cast<std::size_t>(position)];
+    WindowSnapshot window(int position) const {
+        return run->shell.snapshot().windows[static_cast<std::size_t>(position)];
     }
 
     TestDrive drive;

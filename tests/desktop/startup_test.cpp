@@ -51,11 +51,11 @@ TEST(Startup, SwitchesToTheConfiguredModeAndFillsTheScreen) {
     EXPECT_EQ(run.shell.snapshot().displayMode, 12);
     EXPECT_TRUE(std::all_of(display.pixels().begin(), display.pixels().end(),
                             [](uint8_t p) { return p == 3; }));
-    const WindowSlot& desktop = run.shell.windows.windows[0];
+    const WindowSnapshot desktop = run.shell.snapshot().windows[0];
     EXPECT_EQ(desktop.width, 639);
     EXPECT_EQ(desktop.height, 479);
     EXPECT_NEAR(run.host.now(), 3, 0.01);  // three one-second waits
-    EXPECT_EQ(run.shell.config.entries[5], "ICON.ICO");
+    EXPECT_EQ(run.shell.snapshot().config[5], "ICON.ICO");
 }
 
 TEST(Startup, ConfigurationProblemsEndItBeforeTheModeChanges) {

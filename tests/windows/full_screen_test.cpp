@@ -30,7 +30,7 @@ struct ViewRun {
 
     const DisplayDevice& display() const { return run.shell.machine.display; }
     std::vector<uint8_t> screen() const { return display().pixels(); }
-    const WindowSlot& window() const { return run.shell.windows.windows[1]; }
+    WindowSnapshot window() const { return run.shell.snapshot().windows[1]; }
     // Main-loop passes until the boot script's next statement is the given line.
     void passUntilLine(int line) {
         for (int pass = 0; pass < 1000; ++pass) {

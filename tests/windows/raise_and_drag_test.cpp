@@ -196,7 +196,7 @@ struct DragRun {
         run.runPassesFor(0.5);
         look = window();
     }
-    WindowSlot& slot() { return run.shell.windows.windows[1]; }
+    WindowSnapshot slot() const { return run.shell.snapshot().windows[1]; }
     std::vector<uint8_t> window() {
         return region(run.shell.machine.display, slot().left, slot().top, 320, 200);
     }
