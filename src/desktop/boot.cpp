@@ -7,7 +7,7 @@
 namespace dovrin {
 
 void Shell::bootPause(double seconds) {
-    if (bootWaits == BootWaits::Kept) {
+    if (settings.bootWaits == BootWaits::Kept) {
         machine.clock.sleepSeconds(seconds);
     }
 }
@@ -22,7 +22,7 @@ void Shell::boot() {
     display.fillBox(0, 0, 100, 40, 3);
 
     // Only loaded here; its statements run in the main loop.
-    scripts.launchFile(machine.dos.currentPath() + "\\desk\\" + bootScriptName);
+    scripts.launchFile(machine.dos.currentPath() + "\\desk\\" + settings.bootScriptName);
     bootPause(2);
     display.clearScreen();
 

@@ -34,7 +34,7 @@ void Shell::noteStep(Outcome step, int16_t slot, int16_t line) {
 
 void Shell::waitIfIdle() {
     // A statement that moves on with nothing held is followed by the next pass at once.
-    if (values.programEnded() || everyPass ||
+    if (values.programEnded() || settings.everyPass ||
         ((lastStep_ == Outcome::Advance || lastStep_ == Outcome::Stay) &&
          !machine.input.keyHeld())) {
         return;
@@ -143,7 +143,7 @@ void Shell::runMainLoop() {
 
 void Shell::mainLoopPasses() {
     // The reference mode makes each pass in full, the polls asking the port one by one.
-    if (everyPass || !quietPasses()) {
+    if (settings.everyPass || !quietPasses()) {
         mainLoopPass();
     }
 }

@@ -20,8 +20,8 @@ ExitReason Shell::run() {
         }
         boot();
         showDesktop();
-        if (!launchAfterBoot.empty()) {
-            scripts.launchFile(machine.dos.currentPath() + "\\desk\\" + launchAfterBoot);
+        if (!settings.launchAfterBoot.empty()) {
+            scripts.launchFile(machine.dos.currentPath() + "\\desk\\" + settings.launchAfterBoot);
         }
         runMainLoop();
     } catch (const HostStopped&) {

@@ -60,9 +60,6 @@ public:
     static constexpr double kPollingIdleSeconds = 0.1;
     static constexpr double kLongestKeyHoldSeconds = 0.25;
 
-    // The reference mode: every pass is made, each in full, and the shell never waits.
-    bool everyPass = false;
-
     // Why the run ended; empty while it goes on.
     std::optional<ExitReason> exitReason() const { return exitReason_; }
 
@@ -75,14 +72,9 @@ public:
     // Call it after any final dumps.
     void finishStoppedRun();
 
-    // The script of \desk that the boot sequence loads; a host may name another for a run.
-    std::string bootScriptName = "boot.BAS";
-    // Skipped for a restart on the same drive: no timed pause of the startup and the boot, as
-    // if a key had cut each one short.
-    BootWaits bootWaits = BootWaits::Kept;
-    // A script of \desk (its DOS name) launched once the desktop shows, as a click on its
-    // icon would launch it: the restart on a saved script sets it.
-    std::string launchAfterBoot;
+    // The reference mode, the boot script, the boot's waits and the script launched after
+    // the boot, set before the run.
+    ShellSettings settings;
 
     Machine machine;
     SharedValues values;

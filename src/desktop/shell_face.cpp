@@ -15,7 +15,7 @@ ShellSnapshot Shell::snapshot() const {
     shot.fullScreenActive = values.fullScreenActive();
     shot.currentScript = values.currentScript();
     shot.scriptCount = scripts.scriptCount;
-    shot.bootScriptName = bootScriptName;
+    shot.bootScriptName = settings.bootScriptName;
     for (std::size_t n = 0; n < shot.windows.size(); ++n) {
         const WindowSlot& slot = windows.windows[n];
         shot.windows[n] = {slot.left,   slot.top,   slot.width,
@@ -89,10 +89,7 @@ private:
 
 ShellFace::ShellFace(Host& host, std::filesystem::path driveRoot, ShellSettings settings)
     : shell_(std::make_unique<Shell>(host, std::move(driveRoot))) {
-    shell_->everyPass = settings.everyPass;
-    shell_->bootScriptName = std::move(settings.bootScriptName);
-    shell_->bootWaits = settings.bootWaits;
-    shell_->launchAfterBoot = std::move(settings.launchAfterBoot);
+    shell_->settings = std::move(settings);
 }
 
 ShellFace::~ShellFace() = default;

@@ -235,7 +235,7 @@ TEST(Boot, SkippedWaitsReachTheDesktopAtOnceOnTheSamePictureAsAKey) {
     keyed.host.scheduleKey(0, asciiKey('x'));
     keyed.startDesktop();
     ShellRun skipped(drive);
-    skipped.shell.bootWaits = BootWaits::Skipped;
+    skipped.shell.settings.bootWaits = BootWaits::Skipped;
     skipped.startDesktop();
     EXPECT_LT(skipped.host.now(), 0.01);
     EXPECT_EQ(skipped.shell.machine.display.pixels(), keyed.shell.machine.display.pixels());
