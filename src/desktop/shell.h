@@ -65,7 +65,7 @@ public:
 
     // The tables and counters, and the screen, as hosts and tests read them.
     ShellSnapshot snapshot() const;
-    ScreenSnapshot screen() const;
+    FrameView screen() const;
 
     // The end of a run that the host stopped (the timeline used up, the time limit, the
     // window closed): empties tmp as the shutdown does, so no backing files stay behind.

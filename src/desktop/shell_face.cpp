@@ -67,11 +67,9 @@ ShellSnapshot Shell::snapshot() const {
     return shot;
 }
 
-ScreenSnapshot Shell::screen() const {
-    const DisplayDevice& display = machine.display;
-    return {display.width(),        display.height(),       &display.pixels(),
-            &display.palette(),     machine.input.mouseX(), machine.input.mouseY(),
-            machine.mouse.visible()};
+FrameView Shell::screen() const {
+    return machine.display.frameView(machine.mouse.visible(), machine.input.mouseX(),
+                                     machine.input.mouseY());
 }
 
 // Passes the engine's statements on to the host's watcher in the face's own terms.
@@ -106,7 +104,7 @@ ShellSnapshot ShellFace::snapshot() const {
     return shell_->snapshot();
 }
 
-ScreenSnapshot ShellFace::screen() const {
+FrameView ShellFace::screen() const {
     return shell_->screen();
 }
 

@@ -1,6 +1,7 @@
 // The shell as programs and hosts see it: set up a run, run it, finish a run that the host
 // stopped, and read a snapshot of the tables and the screen. It names none of the core's own
-// types, so a host that includes it compiles against this header and platform/host.h alone.
+// types beyond the Host seam, so a host compiles against this header and platform/host.h
+// alone.
 #pragma once
 
 #include <array>
@@ -13,9 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/host.h"
+
 namespace dovrin {
 
-class Host;
 class Shell;
 
 // Why a run ended: the shutdown (Escape on the desktop or "system"), no mouse driver, a
@@ -99,18 +101,6 @@ struct ShellSnapshot {
     uint64_t framesOffered = 0;
 };
 
-// The screen in the current mode: palette indices row by row and the palette in VGA levels
-// 0-63, with where the pointer is and whether it shows.
-struct ScreenSnapshot {
-    int width = 0;
-    int height = 0;
-    const std::vector<uint8_t>* pixels = nullptr;  // the display's own, valid until it draws
-    const std::array<std::array<uint8_t, 3>, 256>* palette = nullptr;
-    int16_t pointerX = 0;
-    int16_t pointerY = 0;
-    bool pointerVisible = false;
-};
-
 // Told of every statement as the stepper begins it: the slot, the script's file, the line
 // (0-60) and its text.
 class StatementWatcher {
@@ -137,7 +127,9 @@ public:
     void finishStoppedRun();
 
     ShellSnapshot snapshot() const;
-    ScreenSnapshot screen() const;
+    // The screen as a host is shown it; the pixels are the display's own, valid until it
+    // draws again.
+    FrameView screen() const;
     // Watches the statements from now on; nullptr stops watching. The watcher outlives the
     // watch.
     void watchStatements(StatementWatcher* watcher);

@@ -71,9 +71,9 @@ Session runSession(const TestDrive& drive, const std::filesystem::path& changed)
     host.scheduleAction(15, [&] { drive.writeFile("desk/DRAW.BAS", crlfLines(drawing(12))); });
     // Half a second after the restart: a boot with its waits would still be in its first.
     host.scheduleAction(kRestartAt + 0.5, [&] {
-        const ScreenSnapshot screen = session.shells.back()->screen();
+        const FrameView screen = session.shells.back()->screen();
         session.colourAtEnd.push_back(
-            (*screen.pixels)[static_cast<std::size_t>(kCircleY * screen.width + kCircleX)]);
+            screen.pixels[static_cast<std::size_t>(kCircleY * screen.width + kCircleX)]);
         session.launchedAfterRestart = session.launchedAfterBoot.back();
     });
     host.setEndOfTimeline(18);

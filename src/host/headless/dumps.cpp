@@ -231,19 +231,18 @@ bool writeStateFile(const std::string& path, const ShellSnapshot& shell, const H
     });
 }
 
-bool writeFrameFile(const std::string& path, const ScreenSnapshot& screen) {
+bool writeFrameFile(const std::string& path, const FrameView& screen) {
     return writeDumpFile(path, "frame", [&](std::ostream& out) {
         out << "P5\n" << screen.width << " " << screen.height << "\n255\n";
-        const std::vector<uint8_t>& pixels = *screen.pixels;
-        out.write(reinterpret_cast<const char*>(pixels.data()),
-                  static_cast<std::streamsize>(pixels.size()));
+        out.write(reinterpret_cast<const char*>(screen.pixels),
+                  static_cast<std::streamsize>(screen.width) * screen.height);
     });
 }
 
 namespace {
 
 // The window host's arrow, its tip at the pointer, which is in the current mode's pixels.
-void drawPointer(std::vector<uint8_t>& rgb, const ScreenSnapshot& screen) {
+void drawPointer(std::vector<uint8_t>& rgb, const FrameView& screen) {
     const int width = screen.width;
     forEachPointerPixel(screen.pointerX, screen.pointerY, width, screen.height,
                         [&](int x, int y, PointerInk ink) {
@@ -258,12 +257,14 @@ void drawPointer(std::vector<uint8_t>& rgb, const ScreenSnapshot& screen) {
 
 }  // namespace
 
-bool writePngFile(const std::string& path, const ScreenSnapshot& screen, PointerDrawing pointer) {
+bool writePngFile(const std::string& path, const FrameView& screen, PointerDrawing pointer) {
     const auto& palette = *screen.palette;
-    const std::vector<uint8_t>& pixels = *screen.pixels;
+    const std::size_t count =
+        static_cast<std::size_t>(screen.width) * static_cast<std::size_t>(screen.height);
     std::vector<uint8_t> rgb;
-    rgb.reserve(pixels.size() * 3);
-    for (uint8_t index : pixels) {
+    rgb.reserve(count * 3);
+    for (std::size_t i = 0; i < count; ++i) {
+        const uint8_t index = screen.pixels[i];
         for (uint8_t component : palette[index]) {
             rgb.push_back(static_cast<uint8_t>(component * 255 / 63));
         }

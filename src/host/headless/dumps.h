@@ -24,11 +24,11 @@ nlohmann::json stateJson(const ShellSnapshot& shell, const HeadlessHost& host,
 bool writeStateFile(const std::string& path, const ShellSnapshot& shell, const HeadlessHost& host,
                     std::optional<ExitReason> reason);
 // Binary PGM (P5, maxval 255) at the current mode's size, one palette index a pixel.
-bool writeFrameFile(const std::string& path, const ScreenSnapshot& screen);
+bool writeFrameFile(const std::string& path, const FrameView& screen);
 enum class PointerDrawing { Leave, Draw };
 // PNG in the palette's colours, 6-bit components scaled to 8 bits; with PointerDrawing::Draw
 // the mouse pointer, when it is shown, is drawn over the picture as a window host shows it.
-bool writePngFile(const std::string& path, const ScreenSnapshot& screen,
+bool writePngFile(const std::string& path, const FrameView& screen,
                   PointerDrawing pointer = PointerDrawing::Leave);
 // One line "start frequency duration" a tone, in virtual seconds and hertz, sorted by start
 // (tones of the same start keep the order they sounded in).

@@ -49,7 +49,7 @@ bool GifRecorder::start(const std::string& path) {
     return true;
 }
 
-void GifRecorder::capture(const ScreenSnapshot& screen) {
+void GifRecorder::capture(const FrameView& screen) {
     const auto& palette = *screen.palette;
     Frame& frame = taken_;
     frame.intervals = 1;
@@ -66,7 +66,7 @@ void GifRecorder::capture(const ScreenSnapshot& screen) {
     const int left = (kWidth - width * scale) / 2;
     const uint8_t black = nearestPaletteEntry(palette, 0, 0, 0);
     frame.pixels.assign(static_cast<std::size_t>(kWidth * kHeight), black);
-    const std::vector<uint8_t>& pixels = *screen.pixels;
+    const uint8_t* const pixels = screen.pixels;
     for (int y = 0; y < height * scale && top + y < kHeight; ++y) {
         for (int x = 0; x < width * scale && left + x < kWidth; ++x) {
             frame.pixels[static_cast<std::size_t>((top + y) * kWidth + left + x)] =
