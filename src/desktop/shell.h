@@ -1,5 +1,6 @@
 // The shell: one object that owns the emulated PC, the subsystems and the shared values,
-// and runs startup, the boot sequence and the desktop's main loop.
+// and runs startup, the boot sequence and the desktop's main loop. Programs and hosts reach it
+// through desktop/shell_face.h; the core's own tests drive it here, phase by phase.
 #pragma once
 
 #include <array>
