@@ -162,10 +162,10 @@ void BM_RaiseWithFiveWindows(benchmark::State& state) {
         desk.windows.openWindow(WindowKind::Text, 10, 10, 320, 200, "w", n);
     }
     for (auto _ : state) {
-        desk.windows.focusedWindow = 1;
+        desk.values.moveFocus(1);
         desk.windows.raiseFocusedWindow();
     }
-    desk.windows.focusedWindow = desk.windows.windowCount;
+    desk.values.moveFocus(desk.values.windowCount());
 }
 BENCHMARK(BM_RaiseWithFiveWindows)->Unit(benchmark::kMicrosecond);
 

@@ -48,7 +48,7 @@ void BM_BootDeskOfLongNames(benchmark::State& state) {
     for (auto _ : state) {
         HeadlessHost host;
         Shell shell(host, drive.root());
-        if (shell.startup() != ExitReason::Running) {
+        if (shell.startup()) {
             state.SkipWithError("startup failed");
             break;
         }

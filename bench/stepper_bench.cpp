@@ -93,7 +93,7 @@ void BM_MainLoopCounterLoop(benchmark::State& state) {
     options.maxSeconds = 1e12;  // never stop the run inside the benchmark
     HeadlessHost host(options);
     Shell shell(host, drive.root());
-    if (shell.startup() != ExitReason::Running) {
+    if (shell.startup()) {
         state.SkipWithError("the shell did not start");
         return;
     }
@@ -112,7 +112,7 @@ void BM_MainLoopCounterLoop(benchmark::State& state) {
         rewind(slot);
         // Each count-down starts as after a key, so the idle time never reaches the
         // screensaver's however many runs the benchmark makes.
-        shell.values.idleClock = shell.machine.clock.secondsSinceMidnight();
+        shell.values.noteActivity(shell.machine.clock);
         // Whole passes as the shell's run makes them (back to back while nothing can arrive),
         // with the decision whether to wait;
         // once the script rests the shell would wait for input, so the count-down ends there.

@@ -135,7 +135,7 @@ void TextViewer::viewTextFile(std::string_view path) {
 
     windows_.restoreWholeScreen();
     mouse.mouseShow();
-    values_.idleClock = clock.secondsSinceMidnight();
+    values_.noteActivity(clock);
 }
 
 }  // namespace dovrin

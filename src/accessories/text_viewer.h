@@ -26,7 +26,7 @@ namespace dovrin {
 
 class Machine;
 class WindowManager;
-struct SharedValues;
+class SharedValues;
 
 // Where the parts of the page stand in a text grid of the given size.
 struct ViewerLayout {

@@ -7,7 +7,7 @@
 namespace dovrin {
 
 void Shell::bootPause(double seconds) {
-    if (bootWaits == BootWaits::Kept) {
+    if (settings.bootWaits == BootWaits::Kept) {
         machine.clock.sleepSeconds(seconds);
     }
 }
@@ -22,16 +22,15 @@ void Shell::boot() {
     display.fillBox(0, 0, 100, 40, 3);
 
     // Only loaded here; its statements run in the main loop.
-    scripts.launchFile(machine.dos.currentPath() + "\\desk\\" + bootScriptName);
+    scripts.launchFile(machine.dos.currentPath() + "\\desk\\" + settings.bootScriptName);
     bootPause(2);
     display.clearScreen();
 
-    values.screensaverEnabled = roundToInt16(config.number(6));
     // idleSeconds is 16-bit: more than 546 minutes saturates at 32767 seconds (and a large
     // negative entry at -32768) instead of wrapping.
     const double idleSeconds = std::clamp(config.number(7) * 60, -32768.0, 32767.0);
-    values.idleSeconds = roundToInt16(idleSeconds);
-    values.idleClock = clock.secondsSinceMidnight();
+    values.configureScreensaver(roundToInt16(config.number(6)), roundToInt16(idleSeconds));
+    values.noteActivity(clock);
 }
 
 }  // namespace dovrin

@@ -19,7 +19,7 @@ constexpr double kClickWaitSeconds = 1;
 }  // namespace
 
 int Shell::titleBandAt(int16_t x, int16_t y, int lowest) const {
-    for (int n = windows.windowCount; n >= lowest; --n) {
+    for (int n = values.windowCount(); n >= lowest; --n) {
         const WindowSlot& slot = windows.windows[static_cast<std::size_t>(n)];
         if (window_geometry::inTitleBand(slot.left, slot.top, slot.width, x, y)) {
             return n;
@@ -31,7 +31,7 @@ int Shell::titleBandAt(int16_t x, int16_t y, int lowest) const {
 int Shell::clientBandAt(int16_t x, int16_t y) const {
     // The client band reaches 25 pixels below the window's bottom edge. The desktop's entry
     // (position 0) matches too; 0 always means that no window was hit.
-    for (int n = windows.windowCount; n >= 0; --n) {
+    for (int n = values.windowCount(); n >= 0; --n) {
         const WindowSlot& slot = windows.windows[static_cast<std::size_t>(n)];
         if (window_geometry::inClientBand(slot.left, slot.top, slot.width, slot.height, x, y)) {
             return n;
@@ -41,18 +41,17 @@ int Shell::clientBandAt(int16_t x, int16_t y) const {
 }
 
 void Shell::raiseAndFocus(int position) {
-    windows.focusedWindow = static_cast<int16_t>(position);
-    values.currentScript = windows.windows[static_cast<std::size_t>(position)].owner;
+    values.focusWindow(static_cast<int16_t>(position),
+                       windows.windows[static_cast<std::size_t>(position)].owner);
     windows.raiseFocusedWindow();
-    windows.focusedWindow = windows.windowCount;
-    values.currentScript =
-        windows.windows[static_cast<std::size_t>(windows.windowCount)].owner;
+    const int16_t top = values.windowCount();
+    values.focusWindow(top, windows.windows[static_cast<std::size_t>(top)].owner);
 }
 
 void Shell::dispatchClick(int16_t x, int16_t y, int16_t buttons) {
     machine.sound.beep();
     const std::string desk = machine.dos.currentPath() + "\\desk\\";
-    const bool desktopFocused = windows.focusedWindow == 0;
+    const bool desktopFocused = values.focusedWindow() == 0;
 
     if (buttons == kLeftButton && desktopFocused) {
         if (const int16_t entry = iconAt(x, y, kLeftClickColumns, listing.listingCount)) {
@@ -73,8 +72,7 @@ void Shell::dispatchClick(int16_t x, int16_t y, int16_t buttons) {
         } else {
             // The desktop takes the focus, and no script runs until a window is clicked or a
             // script is launched.
-            windows.focusedWindow = 0;
-            values.currentScript = 0;
+            values.focusDesktop();
         }
     } else if (buttons == kRightButton && desktopFocused) {
         if (const int16_t entry = iconAt(x, y, kRightClickColumns, listing.listingCount)) {
@@ -84,16 +82,15 @@ void Shell::dispatchClick(int16_t x, int16_t y, int16_t buttons) {
         }
     } else if (buttons == kRightButton) {
         if (const int n = titleBandAt(x, y, 1); n > 0) {
-            if (n != windows.focusedWindow) {
+            if (n != values.focusedWindow()) {
                 raiseAndFocus(n);
             }
             // The window's script ends with it.
             windows.closeFocusedWindow();
-            scripts.freeScriptSlot(values.currentScript);
+            scripts.freeScriptSlot(values.currentScript());
             windows.selectTopWindow();
         } else {
-            windows.focusedWindow = 0;
-            values.currentScript = 0;
+            values.focusDesktop();
         }
     }
     // Any other button state (both buttons, the middle one) only beeps and waits.

@@ -34,14 +34,14 @@ void Shell::noteStep(Outcome step, int16_t slot, int16_t line) {
 
 void Shell::waitIfIdle() {
     // A statement that moves on with nothing held is followed by the next pass at once.
-    if (values.programEnded || everyPass ||
+    if (values.programEnded() || settings.everyPass ||
         ((lastStep_ == Outcome::Advance || lastStep_ == Outcome::Stay) &&
          !machine.input.keyHeld())) {
         return;
     }
     // A key or a button is work for the next pass, and so is a key held with no script to
     // read it (the script ended in this pass), which is handed over now.
-    if (!values.lastKey.empty() || values.mouseButtons != 0 || machine.input.keyPending()) {
+    if (!values.lastKey().empty() || values.mouseButtons() != 0 || machine.input.keyPending()) {
         return;
     }
     if (machine.input.keyHeld() && !scriptCurrent()) {
@@ -53,10 +53,10 @@ void Shell::waitIfIdle() {
         case Outcome::Rest:
             break;
         case Outcome::Wait:
-            if (values.currentScript < 1 || values.currentScript > ScriptEngine::kSlots) {
+            if (values.currentScript() < 1 || values.currentScript() > ScriptEngine::kSlots) {
                 return;
             }
-            wake = waitingPassWake(scripts.slots[static_cast<std::size_t>(values.currentScript)]);
+            wake = waitingPassWake(scripts.slots[static_cast<std::size_t>(values.currentScript())]);
             break;
         case Outcome::Poll:
             // A key held for the script's "inkey$" is handed over as the loop reaches it.
@@ -97,8 +97,8 @@ double Shell::waitingPassWake(const ScriptSlot& slot) {
 }
 
 bool Shell::scriptCurrent() const {
-    return values.currentScript >= 1 && values.currentScript <= ScriptEngine::kSlots &&
-           scripts.slots[static_cast<std::size_t>(values.currentScript)].lineCount != 0;
+    return values.currentScript() >= 1 && values.currentScript() <= ScriptEngine::kSlots &&
+           scripts.slots[static_cast<std::size_t>(values.currentScript())].lineCount != 0;
 }
 
 void Shell::deliverHeldKeys() {
@@ -118,12 +118,12 @@ void Shell::deliverHeldKeys() {
 
 double Shell::screensaverDeadline(double nowSeconds) {
     constexpr double kNever = std::numeric_limits<double>::infinity();
-    if (values.screensaverEnabled != 1 || windows.fullScreenActive != 0 ||
-        windows.focusedWindow != 0) {
+    if (values.screensaverEnabled() != 1 || values.fullScreenActive() != 0 ||
+        values.focusedWindow() != 0) {
         return kNever;
     }
-    const float idleClock = values.idleClock;
-    const int16_t idleSeconds = values.idleSeconds;
+    const float idleClock = values.idleClock();
+    const int16_t idleSeconds = values.idleSeconds();
     // The same test as the pass makes, strictly greater, in single precision. Past midnight
     // the difference stays negative, and the estimate waits for the clock to come round.
     const auto due = [&](float timeOfDay) { return timeOfDay - idleClock > idleSeconds; };
@@ -135,7 +135,7 @@ double Shell::screensaverDeadline(double nowSeconds) {
 }
 
 void Shell::runMainLoop() {
-    while (!values.programEnded) {
+    while (!values.programEnded()) {
         mainLoopPasses();
         waitIfIdle();
     }
@@ -143,7 +143,7 @@ void Shell::runMainLoop() {
 
 void Shell::mainLoopPasses() {
     // The reference mode makes each pass in full, the polls asking the port one by one.
-    if (everyPass || !quietPasses()) {
+    if (settings.everyPass || !quietPasses()) {
         mainLoopPass();
     }
 }
@@ -151,15 +151,13 @@ void Shell::mainLoopPasses() {
 void Shell::mainLoopPass() {
     ++passes_;
     passStartSeconds_ = machine.input.stampSeconds();
-    previousMouseX_ = values.mouseX;
-    previousMouseY_ = values.mouseY;
+    previousMouseX_ = values.mouseX();
+    previousMouseY_ = values.mouseY();
     const MouseStatus mouse = machine.mouse.mouseState();
-    values.mouseX = mouse.x;
-    values.mouseY = mouse.y;
-    values.mouseButtons = mouse.buttons;
+    values.noteMouse(mouse);
 
     // The line the statement runs from; a step that frees its slot ("end") is no quiet line.
-    const int16_t slot = values.currentScript;
+    const int16_t slot = values.currentScript();
     const int16_t line = slot >= 1 && slot <= ScriptEngine::kSlots
                              ? scripts.slots[static_cast<std::size_t>(slot)].programCounter
                              : int16_t{-1};
@@ -169,7 +167,7 @@ void Shell::mainLoopPass() {
 
 void Shell::finishPass() {
     // The statement "system" ends the program in the middle of the pass.
-    if (values.programEnded) {
+    if (values.programEnded()) {
         return;
     }
 
@@ -177,15 +175,15 @@ void Shell::finishPass() {
     if (machine.input.keyHeld()) {
         deliverHeldKeys();
     }
-    machine.keyboard.pollKey(values.lastKey);
+    values.pollKeyboard(machine.keyboard);
     handleKey();
-    if (values.programEnded) {
+    if (values.programEnded()) {
         return;
     }
 
-    if (values.mouseButtons != 0 && windows.fullScreenActive == 0) {
+    if (values.mouseButtons() != 0 && values.fullScreenActive() == 0) {
         roundControlOnly_ = false;
-        dispatchClick(values.mouseX, values.mouseY, values.mouseButtons);
+        dispatchClick(values.mouseX(), values.mouseY(), values.mouseButtons());
     }
     machine.frames.offerFrame();
 }
@@ -200,23 +198,23 @@ bool Shell::quietPasses() {
     }
     // Nothing is waiting (a key, a held key, a button, a pointer move, a frame); a statement
     // that touches nothing but its script leaves everything so.
-    if (!values.lastKey.empty() || input.keyHeld() || input.keyPending() ||
-        values.mouseButtons != 0 || (input.mouseButtons() & 3) != 0 ||
-        input.mouseX() != values.mouseX || input.mouseY() != values.mouseY ||
+    if (!values.lastKey().empty() || input.keyHeld() || input.keyPending() ||
+        values.mouseButtons() != 0 || (input.mouseButtons() & 3) != 0 ||
+        input.mouseX() != values.mouseX() || input.mouseY() != values.mouseY() ||
         machine.frames.changed()) {
         return false;
     }
     // A pass polls the mouse and the keyboard and, with the screensaver on, reads the time of
     // day for its test. While all of that stays quiet and the screensaver cannot be due, the
     // pass is those polls' cost on the clock and the statement.
-    const int polls = values.screensaverEnabled == 1 ? 3 : 2;
+    const int polls = values.screensaverEnabled() == 1 ? 3 : 2;
     const double screensaverQuietUntil =
-        polls == 3 ? machine.clock.monotonicSurelyBefore(static_cast<double>(values.idleClock) +
-                                                         values.idleSeconds)
+        polls == 3 ? machine.clock.monotonicSurelyBefore(static_cast<double>(values.idleClock()) +
+                                                         values.idleSeconds())
                    : std::numeric_limits<double>::infinity();
     // The pointer stays where it is, so every pass leaves the same previous position.
-    previousMouseX_ = values.mouseX;
-    previousMouseY_ = values.mouseY;
+    previousMouseX_ = values.mouseX();
+    previousMouseY_ = values.mouseY();
     const uint64_t passesBefore = passes_;
     if (polls == 3) {
         quietRun<3>(*quiet, screensaverQuietUntil);
@@ -228,7 +226,7 @@ bool Shell::quietPasses() {
 
 template <int Polls>
 void Shell::quietRun(QuietClock& quiet, double screensaverQuietUntil) {
-    const int16_t slot = values.currentScript;
+    const int16_t slot = values.currentScript();
     const uint64_t faults = scripts.faultCount();
     const double pollCost = quiet.pollCostSeconds;
     for (;;) {
@@ -274,49 +272,49 @@ void Shell::quietRun(QuietClock& quiet, double screensaverQuietUntil) {
 }
 
 void Shell::handleKey() {
-    const std::string& key = values.lastKey;
+    const std::string& key = values.lastKey();
     if (key.empty()) {
-        if (values.screensaverEnabled != 1) {
+        if (values.screensaverEnabled() != 1) {
             return;
         }
         Clock& clock = machine.clock;
         // Across midnight the difference is negative, so the screensaver waits for the next
         // activity to set the idle clock again.
-        if (clock.secondsSinceMidnight() - values.idleClock > values.idleSeconds &&
-            windows.fullScreenActive == 0 && windows.focusedWindow == 0) {
+        if (clock.secondsSinceMidnight() - values.idleClock() > values.idleSeconds() &&
+            values.fullScreenActive() == 0 && values.focusedWindow() == 0) {
             runScreensaver();
-            values.idleClock = clock.secondsSinceMidnight();
+            values.noteActivity(clock);
         }
-        if (values.mouseX != previousMouseX_ || values.mouseY != previousMouseY_) {
-            values.idleClock = clock.secondsSinceMidnight();
+        if (values.mouseX() != previousMouseX_ || values.mouseY() != previousMouseY_) {
+            values.noteActivity(clock);
         }
         return;
     }
 
     if (key.size() == 1 && key[0] == kEscape) {
-        if (windows.focusedWindow == 0) {
+        if (values.focusedWindow() == 0) {
             shutdown();
             return;
         }
         windows.closeFocusedWindow();
         // With no current script (an earlier Escape lowered it to 0) there is no slot to
         // free and nothing to lower.
-        if (values.currentScript >= 1 && values.currentScript <= ScriptEngine::kSlots) {
-            scripts.freeScriptSlot(values.currentScript);
-            values.currentScript = static_cast<int16_t>(values.currentScript - 1);
+        if (values.currentScript() >= 1 && values.currentScript() <= ScriptEngine::kSlots) {
+            scripts.freeScriptSlot(values.currentScript());
+            values.lowerCurrentScript();
         }
-        values.idleClock = machine.clock.secondsSinceMidnight();
+        values.noteActivity(machine.clock);
         return;
     }
 
     if (key.size() == 1 && key[0] == kTab) {
         // Tab is never passed on to a script.
-        values.lastKey.clear();
+        values.takeKey();
         windows.toggleFullScreen();
         return;
     }
 
-    values.idleClock = machine.clock.secondsSinceMidnight();
+    values.noteActivity(machine.clock);
 }
 
 }  // namespace dovrin

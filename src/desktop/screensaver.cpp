@@ -25,7 +25,7 @@ void Shell::runScreensaver() {
         std::max(kShortestBatchSeconds, machine.host.frameIntervalSeconds());
     const int pointsPerBatch = static_cast<int>(std::lround(kPointsPerSecond * batchSeconds));
     // Mode 7 uses the 640x480 range as well; the points off its smaller screen are ignored.
-    if (values.displayMode == 12 || values.displayMode == 7) {
+    if (values.displayMode() == 12 || values.displayMode() == 7) {
         // Without the chunk files the screen could not come back: then nothing is drawn.
         if (!windows.saveWholeScreen()) {
             mouse.mouseShow();

@@ -15,25 +15,24 @@ Shell::Shell(Host& host, std::filesystem::path driveRoot)
 
 ExitReason Shell::run() {
     try {
-        const ExitReason started = startup();
-        if (started != ExitReason::Running) {
-            return started;
+        if (const std::optional<ExitReason> ended = startup()) {
+            return *ended;
         }
         boot();
         showDesktop();
-        if (!launchAfterBoot.empty()) {
-            scripts.launchFile(machine.dos.currentPath() + "\\desk\\" + launchAfterBoot);
+        if (!settings.launchAfterBoot.empty()) {
+            scripts.launchFile(machine.dos.currentPath() + "\\desk\\" + settings.launchAfterBoot);
         }
         runMainLoop();
     } catch (const HostStopped&) {
         exitReason_ = ExitReason::Stopped;
-        return exitReason_;
+        return *exitReason_;
     }
     // The statement "system" ends the program through its own sequence.
-    if (exitReason_ == ExitReason::Running) {
+    if (!exitReason_) {
         exitReason_ = ExitReason::Shutdown;
     }
-    return exitReason_;
+    return *exitReason_;
 }
 
 void Shell::finishStoppedRun() {

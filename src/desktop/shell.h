@@ -1,5 +1,6 @@
 // The shell: one object that owns the emulated PC, the subsystems and the shared values,
-// and runs startup, the boot sequence and the desktop's main loop.
+// and runs startup, the boot sequence and the desktop's main loop. Programs and hosts reach it
+// through desktop/shell_face.h; the core's own tests drive it here, phase by phase.
 #pragma once
 
 #include <array>
@@ -12,18 +13,13 @@
 #include "accessories/image_file_renderer.h"
 #include "accessories/text_viewer.h"
 #include "desktop/config_table.h"
+#include "desktop/shell_face.h"
 #include "platform/machine.h"
 #include "script/script_engine.h"
 #include "windows/shared_values.h"
 #include "windows/window_manager.h"
 
 namespace dovrin {
-
-enum class ExitReason { Running, Shutdown, NoMouse, ConfigError, Stopped };
-
-// Whether the timed pauses of startup and boot are kept, or skipped as a key typed during
-// them skips them (a host restarting the shell on the same drive skips them).
-enum class BootWaits { Kept, Skipped };
 
 class Shell {
 public:
@@ -37,7 +33,8 @@ public:
     ExitReason run();
 
     // The phases of run(), for tests that drive them one at a time.
-    ExitReason startup();  // Running when the display is in its graphics mode
+    // Empty when the display is in its graphics mode and the run goes on; else why it ended.
+    std::optional<ExitReason> startup();
     void boot();
     // The wallpaper, the icons of \desk and the pointer.
     void showDesktop();
@@ -64,24 +61,21 @@ public:
     static constexpr double kPollingIdleSeconds = 0.1;
     static constexpr double kLongestKeyHoldSeconds = 0.25;
 
-    // The reference mode: every pass is made, each in full, and the shell never waits.
-    bool everyPass = false;
+    // Why the run ended; empty while it goes on.
+    std::optional<ExitReason> exitReason() const { return exitReason_; }
 
-    ExitReason exitReason() const { return exitReason_; }
+    // The tables and counters, and the screen, as hosts and tests read them.
+    ShellSnapshot snapshot() const;
+    FrameView screen() const;
 
     // The end of a run that the host stopped (the timeline used up, the time limit, the
     // window closed): empties tmp as the shutdown does, so no backing files stay behind.
     // Call it after any final dumps.
     void finishStoppedRun();
 
-    // The script of \desk that the boot sequence loads; a host may name another for a run.
-    std::string bootScriptName = "boot.BAS";
-    // Skipped for a restart on the same drive: no timed pause of the startup and the boot, as
-    // if a key had cut each one short.
-    BootWaits bootWaits = BootWaits::Kept;
-    // A script of \desk (its DOS name) launched once the desktop shows, as a click on its
-    // icon would launch it: the restart on a saved script sets it.
-    std::string launchAfterBoot;
+    // The reference mode, the boot script, the boot's waits and the script launched after
+    // the boot, set before the run.
+    ShellSettings settings;
 
     Machine machine;
     SharedValues values;
@@ -136,7 +130,7 @@ private:
     // the top.
     void raiseAndFocus(int position);
 
-    ExitReason exitReason_ = ExitReason::Running;
+    std::optional<ExitReason> exitReason_;
     int16_t previousMouseX_ = 0;  // mouseX of the pass before
     int16_t previousMouseY_ = 0;
     uint64_t passes_ = 0;

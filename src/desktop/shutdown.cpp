@@ -6,7 +6,7 @@ namespace dovrin {
 
 void Shell::shutdown() {
     runShutdownSequence(machine, ShutdownKind::EscapeOnDesktop);
-    values.programEnded = true;
+    values.endProgram();
     exitReason_ = ExitReason::Shutdown;
 }
 

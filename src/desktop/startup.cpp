@@ -58,7 +58,7 @@ std::string whatIsNoFolder(const std::optional<std::filesystem::path>& hostPath)
 
 }  // namespace
 
-ExitReason Shell::startup() {
+std::optional<ExitReason> Shell::startup() {
     DisplayDevice& display = machine.display;
     display.clearScreen();
     display.printText("initialization....", LineEnd::Yes);
@@ -81,10 +81,10 @@ ExitReason Shell::startup() {
     bootPause(1);
 
     windows.setDesktopEntry();
-    values.displayMode = roundToInt16(config.number(1));
-    display.setDisplayMode(values.displayMode);
+    values.configureDisplay(roundToInt16(config.number(1)));
+    display.setDisplayMode(values.displayMode());
     display.floodFill(0, 0, 3, 3);
-    return ExitReason::Running;
+    return std::nullopt;
 }
 
 bool Shell::readConfiguration() {

@@ -120,6 +120,9 @@ struct QuietClock {
     }
 };
 
+// A time of day runs from 0 to below this many seconds.
+inline constexpr double kSecondsPerDay = 86400;
+
 class Host {
 public:
     virtual ~Host() = default;

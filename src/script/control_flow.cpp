@@ -98,11 +98,11 @@ Outcome ScriptEngine::runGoto(const Statement& statement) {
 }
 
 Outcome ScriptEngine::runEnd(const Statement&) {
-    const int16_t s = values_.currentScript;
+    const int16_t s = values_.currentScript();
     windows_.closeFocusedWindow();
     freeScriptSlot(s);
-    values_.idleClock = machine_.clock.secondsSinceMidnight();
-    values_.currentScript = static_cast<int16_t>(s - 1);
+    values_.noteActivity(machine_.clock);
+    values_.lowerCurrentScript();
     return Outcome::Stay;
 }
 

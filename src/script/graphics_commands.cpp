@@ -32,7 +32,7 @@ int clampColour(int colour) {
 }  // namespace
 
 WindowSlot& ScriptEngine::focusedSlot() {
-    const int position = windows_.focusedWindow;
+    const int position = values_.focusedWindow();
     if (position < 0 || position >= WindowManager::kPositions) {
         return windows_.windows[0];
     }

@@ -16,7 +16,7 @@ void ScriptEngine::reportFault(const Statement& statement, std::string_view text
     if (display == FaultDisplay::OnScreen) {
         machine_.display.printText(text, LineEnd::Yes);
     }
-    const int s = values_.currentScript;
+    const int s = values_.currentScript();
     if (s < 1 || s > kSlots) {
         return;
     }

@@ -77,7 +77,7 @@ public:
     // The statement that the current script runs next; nullptr when it rests (no current
     // script, an empty line or one out of range).
     const Statement* nextStatement() const {
-        const int16_t s = values_.currentScript;
+        const int16_t s = values_.currentScript();
         if (s < 1 || s > kSlots) {
             return nullptr;
         }
@@ -105,7 +105,7 @@ public:
     // Token n, or the value of the current script's string variable of that name.
     std::string stringArgument(const Statement& statement, int n) const;
 
-    ScriptSlot& currentSlot() { return slots[values_.currentScript]; }
+    ScriptSlot& currentSlot() { return slots[values_.currentScript()]; }
 
     // Reads the slot's stored lines into statements again. launchFile and freeScriptSlot do
     // this themselves; code that writes a slot's lines directly (a test, say) calls it
@@ -292,7 +292,7 @@ inline int ScriptEngine::variableOf(const Statement& statement, int n) const {
     if (known.index > 0) {
         return known.index;
     }
-    const int16_t s = values_.currentScript;
+    const int16_t s = values_.currentScript();
     if (s < 1 || s > kSlots) {
         return 0;
     }
@@ -318,7 +318,7 @@ inline int ScriptEngine::stringVariableOf(const Statement& statement, int n) con
 inline int16_t ScriptEngine::numericArgument(const Statement& statement, int n) const {
     const int k = intVariableOf(statement, n);
     if (k != 0) {
-        return slots[static_cast<std::size_t>(values_.currentScript)]
+        return slots[static_cast<std::size_t>(values_.currentScript())]
             .intVarValues[static_cast<std::size_t>(k)];
     }
     return roundedTokenValue(statement, n);

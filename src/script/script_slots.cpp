@@ -43,7 +43,7 @@ void ScriptEngine::runProgram(std::string_view path) {
     machine_.dos.runCommand(path);
     windows_.restoreWholeScreen();
     windows_.selectTopWindow();
-    values_.idleClock = machine_.clock.secondsSinceMidnight();
+    values_.noteActivity(machine_.clock);
     machine_.mouse.mouseShow();
 }
 
@@ -79,7 +79,7 @@ void ScriptEngine::loadScript(std::string_view path) {
             break;
         }
     }
-    values_.currentScript = slotNumber;
+    values_.makeScriptCurrent(slotNumber);
     ScriptSlot& slot = slots[static_cast<std::size_t>(slotNumber)];
     slot = ScriptSlot{};
 

@@ -32,7 +32,7 @@ Outcome ScriptEngine::runSound(const Statement& statement) {
     if (const std::optional<double> room = machine_.sound.roomForToneAtSeconds()) {
         return waitForRoom(*room);
     }
-    soundOwner_ = values_.currentScript;
+    soundOwner_ = values_.currentScript();
     machine_.sound.playTone(numericArgument(statement, 2), numericArgument(statement, 3));
     return Outcome::Advance;
 }
@@ -44,7 +44,7 @@ Outcome ScriptEngine::runPlay(const Statement& statement) {
     if (const std::optional<double> room = machine_.sound.roomAtSeconds(music)) {
         return waitForRoom(*room);
     }
-    soundOwner_ = values_.currentScript;
+    soundOwner_ = values_.currentScript();
     machine_.sound.playMusic(music);
     return Outcome::Advance;
 }
@@ -57,7 +57,7 @@ Outcome ScriptEngine::runPlayNokia(const Statement& statement) {
     if (const std::optional<double> room = machine_.sound.roomAtSeconds("MB" + tones)) {
         return waitForRoom(*room);
     }
-    soundOwner_ = values_.currentScript;
+    soundOwner_ = values_.currentScript();
     machine_.sound.playMusic("MB");
     machine_.sound.playMusic(tones);
     return Outcome::Advance;

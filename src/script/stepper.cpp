@@ -182,7 +182,7 @@ Outcome ScriptEngine::stepScript() {
 }
 
 Outcome ScriptEngine::runStatement(const Statement& statement) {
-    const int16_t s = values_.currentScript;
+    const int16_t s = values_.currentScript();
     ScriptSlot& slot = slots[static_cast<std::size_t>(s)];
     StatementObserver* const observer = observer_;
     if (observer != nullptr) [[unlikely]] {
@@ -210,7 +210,7 @@ bool ScriptEngine::readsKeyNext() const {
 std::string ScriptEngine::stringArgument(const Statement& statement, int n) const {
     const int k = stringVariableOf(statement, n);
     if (k != 0) {
-        return slots[static_cast<std::size_t>(values_.currentScript)]
+        return slots[static_cast<std::size_t>(values_.currentScript())]
             .strVarValues[static_cast<std::size_t>(k)];
     }
     return std::string(statement.token(n));

@@ -55,7 +55,7 @@ std::string ScriptEngine::printedText(const Statement& statement) const {
     if (const std::optional<std::string_view> quoted = quotedText(statement.text())) {
         text = *quoted;
     } else {
-        const int script = values_.currentScript;
+        const int script = values_.currentScript();
         const ScriptSlot& slot = slots[script];
         // A string variable's value may itself name an integer variable; then that one is
         // shown.
@@ -83,7 +83,7 @@ Outcome ScriptEngine::runPrint(const Statement& statement) {
     }
 
     // Every other kind places its text; the numbers are read without variable lookup.
-    const int position = windows_.focusedWindow;
+    const int position = values_.focusedWindow();
     const int16_t x = roundToInt16(numericValue(statement.token(2)));
     const int16_t y = roundToInt16(numericValue(statement.token(3)));
     const ScriptSlot& slot = currentSlot();
@@ -111,7 +111,7 @@ Outcome ScriptEngine::runInput(const Statement& statement) {
     const int intVariable = intVariableOf(statement, 9);
     const int stringVariable = stringVariableOf(statement, 9);
     WindowSlot& window = focusedSlot();
-    const int position = windows_.focusedWindow;
+    const int position = values_.focusedWindow();
 
     if (slot.inputActive == 0 && window.kind == WindowKind::Text) {
         std::string prompt(statement.token(2));
@@ -133,7 +133,7 @@ Outcome ScriptEngine::runInput(const Statement& statement) {
         slot.wakeSeconds = 0;  // the caret's first test is due at once
     }
 
-    const std::string key = values_.lastKey;
+    const std::string key = values_.lastKey();
     const int16_t caretX = text_cursor::saturatedSum(window.textX, text_cursor::kGlyphOffsetX);
     const int16_t caretY = window.textY;
 
@@ -186,7 +186,7 @@ Outcome ScriptEngine::runInput(const Statement& statement) {
     windows_.drawText(caretX, caretY, kCaret, 0, position);
     windows_.drawText(caretX, caretY, key, 15, position);
     window.textX = text_cursor::saturatedSum(window.textX, text_cursor::kCellWidth);
-    values_.lastKey.clear();
+    values_.takeKey();
     // The pause is measured on the clock that never goes back, so midnight cannot stretch it.
     machine_.clock.waitUntil(machine_.clock.monotonicSeconds() + kKeyPauseSeconds);
     return Outcome::Stay;
@@ -194,14 +194,14 @@ Outcome ScriptEngine::runInput(const Statement& statement) {
 
 Outcome ScriptEngine::runInkey(const Statement& statement) {
     ScriptSlot& slot = currentSlot();
-    const bool found = !values_.lastKey.empty();
+    const bool found = !values_.lastKey().empty();
     if (const int stringVariable = stringVariableOf(statement, 2); stringVariable != 0) {
-        slot.strVarValues[stringVariable] = values_.lastKey;
+        slot.strVarValues[stringVariable] = values_.lastKey();
     }
     if (const int intVariable = intVariableOf(statement, 2); intVariable != 0) {
-        slot.intVarValues[intVariable] = roundToInt16(numericValue(values_.lastKey));
+        slot.intVarValues[intVariable] = roundToInt16(numericValue(values_.lastKey()));
     }
-    values_.lastKey.clear();
+    values_.takeKey();
     return found ? Outcome::Advance : Outcome::Poll;
 }
 

@@ -28,7 +28,7 @@ constexpr std::size_t kScrollBufferBytes = 2 * 32001;
 }  // namespace
 
 void ScriptEngine::printAtCursor(std::string_view text, CursorLineEnd lineEnd) {
-    const int position = windows_.focusedWindow;
+    const int position = values_.focusedWindow();
     for (const char character : text) {
         WindowSlot& window = focusedSlot();
         windows_.drawText(saturatedSum(window.textX, kGlyphOffsetX), window.textY,

@@ -111,7 +111,7 @@ Outcome ScriptEngine::assignString(const Statement& statement) {
 }
 
 std::string ScriptEngine::stringValue(const Statement& statement) const {
-    const ScriptSlot& slot = slots[static_cast<std::size_t>(values_.currentScript)];
+    const ScriptSlot& slot = slots[static_cast<std::size_t>(values_.currentScript())];
     const std::string_view first = statement.token(4);
     if (statement.word(4) == Word::Chr) {
         // The code is the rounded number modulo 256, so -1 gives character 255 and 321 gives

@@ -18,17 +18,17 @@ Outcome ScriptEngine::runNewwin(const Statement& statement) {
     const int16_t top = roundToInt16(numericValue(statement.token(4)));
     const std::string title(statement.token(5));
     // A sixth window only beeps; the author learns why from the host.
-    if (windows_.windowCount >= WindowManager::kPositions - 1) {
+    if (values_.windowCount() >= WindowManager::kPositions - 1) {
         reportFault(statement, "no room for another window", title, FaultDisplay::HostOnly);
     }
     windows_.windowRequest("open", kind, left, top, window_geometry::kWidth,
-                           window_geometry::kHeight, title, values_.currentScript);
+                           window_geometry::kHeight, title, values_.currentScript());
     return Outcome::Advance;
 }
 
 Outcome ScriptEngine::runSystem(const Statement&) {
     runShutdownSequence(machine_, ShutdownKind::SystemStatement);
-    values_.programEnded = true;
+    values_.endProgram();
     // The program counter stays: nothing of the script runs again.
     return Outcome::Stay;
 }

@@ -61,16 +61,16 @@ PixelDump readWindow(const DisplayDevice& display, int left, int top, const Wind
 }  // namespace
 
 void WindowManager::toggleFullScreen() {
-    if (fullScreenActive == 1) {
+    if (values_.fullScreenActive() == 1) {
         leaveFullScreen();
-    } else if (focusedWindow >= 1 && focusedWindow < kPositions) {
+    } else if (values_.focusedWindow() >= 1 && values_.focusedWindow() < kPositions) {
         enterFullScreen();
     }
 }
 
 void WindowManager::enterFullScreen() {
     DisplayDevice& display = machine_.display;
-    const int position = focusedWindow;
+    const int position = values_.focusedWindow();
     WindowSlot& slot = windows[static_cast<std::size_t>(position)];
     machine_.mouse.mouseHide();
     // Without the chunk files the desktop could not come back after the view, so the view
@@ -99,7 +99,7 @@ void WindowManager::enterFullScreen() {
         }
     }
     // The pointer stays hidden for as long as the view shows.
-    fullScreenActive = 1;
+    values_.showFullScreen(true);
 }
 
 void WindowManager::leaveFullScreen() {
@@ -126,7 +126,7 @@ void WindowManager::leaveFullScreen() {
             display.setPixel(slot.left + x, slot.top + y, dump.get(x, y));
         }
     }
-    fullScreenActive = 0;
+    values_.showFullScreen(false);
     machine_.mouse.mouseShow();
     machine_.dos.deleteFiles(dumpFile);
 }

@@ -30,8 +30,8 @@ int16_t saturatedCorner(int16_t corner, int step) {
 }  // namespace
 
 void WindowManager::raiseFocusedWindow() {
-    const int focused = focusedWindow;
-    const int top = std::min<int>(windowCount, kPositions - 1);
+    const int focused = values_.focusedWindow();
+    const int top = std::min<int>(values_.windowCount(), kPositions - 1);
     // The top window is already on top; the desktop is never raised.
     if (focused < 1 || focused >= top) {
         return;
@@ -159,12 +159,10 @@ void WindowManager::exchangeWindows(int first, int second) {
 MouseStatus WindowManager::dragWindow() {
     DisplayDevice& display = machine_.display;
     MouseDriver& mouse = machine_.mouse;
-    const int position = std::min<int>(windowCount, kPositions - 1);
+    const int position = std::min<int>(values_.windowCount(), kPositions - 1);
     MouseStatus state;
     const auto finish = [&] {
-        values_.mouseX = state.x;
-        values_.mouseY = state.y;
-        values_.mouseButtons = state.buttons;
+        values_.noteMouse(state);
         selectTopWindow();
         return state;
     };
@@ -219,7 +217,7 @@ MouseStatus WindowManager::dragWindow() {
             }
             // Only the desktop's own mode keeps the window on the screen; elsewhere it may go
             // partly off it, and is captured and put clipped there.
-            if (values_.displayMode == kDesktopMode) {
+            if (values_.displayMode() == kDesktopMode) {
                 if (slot.left + slot.width > kLastDesktopColumn) {
                     slot.left = static_cast<int16_t>(kLastDesktopColumn - slot.width);
                 }
@@ -238,7 +236,7 @@ MouseStatus WindowManager::dragWindow() {
         }
     }
 
-    values_.idleClock = machine_.clock.secondsSinceMidnight();
+    values_.noteActivity(machine_.clock);
     if (!display.saveImageFile(backFile, backBuffer)) {
         // The back file must describe the screen under the window. Clear the new place and
         // set the window down where it was picked up, whose screen that file still holds

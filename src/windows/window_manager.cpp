@@ -30,13 +30,14 @@ std::string WindowManager::frontFileName(int position) const {
 }
 
 void WindowManager::selectTopWindow() {
-    for (int position = std::min<int>(windowCount, kPositions - 1); position >= 1; --position) {
+    for (int position = std::min<int>(values_.windowCount(), kPositions - 1); position >= 1;
+         --position) {
         if (windows[static_cast<std::size_t>(position)].owner != 0) {
-            focusedWindow = static_cast<int16_t>(position);
+            values_.moveFocus(static_cast<int16_t>(position));
             break;
         }
     }
-    values_.currentScript = slotAt(focusedWindow).owner;
+    values_.makeScriptCurrent(slotAt(values_.focusedWindow()).owner);
 }
 
 void WindowManager::drawText(int16_t x, int16_t y, std::string_view text, int colour,

@@ -45,10 +45,8 @@ public:
 
     WindowManager(Machine& machine, SharedValues& values);
 
+    // The focus, the window count and whether the full-screen view shows are shared values.
     std::array<WindowSlot, kPositions> windows;
-    int16_t windowCount = 0;       // windows on the screen; also the top position
-    int16_t focusedWindow = 0;     // 0 = the desktop has the focus
-    int16_t fullScreenActive = 0;  // the full-screen view is showing
     int16_t savedLeft = 0;         // the focused window's corner before the view moved it
     int16_t savedTop = 0;
     ImageBuffer frontBuffer;

@@ -35,16 +35,16 @@ void WindowManager::openWindow(WindowKind kind, int16_t left, int16_t top, int16
                                int16_t height, std::string_view title, int16_t owner) {
     // The table has five window positions; a sixth window only beeps, so the counters keep
     // matching what is on the screen.
-    if (windowCount >= kPositions - 1) {
+    if (values_.windowCount() >= kPositions - 1) {
         machine_.sound.beep();
         return;
     }
-    if (fullScreenActive == 1) {
+    if (values_.fullScreenActive() == 1) {
         toggleFullScreen();
     }
     machine_.mouse.mouseHide();
 
-    const auto count = static_cast<int16_t>(windowCount + 1);
+    const auto count = static_cast<int16_t>(values_.windowCount() + 1);
     int position = count;
     for (int candidate = 1; candidate <= count; ++candidate) {
         if (windows[static_cast<std::size_t>(candidate)].owner == 0) {
@@ -78,9 +78,8 @@ void WindowManager::openWindow(WindowKind kind, int16_t left, int16_t top, int16
     }
 
     const WindowSlot previousSlot = windows[static_cast<std::size_t>(position)];
-    const int16_t previousFocus = focusedWindow;
-    windowCount = count;
-    focusedWindow = static_cast<int16_t>(position);
+    const int16_t previousFocus = values_.focusedWindow();
+    values_.windowOpened(static_cast<int16_t>(position));
     WindowSlot& slot = windows[static_cast<std::size_t>(position)];
     slot.owner = owner;
     slot.kind = kind;
@@ -94,22 +93,22 @@ void WindowManager::openWindow(WindowKind kind, int16_t left, int16_t top, int16
         reportFileError("write", frontFile, "the window is not opened");
         machine_.display.putImage(left, top, backBuffer, PutMode::Replace);
         windows[static_cast<std::size_t>(position)] = previousSlot;
-        windowCount = static_cast<int16_t>(count - 1);
-        focusedWindow = previousFocus;
+        values_.restoreWindows(static_cast<int16_t>(count - 1), previousFocus);
     }
     releaseBuffers();
     machine_.mouse.mouseShow();
 }
 
 void WindowManager::closeFocusedWindow() {
-    if (windowCount == 0 || focusedWindow == 0) {
+    const int16_t focused = values_.focusedWindow();
+    if (values_.windowCount() == 0 || focused == 0) {
         return;
     }
-    if (fullScreenActive == 1) {
+    if (values_.fullScreenActive() == 1) {
         toggleFullScreen();
     }
     machine_.mouse.mouseHide();
-    WindowSlot& slot = slotAt(focusedWindow);
+    WindowSlot& slot = slotAt(focused);
     const std::size_t elements =
         bufferElements(ImageBuffer::kWindowElements, slot.width + 1, slot.height + 1);
     frontBuffer.resize(elements);
@@ -119,15 +118,14 @@ void WindowManager::closeFocusedWindow() {
     // the table goes on describing the screen. The desktop takes the focus all the same:
     // otherwise every later Escape would meet the same window again, and the user could
     // never reach the desktop's Escape that ends the shell.
-    const std::string backFile = backFileName(focusedWindow);
+    const std::string backFile = backFileName(focused);
     if (!machine_.display.loadImageFile(backFile, backBuffer) ||
         !machine_.display.putImage(slot.left, slot.top, backBuffer, PutMode::Replace)) {
         reportFileError("read", backFile, "the window stays open");
-        focusedWindow = 0;
+        values_.moveFocus(0);
     } else {
         slot.owner = 0;
-        windowCount = static_cast<int16_t>(windowCount - 1);
-        focusedWindow = static_cast<int16_t>(focusedWindow - 1);
+        values_.windowClosed();
     }
     releaseBuffers();
     machine_.mouse.mouseShow();

@@ -102,8 +102,8 @@ TEST(TextViewer, ShowsAShortFileAndGivesTheDesktopBack) {
     const Shell& shell = viewer.run.shell;
     EXPECT_EQ(shell.machine.display.pixels(), viewer.desktop);
     EXPECT_TRUE(shell.machine.mouse.visible());
-    EXPECT_NEAR(shell.values.idleClock, 43200 + viewer.run.host.now(), 0.01);
-    EXPECT_EQ(shell.windows.windowCount, 1);
+    EXPECT_NEAR(shell.snapshot().idleClock, 43200 + viewer.run.host.now(), 0.01);
+    EXPECT_EQ(shell.snapshot().windowCount, 1);
 }
 
 TEST(TextViewer, ScrollsTwentyLinesAtMostAndErasesWhatWasThere) {

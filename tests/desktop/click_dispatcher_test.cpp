@@ -76,8 +76,8 @@ TEST(ClickDispatcher, LeftClicksOnIconsLaunchTheirFiles) {
         scheduleClick(run, start + 1, c.x, c.y, MouseButton::Left);
         run.runFor(start + 5);
         EXPECT_EQ(beeps(run), 1);
-        EXPECT_EQ(run.shell.scripts.slots[1].fileName, c.launched);
-        EXPECT_EQ(run.shell.values.currentScript, *c.launched != '\0' ? 1 : 0);
+        EXPECT_EQ(run.shell.snapshot().scripts[1].fileName, c.launched);
+        EXPECT_EQ(run.shell.snapshot().currentScript, *c.launched != '\0' ? 1 : 0);
     }
 }
 
@@ -94,8 +94,8 @@ TEST(ClickDispatcher, AnIconKeepsItsFileWhenALongNamedFileIsAdded) {
     });
     scheduleClick(run, start + 1, 45, 15, MouseButton::Left);
     run.runFor(start + 5);
-    EXPECT_EQ(run.shell.scripts.slots[1].fileName, "ZEBRAL~1.BAS");
-    EXPECT_EQ(run.shell.scripts.slots[1].lines[0], "' Vyro_file one");
+    EXPECT_EQ(run.shell.snapshot().scripts[1].fileName, "ZEBRAL~1.BAS");
+    EXPECT_EQ(run.shell.snapshot().scripts[1].lines[0], "' Vyro_file one");
 }
 
 TEST(ClickDispatcher, RightClicksOnIconsOfTheFirstTwoColumnsOpenTheViewer) {
@@ -133,7 +133,7 @@ TEST(ClickDispatcher, RightClicksOnIconsOfTheFirstTwoColumnsOpenTheViewer) {
                                                               : ExitReason::Shutdown);
         if (*c.shown != '\0') {
             EXPECT_EQ(run.shell.machine.display.pixels(), desktop);
-            EXPECT_EQ(run.shell.scripts.scriptCount, 0);
+            EXPECT_EQ(run.shell.snapshot().scriptCount, 0);
         }
     }
 }
@@ -154,8 +154,8 @@ protected:
         scheduleClick(*run, start + 3, 45, 75, MouseButton::Left);
     }
 
-    const WindowSlot& window(int position) const {
-        return run->shell.windows.windows[static_cast<std::size_t>(position)];
+    WindowSnapshot window(int position) const {
+        return run->shell.snapshot().windows[static_cast<std::size_t>(position)];
     }
 
     TestDrive drive;
@@ -165,10 +165,10 @@ protected:
 
 TEST_F(TwoWindows, ALaunchFromTheDesktopOpensTheSecondWindowOnTop) {
     run->runFor(start + 8);
-    EXPECT_EQ(run->shell.windows.windowCount, 2);
+    EXPECT_EQ(run->shell.snapshot().windowCount, 2);
     EXPECT_EQ(window(2).title, "B");
-    EXPECT_EQ(run->shell.windows.focusedWindow, 2);
-    EXPECT_EQ(run->shell.values.currentScript, 2);
+    EXPECT_EQ(run->shell.snapshot().focusedWindow, 2);
+    EXPECT_EQ(run->shell.snapshot().currentScript, 2);
     // Two clicks, each a beep; the launch waited twice.
     EXPECT_EQ(beeps(*run), 2);
 }
@@ -176,12 +176,12 @@ TEST_F(TwoWindows, ALaunchFromTheDesktopOpensTheSecondWindowOnTop) {
 TEST_F(TwoWindows, ARightClickOnALowerTitleBandRaisesClosesAndEndsItsScript) {
     scheduleClick(*run, start + 8, 20, 20, MouseButton::Right);
     run->runFor(start + 12);
-    EXPECT_EQ(run->shell.windows.windowCount, 1);
+    EXPECT_EQ(run->shell.snapshot().windowCount, 1);
     EXPECT_EQ(window(1).title, "B");
-    EXPECT_EQ(run->shell.windows.focusedWindow, 1);
-    EXPECT_EQ(run->shell.values.currentScript, 2);
-    EXPECT_EQ(run->shell.scripts.scriptCount, 1);
-    EXPECT_EQ(run->shell.scripts.slots[1].lineCount, 0);
+    EXPECT_EQ(run->shell.snapshot().focusedWindow, 1);
+    EXPECT_EQ(run->shell.snapshot().currentScript, 2);
+    EXPECT_EQ(run->shell.snapshot().scriptCount, 1);
+    EXPECT_EQ(run->shell.snapshot().scripts[1].lineCount, 0);
 }
 
 TEST_F(TwoWindows, ALeftClickOnALowerWindowRaisesAndFocusesIt) {
@@ -189,8 +189,8 @@ TEST_F(TwoWindows, ALeftClickOnALowerWindowRaisesAndFocusesIt) {
     run->runFor(start + 12);
     EXPECT_EQ(window(2).title, "A");
     EXPECT_EQ(window(1).title, "B");
-    EXPECT_EQ(run->shell.windows.focusedWindow, 2);
-    EXPECT_EQ(run->shell.values.currentScript, 1);
+    EXPECT_EQ(run->shell.snapshot().focusedWindow, 2);
+    EXPECT_EQ(run->shell.snapshot().currentScript, 1);
 }
 
 TEST_F(TwoWindows, ALeftClickOnTheTitleBandDragsTheWindowUntilTheNextClick) {
@@ -204,15 +204,15 @@ TEST_F(TwoWindows, ALeftClickOnTheTitleBandDragsTheWindowUntilTheNextClick) {
     EXPECT_EQ(window(2).title, "B");
     EXPECT_EQ(window(2).left, 210);
     EXPECT_EQ(window(2).top, 180);
-    EXPECT_EQ(run->shell.windows.focusedWindow, 2);
+    EXPECT_EQ(run->shell.snapshot().focusedWindow, 2);
 }
 
 TEST_F(TwoWindows, ALeftClickOnEmptyDesktopParksTheFocus) {
     scheduleClick(*run, start + 8, 600, 400, MouseButton::Left);
     run->runFor(start + 12);
-    EXPECT_EQ(run->shell.windows.focusedWindow, 0);
-    EXPECT_EQ(run->shell.values.currentScript, 0);
-    EXPECT_EQ(run->shell.windows.windowCount, 2);
+    EXPECT_EQ(run->shell.snapshot().focusedWindow, 0);
+    EXPECT_EQ(run->shell.snapshot().currentScript, 0);
+    EXPECT_EQ(run->shell.snapshot().windowCount, 2);
 }
 
 }  // namespace

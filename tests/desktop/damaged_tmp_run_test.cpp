@@ -49,7 +49,7 @@ TEST(DamagedTmpRun, EscapeOnAWindowWithABrokenBackFileKeepsItAndTheDesktopRuns) 
         ShellRun run(drive);
         run.startDesktop();
         run.runPassesFor(1);
-        ASSERT_EQ(run.shell.windows.windowCount, 1) << c.what;
+        ASSERT_EQ(run.shell.snapshot().windowCount, 1) << c.what;
         const std::filesystem::path back = backFileOfWindowOne(drive);
         ASSERT_FALSE(back.empty()) << c.what;
         ASSERT_EQ(std::filesystem::file_size(back), 32975u) << c.what;
@@ -69,16 +69,16 @@ TEST(DamagedTmpRun, EscapeOnAWindowWithABrokenBackFileKeepsItAndTheDesktopRuns) 
         const std::string message = ::testing::internal::GetCapturedStderr();
 
         EXPECT_NE(message.find("back 1"), std::string::npos) << c.what << ": " << message;
-        EXPECT_EQ(run.shell.windows.windowCount, 1) << c.what;
-        EXPECT_EQ(run.shell.windows.focusedWindow, 0) << c.what;
+        EXPECT_EQ(run.shell.snapshot().windowCount, 1) << c.what;
+        EXPECT_EQ(run.shell.snapshot().focusedWindow, 0) << c.what;
         EXPECT_EQ(run.shell.machine.display.pixels(), screen) << c.what;
-        EXPECT_FALSE(run.shell.values.programEnded) << c.what;
+        EXPECT_FALSE(run.shell.values.programEnded()) << c.what;
 
         // The window could not be closed, but the user is not trapped behind it: the desktop
         // has the focus, so the next Escape ends the shell.
         run.host.scheduleKey(run.host.now() + 0.5, asciiKey(kEscape));
         run.runPassesFor(5);
-        EXPECT_TRUE(run.shell.values.programEnded) << c.what;
+        EXPECT_TRUE(run.shell.values.programEnded()) << c.what;
     }
 }
 

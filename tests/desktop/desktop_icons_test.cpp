@@ -93,7 +93,7 @@ TEST(DesktopIcons, OneIconPerFileWithItsLabelThenThePointer) {
     run.startDesktop();
     const DisplayDevice& display = run.shell.machine.display;
 
-    ASSERT_EQ(run.shell.listing.listingCount, 8);
+    ASSERT_EQ(run.shell.snapshot().listingCount, 8);
     EXPECT_EQ(countColour(display, 30, 0, 33, 3, 9), 16);  // A.TXT
     EXPECT_EQ(countColour(display, 30, 300, 33, 303, 9),
               16);  // F.EXE: its size spoils the extension
@@ -106,12 +106,12 @@ TEST(DesktopIcons, OneIconPerFileWithItsLabelThenThePointer) {
     EXPECT_EQ(countColour(display, 19, 33, 58, 40, 0) + countColour(display, 19, 33, 58, 40, 15),
               40 * 8);
     // The big file's label shows its size digit: "F.EXE       1", 13 characters wide.
-    EXPECT_EQ(iconLayout(6, run.shell.listing.entries[6]).label, "F.EXE       1");
+    EXPECT_EQ(iconLayout(6, run.shell.snapshot().listing[5]).label, "F.EXE       1");
     EXPECT_GT(countColour(display, 8 + 7, 333, 8 + 6 + 8 * 13, 340, 15), 20);
     EXPECT_TRUE(run.shell.machine.mouse.visible());
     EXPECT_FALSE(drive.exists("DIRLIST.TXT"));
 
-    const nlohmann::json state = stateJson(run.shell, run.host, ExitReason::Running);
+    const nlohmann::json state = stateJson(run.shell.snapshot(), run.host, std::nullopt);
     EXPECT_EQ(state["listingCount"], 8);
     ASSERT_EQ(state["listing"].size(), 8U);
     EXPECT_EQ(state["listing"][0].get<std::string>().substr(0, 12), "A        TXT");
@@ -137,9 +137,10 @@ TEST(DesktopIcons, EachPictureIsReadOnceForEveryIconItDraws) {
     EXPECT_EQ(opens["ICON.ICO"], 1);
     EXPECT_EQ(opens["PROG.ICO"], 1);
     const DisplayDevice& display = run.shell.machine.display;
-    for (int16_t index = 1; index <= run.shell.listing.listingCount; ++index) {
+    const ShellSnapshot shot = run.shell.snapshot();
+    for (int16_t index = 1; index <= shot.listingCount; ++index) {
         const IconLayout icon =
-            iconLayout(index, run.shell.listing.entries[static_cast<std::size_t>(index)]);
+            iconLayout(index, shot.listing[static_cast<std::size_t>(index - 1)]);
         // The cut icon keeps its two bottom rows and two pixels of the row above them.
         EXPECT_EQ(
             countColour(display, icon.x, icon.y, icon.x + 3, icon.y + 3, icon.isProgram ? 12 : 9),
@@ -166,7 +167,7 @@ TEST(DesktopIcons, MissingImagesStillGetTheirLabelsAndAnEmptyDeskNone) {
     TestDrive empty;
     ShellRun emptyRun(empty);
     emptyRun.startDesktop();
-    EXPECT_EQ(emptyRun.shell.listing.listingCount, 0);
+    EXPECT_EQ(emptyRun.shell.snapshot().listingCount, 0);
     EXPECT_EQ(countColour(emptyRun.shell.machine.display, 0, 0, 639, 479, 0), 640 * 480);
     EXPECT_TRUE(emptyRun.shell.machine.mouse.visible());
 }

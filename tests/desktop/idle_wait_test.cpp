@@ -128,7 +128,7 @@ TEST(IdleWaits, AComputingScriptMakesAsManyPassesAsBefore) {
     ShellRun busy(busyDrive);
     busy.startDesktop();
     uint64_t busyPasses = 0;
-    while (busy.shell.scripts.slots[1].programCounter != 8) {
+    while (busy.shell.snapshot().scripts[1].programCounter != 8) {
         busy.shell.mainLoopPass();
         ++busyPasses;
     }
@@ -142,7 +142,7 @@ TEST(IdleWaits, AComputingScriptMakesAsManyPassesAsBefore) {
         idle.shell.mainLoopPass();
         ++idlePasses;
         // The script rests on the empty line after its last: from then on the shell waits.
-        if (idle.shell.scripts.slots[1].programCounter == 8) {
+        if (idle.shell.snapshot().scripts[1].programCounter == 8) {
             break;
         }
         idle.shell.waitIfIdle();
@@ -184,7 +184,7 @@ TEST(IdleWaits, TheScreensaverStartsAtItsDeadline) {
     EXPECT_LT(passesBefore, 100u);
     EXPECT_GT(serialAfter, serialAtStart);
     // The key ended it and the desktop came back.
-    EXPECT_EQ(run.shell.values.lastKey, "");
+    EXPECT_EQ(run.shell.snapshot().lastKey, "");
 }
 
 TEST(IdleWaits, AFrameIsOfferedForEachChangeAndNoneWhileNothingChanges) {

@@ -25,10 +25,10 @@ const std::vector<std::string> kLoopingScript = {"' Vyro_file boot", "again", "g
 std::vector<std::string> keysSeen(ShellRun& run, double seconds) {
     std::vector<std::string> keys;
     const double end = run.host.now() + seconds;
-    while (run.host.now() <= end && !run.shell.values.programEnded) {
+    while (run.host.now() <= end && !run.shell.values.programEnded()) {
         run.shell.mainLoopPass();
-        if (!run.shell.values.lastKey.empty()) {
-            keys.push_back(run.shell.values.lastKey);
+        if (!run.shell.snapshot().lastKey.empty()) {
+            keys.push_back(run.shell.snapshot().lastKey);
         }
     }
     return keys;
@@ -70,8 +70,8 @@ TEST(MainLoop, EscapeOnTheDesktopShutsDownAndEmptiesTmp) {
     EXPECT_LT(run.host.now(), 12.1);
     EXPECT_TRUE(drive.tmpFiles().empty());
     EXPECT_EQ(display.displayMode(), 7);
-    EXPECT_TRUE(run.shell.values.programEnded);
-    EXPECT_EQ(run.shell.scripts.scriptCount, 1);  // loaded scripts are simply dropped
+    EXPECT_TRUE(run.shell.values.programEnded());
+    EXPECT_EQ(run.shell.snapshot().scriptCount, 1);  // loaded scripts are simply dropped
 }
 
 TEST(MainLoop, SystemStatementEndsTheRunAsAShutdown) {
@@ -91,7 +91,7 @@ TEST(MainLoop, EscapeOnAWindowClosesItAndFreesTheCurrentScript) {
     drive.writeBootScript(kLoopingScript);
     ShellRun run(drive);
     run.startDesktop();
-    ASSERT_EQ(run.shell.values.currentScript, 1);
+    ASSERT_EQ(run.shell.snapshot().currentScript, 1);
     const std::vector<uint8_t> desktop = run.shell.machine.display.pixels();
     WindowManager& windows = run.shell.windows;
     windows.windowRequest("open", 0, 10, 10, 320, 200, "One", 1);
@@ -102,20 +102,20 @@ TEST(MainLoop, EscapeOnAWindowClosesItAndFreesTheCurrentScript) {
 
     const std::vector<std::string> first = keysSeen(run, 1.5);
     EXPECT_EQ(first, std::vector<std::string>{"\x1b"});  // scripts see Escape
-    EXPECT_EQ(windows.windowCount, 1);
-    EXPECT_EQ(windows.focusedWindow, 1);
-    EXPECT_EQ(run.shell.values.currentScript, 0);
-    EXPECT_EQ(run.shell.scripts.scriptCount, 0);
-    EXPECT_EQ(run.shell.scripts.slots[1].lineCount, 0);
-    EXPECT_NEAR(run.shell.values.idleClock, 43200 + now + 1, 0.01);
+    EXPECT_EQ(run.shell.snapshot().windowCount, 1);
+    EXPECT_EQ(run.shell.snapshot().focusedWindow, 1);
+    EXPECT_EQ(run.shell.snapshot().currentScript, 0);
+    EXPECT_EQ(run.shell.snapshot().scriptCount, 0);
+    EXPECT_EQ(run.shell.snapshot().scripts[1].lineCount, 0);
+    EXPECT_NEAR(run.shell.snapshot().idleClock, 43200 + now + 1, 0.01);
 
     // With no current script the next Escape closes the window and frees nothing.
     keysSeen(run, 1);
-    EXPECT_EQ(windows.windowCount, 0);
-    EXPECT_EQ(windows.focusedWindow, 0);
-    EXPECT_EQ(run.shell.values.currentScript, 0);
-    EXPECT_EQ(run.shell.scripts.scriptCount, 0);
-    EXPECT_FALSE(run.shell.values.programEnded);
+    EXPECT_EQ(run.shell.snapshot().windowCount, 0);
+    EXPECT_EQ(run.shell.snapshot().focusedWindow, 0);
+    EXPECT_EQ(run.shell.snapshot().currentScript, 0);
+    EXPECT_EQ(run.shell.snapshot().scriptCount, 0);
+    EXPECT_FALSE(run.shell.values.programEnded());
     EXPECT_EQ(run.shell.machine.display.pixels(), desktop);
 }
 
@@ -130,12 +130,12 @@ TEST(MainLoop, TabIsNeverPassedOnAndOtherKeysRestartTheIdleClock) {
         TestDrive drive;
         ShellRun run(drive);
         run.startDesktop();
-        const float bootClock = run.shell.values.idleClock;
+        const float bootClock = run.shell.snapshot().idleClock;
         run.host.scheduleKey(run.host.now() + 5, asciiKey(c.key));
         const std::vector<std::string> keys = keysSeen(run, 6);
         EXPECT_EQ(keys.size(), c.seen ? 1u : 0u) << int(c.key);
-        EXPECT_EQ(run.shell.values.idleClock != bootClock, c.restartsIdleClock) << int(c.key);
-        EXPECT_EQ(run.shell.windows.fullScreenActive, 0);
+        EXPECT_EQ(run.shell.snapshot().idleClock != bootClock, c.restartsIdleClock) << int(c.key);
+        EXPECT_EQ(run.shell.snapshot().fullScreenActive, 0);
     }
 }
 
@@ -163,7 +163,7 @@ TEST(Screensaver, StartsAfterTheIdleTimeAndItsKeyIsConsumed) {
     EXPECT_EQ(chunks.size(), 6u);
     EXPECT_EQ(display.pixels(), before);
     EXPECT_FALSE(run.shell.machine.keyboard.keyPending());
-    EXPECT_NEAR(run.shell.values.idleClock, 43200 + start + 12, 0.01);
+    EXPECT_NEAR(run.shell.snapshot().idleClock, 43200 + start + 12, 0.01);
     EXPECT_TRUE(run.shell.machine.mouse.visible());
 }
 
@@ -200,7 +200,7 @@ TEST(Screensaver, MouseMovementRestartsTheIdleClock) {
     }
     keysSeen(run, 10);
     EXPECT_TRUE(drive.tmpFiles().empty());
-    EXPECT_NEAR(run.shell.values.idleClock, 43200 + start + 9, 0.01);
+    EXPECT_NEAR(run.shell.snapshot().idleClock, 43200 + start + 9, 0.01);
 }
 
 TEST(Screensaver, ChunkThatCannotBeWrittenKeepsTheScreenAsItIs) {

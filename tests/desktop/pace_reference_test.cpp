@@ -198,7 +198,7 @@ Outcomes runOnce(const Script& script, const Timeline& timeline, bool everyPass)
     run.host.setEchoMessages(false);
     FoldedTrace trace(run.host, run.shell.scripts);
     run.shell.scripts.setStatementObserver(&trace);
-    run.shell.everyPass = everyPass;
+    run.shell.settings.everyPass = everyPass;
     timeline.schedule(run.host);
     run.runFor(kRunSeconds);
     Outcomes outcomes;

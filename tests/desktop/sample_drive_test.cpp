@@ -32,16 +32,16 @@ TEST(SampleDrive, BootsIntoItsGreetingOnTheDesktopWhichKeepsTheFocus) {
     ShellRun run(drive);
     EXPECT_EQ(run.runFor(15), ExitReason::Stopped);
     const Shell& shell = run.shell;
-    EXPECT_EQ(shell.values.displayMode, 12);
-    EXPECT_EQ(shell.values.screensaverEnabled, 1);
-    EXPECT_EQ(shell.values.idleSeconds, 180);
+    EXPECT_EQ(shell.snapshot().displayMode, 12);
+    EXPECT_EQ(shell.values.screensaverEnabled(), 1);
+    EXPECT_EQ(shell.values.idleSeconds(), 180);
     EXPECT_EQ(shell.config.entries[5], "ICON.ICO");
     EXPECT_EQ(shell.config.entries[8], "PROG.ICO");
     // The boot script printed its welcome on the desktop and ended: no window, no script.
-    EXPECT_EQ(shell.windows.windowCount, 0);
-    EXPECT_EQ(shell.windows.focusedWindow, 0);
-    EXPECT_EQ(shell.scripts.scriptCount, 0);
-    EXPECT_GT(shell.windows.windows[0].textY, 45);          // it printed its lines
+    EXPECT_EQ(shell.snapshot().windowCount, 0);
+    EXPECT_EQ(shell.snapshot().focusedWindow, 0);
+    EXPECT_EQ(shell.snapshot().scriptCount, 0);
+    EXPECT_GT(shell.snapshot().windows[0].textY, 45);       // it printed its lines
     EXPECT_EQ(shell.machine.display.getPixel(296, 30), 7);  // the panel's grey frame
     EXPECT_EQ(shell.machine.display.getPixel(634, 64), 0);  // its black inside
     // The wallpaper's night sky: black at the top, blue below, under the icons' column.
@@ -63,8 +63,8 @@ TEST(SampleDrive, TheFirstClickAfterTheBootRunsAnIcon) {
     run.host.scheduleButton(9, MouseButton::Left, true);
     run.host.scheduleButton(9.1, MouseButton::Left, false);
     EXPECT_EQ(run.runFor(13), ExitReason::Stopped);
-    ASSERT_EQ(run.shell.windows.windowCount, 1);
-    EXPECT_EQ(run.shell.windows.windows[1].title, "Ask");
+    ASSERT_EQ(run.shell.snapshot().windowCount, 1);
+    EXPECT_EQ(run.shell.snapshot().windows[1].title, "Ask");
 }
 
 TEST(SampleDrive, TheScreensaverStartsWhenTheDriveIsLeftAlone) {
@@ -91,8 +91,8 @@ TEST(SampleDrive, DemoScriptsOpenTheirWindowAndEnd) {
         ShellRun run(drive);
         run.host.scheduleKey(20, testing::asciiKey('\r'));  // the name ASK asks for
         EXPECT_EQ(run.runFor(60), ExitReason::Stopped) << demo;
-        EXPECT_EQ(run.shell.windows.windowCount, 0) << demo;
-        EXPECT_EQ(run.shell.scripts.scriptCount, 0) << demo;
+        EXPECT_EQ(run.shell.snapshot().windowCount, 0) << demo;
+        EXPECT_EQ(run.shell.snapshot().scriptCount, 0) << demo;
     }
 }
 

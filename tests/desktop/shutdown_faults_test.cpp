@@ -31,7 +31,7 @@ TEST(ShutdownFaults, ATmpThatCannotBeEmptiedIsNamedAndTheShellStillEnds) {
         run.runPassesFor(10);
         const std::string messages = ::testing::internal::GetCapturedStderr();
         fs::permissions(drive.root() / "tmp", fs::perms::owner_all);
-        return std::string(run.shell.values.programEnded ? "ended" : "running") + "|" +
+        return std::string(run.shell.values.programEnded() ? "ended" : "running") + "|" +
                std::to_string(drive.tmpFiles().size()) + "|" + messages;
     });
     if (!answer) {

@@ -45,17 +45,17 @@ TEST(Startup, WithoutAMouseItSaysSoAndExitsAfterAKey) {
 TEST(Startup, SwitchesToTheConfiguredModeAndFillsTheScreen) {
     TestDrive drive;
     ShellRun run(drive);
-    ASSERT_EQ(run.shell.startup(), ExitReason::Running);
+    ASSERT_EQ(run.shell.startup(), std::nullopt);
     const DisplayDevice& display = run.shell.machine.display;
     EXPECT_EQ(display.displayMode(), 12);
-    EXPECT_EQ(run.shell.values.displayMode, 12);
+    EXPECT_EQ(run.shell.snapshot().displayMode, 12);
     EXPECT_TRUE(std::all_of(display.pixels().begin(), display.pixels().end(),
                             [](uint8_t p) { return p == 3; }));
-    const WindowSlot& desktop = run.shell.windows.windows[0];
+    const WindowSnapshot desktop = run.shell.snapshot().windows[0];
     EXPECT_EQ(desktop.width, 639);
     EXPECT_EQ(desktop.height, 479);
     EXPECT_NEAR(run.host.now(), 3, 0.01);  // three one-second waits
-    EXPECT_EQ(run.shell.config.entries[5], "ICON.ICO");
+    EXPECT_EQ(run.shell.snapshot().config[5], "ICON.ICO");
 }
 
 TEST(Startup, ConfigurationProblemsEndItBeforeTheModeChanges) {
@@ -178,10 +178,10 @@ TEST(Boot, ShowsItsMessagesThenCoversThemAndLoadsTheBootScript) {
     EXPECT_EQ(threeAfterBox, 101 * 41);
     // The screen is black again; only the label of the desk's one icon, BOOT.BAS, shows.
     EXPECT_EQ(colourCount(0, 0, 639, 479, 0) + colourCount(16, 33, 80, 40, 15), 640 * 480);
-    EXPECT_EQ(run.shell.values.currentScript, 1);
-    EXPECT_EQ(run.shell.scripts.slots[1].programCounter, 0);
+    EXPECT_EQ(run.shell.snapshot().currentScript, 1);
+    EXPECT_EQ(run.shell.snapshot().scripts[1].programCounter, 0);
     EXPECT_NEAR(run.host.now(), 8, 0.01);
-    EXPECT_NEAR(run.shell.values.idleClock, 43200 + 8, 0.01);
+    EXPECT_NEAR(run.shell.snapshot().idleClock, 43200 + 8, 0.01);
     EXPECT_TRUE(run.shell.machine.mouse.visible());
 }
 
@@ -189,8 +189,8 @@ TEST(Boot, WithoutABootScriptTheDesktopStartsEmpty) {
     TestDrive drive;
     ShellRun run(drive);
     run.startDesktop();
-    EXPECT_EQ(run.shell.values.currentScript, 0);
-    EXPECT_EQ(run.shell.scripts.scriptCount, 0);
+    EXPECT_EQ(run.shell.snapshot().currentScript, 0);
+    EXPECT_EQ(run.shell.snapshot().scriptCount, 0);
 }
 
 TEST(Boot, ScreensaverValuesComeFromEntriesSixAndSeven) {
@@ -213,8 +213,8 @@ TEST(Boot, ScreensaverValuesComeFromEntriesSixAndSeven) {
         drive.writeConfig(lines);
         ShellRun run(drive);
         run.startDesktop();
-        EXPECT_EQ(run.shell.values.screensaverEnabled, c.screensaverEnabled) << c.enabled;
-        EXPECT_EQ(run.shell.values.idleSeconds, c.idleSeconds) << c.minutes;
+        EXPECT_EQ(run.shell.values.screensaverEnabled(), c.screensaverEnabled) << c.enabled;
+        EXPECT_EQ(run.shell.values.idleSeconds(), c.idleSeconds) << c.minutes;
     }
 }
 
@@ -225,7 +225,7 @@ TEST(Boot, KeyDuringTheWaitsCutsThemShortAndReachesTheFirstPass) {
     run.startDesktop();
     EXPECT_LT(run.host.now(), 1);
     run.shell.mainLoopPass();
-    EXPECT_EQ(run.shell.values.lastKey, "x");
+    EXPECT_EQ(run.shell.snapshot().lastKey, "x");
 }
 
 TEST(Boot, SkippedWaitsReachTheDesktopAtOnceOnTheSamePictureAsAKey) {
@@ -235,11 +235,11 @@ TEST(Boot, SkippedWaitsReachTheDesktopAtOnceOnTheSamePictureAsAKey) {
     keyed.host.scheduleKey(0, asciiKey('x'));
     keyed.startDesktop();
     ShellRun skipped(drive);
-    skipped.shell.bootWaits = BootWaits::Skipped;
+    skipped.shell.settings.bootWaits = BootWaits::Skipped;
     skipped.startDesktop();
     EXPECT_LT(skipped.host.now(), 0.01);
     EXPECT_EQ(skipped.shell.machine.display.pixels(), keyed.shell.machine.display.pixels());
-    EXPECT_EQ(skipped.shell.values.currentScript, 1);
+    EXPECT_EQ(skipped.shell.snapshot().currentScript, 1);
     EXPECT_FALSE(skipped.shell.machine.input.keyPending());  // no key left for the desktop
 }
 
@@ -249,7 +249,7 @@ TEST(Shell, HostStoppingTheRunKeepsTheState) {
     ShellRun run(drive);
     EXPECT_EQ(run.runFor(20), ExitReason::Stopped);
     EXPECT_EQ(run.shell.exitReason(), ExitReason::Stopped);
-    EXPECT_EQ(run.shell.values.currentScript, 1);
+    EXPECT_EQ(run.shell.snapshot().currentScript, 1);
     EXPECT_EQ(run.shell.machine.display.displayMode(), 12);
 }
 

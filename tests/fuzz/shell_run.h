@@ -19,12 +19,12 @@ inline HeadlessOptions quietOptions(double maxSeconds) {
 // waits), until the shell ends or the host's time limit stops it.
 inline void runShell(Shell& shell, int passes) {
     try {
-        if (shell.startup() != ExitReason::Running) {
+        if (shell.startup()) {
             return;
         }
         shell.boot();
         shell.showDesktop();
-        for (int pass = 0; pass < passes && !shell.values.programEnded; ++pass) {
+        for (int pass = 0; pass < passes && !shell.values.programEnded(); ++pass) {
             shell.mainLoopPass();
             shell.waitIfIdle();
         }
@@ -34,18 +34,16 @@ inline void runShell(Shell& shell, int passes) {
 
 // The tables and counters hold what they may, and nothing beside the drive changed.
 inline void checkShell(const Shell& shell, const FuzzDrive& drive) {
-    const int16_t windows = shell.windows.windowCount;
+    const ShellSnapshot shot = shell.snapshot();
+    const int16_t windows = shot.windowCount;
     check(windows >= 0 && windows <= 5, "windowCount out of 0-5");
-    check(shell.windows.focusedWindow == 0 || shell.windows.focusedWindow == windows,
+    check(shot.focusedWindow == 0 || shot.focusedWindow == windows,
           "focusedWindow is neither 0 nor the top window");
-    check(shell.values.currentScript >= 0 && shell.values.currentScript <= 5,
-          "currentScript out of 0-5");
-    check(shell.scripts.scriptCount >= 0 && shell.scripts.scriptCount <= 5,
-          "scriptCount out of 0-5");
-    check(shell.listing.listingCount >= 0 && shell.listing.listingCount <= 255,
-          "listingCount out of 0-255");
+    check(shot.currentScript >= 0 && shot.currentScript <= 5, "currentScript out of 0-5");
+    check(shot.scriptCount >= 0 && shot.scriptCount <= 5, "scriptCount out of 0-5");
+    check(shot.listingCount >= 0 && shot.listingCount <= 255, "listingCount out of 0-255");
     for (int position = 1; position <= 5; ++position) {
-        const bool occupied = shell.windows.windows[static_cast<std::size_t>(position)].owner != 0;
+        const bool occupied = shot.windows[static_cast<std::size_t>(position)].owner != 0;
         check(occupied == (position <= windows), "window table and windowCount disagree");
     }
     drive.checkOutsideUnchanged();

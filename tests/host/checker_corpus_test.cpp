@@ -88,7 +88,7 @@ ScriptRun runScript(const std::vector<std::string>& lines) {
     drive.writeBootScript(lines);
     ShellRun shell(drive);
     shell.host.setEchoMessages(false);
-    shell.shell.bootWaits = BootWaits::Skipped;
+    shell.shell.settings.bootWaits = BootWaits::Skipped;
     ScriptRun run;
     Recorder recorder(run, static_cast<int>(lines.size()));
     shell.shell.scripts.setStatementObserver(&recorder);

@@ -30,12 +30,12 @@ TEST(HostCalls, AProgramOfTheDeskIsHandedToTheHostAndTheDesktopComesBack) {
     ASSERT_EQ(run.host.programsRun().size(), 1u);
     EXPECT_EQ(run.host.programsRun()[0].dosName, "GAME.COM");
     EXPECT_EQ(run.host.programsRun()[0].hostPath, drive.root() / "desk/GAME.COM");
-    const nlohmann::json state = stateJson(run.shell, run.host, ExitReason::Running);
+    const nlohmann::json state = stateJson(run.shell.snapshot(), run.host, std::nullopt);
     ASSERT_EQ(state["programsRun"].size(), 1u);
     EXPECT_EQ(state["programsRun"][0]["name"], "GAME.COM");
     EXPECT_EQ(state["programsRun"][0]["hostPath"], (drive.root() / "desk/GAME.COM").string());
     EXPECT_EQ(run.shell.machine.display.pixels(), before);
-    EXPECT_EQ(run.shell.values.currentScript, 1);
+    EXPECT_EQ(run.shell.snapshot().currentScript, 1);
 
     // A program that is gone by the time it is run is reported, and the desktop comes back.
     run.shell.scripts.launchFile("C:\\desk\\GONE.COM");

@@ -50,11 +50,12 @@ std::vector<std::string> drawing(int colour) {
 }
 
 struct Session {
-    std::vector<Shell*> shells;  // every shell that ran, while it runs
+    std::vector<const ShellFace*> shells;        // every shell that ran, while it runs
+    std::vector<std::string> launchedAfterBoot;  // by each shell's settings
     std::vector<uint8_t> colourAtEnd;
     std::string launchedAfterRestart;
     std::vector<double> bootTones;
-    ExitReason reason = ExitReason::Running;
+    std::optional<ExitReason> reason;
 };
 
 // Boots, clicks DRAW.BAS, saves it anew at 15 s and restarts at 16 s for `changed`.
@@ -70,14 +71,18 @@ Session runSession(const TestDrive& drive, const std::filesystem::path& changed)
     host.scheduleAction(15, [&] { drive.writeFile("desk/DRAW.BAS", crlfLines(drawing(12))); });
     // Half a second after the restart: a boot with its waits would still be in its first.
     host.scheduleAction(kRestartAt + 0.5, [&] {
-        const DisplayDevice& display = session.shells.back()->machine.display;
+        const FrameView screen = session.shells.back()->screen();
         session.colourAtEnd.push_back(
-            display.pixels()[static_cast<std::size_t>(kCircleY * display.width() + kCircleX)]);
-        session.launchedAfterRestart = session.shells.back()->launchAfterBoot;
+            screen.pixels[static_cast<std::size_t>(kCircleY * screen.width + kCircleX)]);
+        session.launchedAfterRestart = session.launchedAfterBoot.back();
     });
     host.setEndOfTimeline(18);
-    session.reason = runWithRestarts(host, drive.root(),
-                                     [&](Shell& shell) { session.shells.push_back(&shell); });
+    session.reason =
+        runWithRestarts(host, drive.root(), ShellSettings{},
+                        [&](const ShellFace& shell, const ShellSettings& settings) {
+                            session.shells.push_back(&shell);
+                            session.launchedAfterBoot.push_back(settings.launchAfterBoot);
+                        });
     for (const ToneEvent& tone : host.tones()) {
         if (tone.frequencyHz == kBootToneHz) {
             session.bootTones.push_back(tone.startSeconds);

@@ -45,7 +45,7 @@ TEST(ShellRun, RunForStopsAtTheEndOfItsTime) {
     ShellRun run(drive);
     EXPECT_EQ(run.runFor(20), ExitReason::Stopped);
     EXPECT_NEAR(run.host.now(), 20, 1e-9);
-    EXPECT_EQ(run.shell.values.displayMode, 12);
+    EXPECT_EQ(run.shell.snapshot().displayMode, 12);
 }
 
 TEST(ShellRun, PassesRunForTheirTimeAfterTheDesktopStarts) {
@@ -65,7 +65,7 @@ TEST(ShellRun, PassesEndWithTheShell) {
     run.startDesktop();
     run.host.scheduleKey(run.host.now() + 1, asciiKey(27));
     run.runPassesFor(100);
-    EXPECT_TRUE(run.shell.values.programEnded);
+    EXPECT_TRUE(run.shell.values.programEnded());
     EXPECT_LT(run.host.now(), 20);
 }
 

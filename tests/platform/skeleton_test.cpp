@@ -9,7 +9,7 @@ namespace {
 TEST(Skeleton, ShellBuildsOnHeadlessHost) {
     TestDrive drive;
     ShellRun run(drive);
-    EXPECT_EQ(run.shell.values.currentScript, 0);
+    EXPECT_EQ(run.shell.snapshot().currentScript, 0);
 }
 
 }  // namespace

@@ -170,15 +170,15 @@ TEST(End, FreesTheSlotAndLowersTheCurrentScript) {
     EngineHarness h;
     h.load("ONE.BAS", {"' Vyro_file one", "dim n%", "let n% inc 1"});
     h.load("TWO.BAS", {"' Vyro_file two", "dim k%", "end"});
-    ASSERT_EQ(h.values.currentScript, 2);
+    ASSERT_EQ(h.values.currentScript(), 2);
     h.host.waitUntil(100);
     h.step(3);
-    EXPECT_EQ(h.values.currentScript, 1);
+    EXPECT_EQ(h.values.currentScript(), 1);
     EXPECT_EQ(h.engine.scriptCount, 1);
     EXPECT_EQ(h.slot(2).lineCount, 0);
     EXPECT_EQ(h.slot(2).intVarCount, 0);
     EXPECT_EQ(h.slot(2).programCounter, 0);
-    EXPECT_GT(h.values.idleClock, 0);
+    EXPECT_GT(h.values.idleClock(), 0);
     h.step(3);  // slot 1 runs on
     EXPECT_EQ(h.intValue("n%"), 1);
     EXPECT_EQ(h.slot(1).programCounter, 3);
@@ -188,7 +188,7 @@ TEST(End, InSlotOneLeavesNoScriptRunning) {
     EngineHarness h;
     h.load("ONE.BAS", {"' Vyro_file one", "end"});
     h.step(2);
-    EXPECT_EQ(h.values.currentScript, 0);
+    EXPECT_EQ(h.values.currentScript(), 0);
     EXPECT_EQ(h.engine.scriptCount, 0);
     h.step();
 }

@@ -34,7 +34,7 @@ struct EngineHarness {
         writeScript(name, lines);
         const int16_t before = engine.scriptCount;
         launch(name);
-        return engine.scriptCount > before ? values.currentScript : 0;
+        return engine.scriptCount > before ? values.currentScript() : 0;
     }
     void step(int passes = 1) {
         for (int i = 0; i < passes; ++i) {

@@ -14,7 +14,7 @@ TEST_F(WaitTest, ExactRequestIsTakenByOneDrawing) {
     start({"' Vyro_file retrace", "newwin 2 10 10 pad", "wait &h3da 8", "circle 50 50 10 14 0",
            "circle 80 50 10 14 0", "wait &H3DA 8", "wait &h3da 9", "pset 5 5 3"});
     passes(2);  // the marker line and "newwin"
-    ASSERT_EQ(shell().windows.focusedWindow, 1);
+    ASSERT_EQ(shell().snapshot().focusedWindow, 1);
     EXPECT_EQ(window(1).retraceWait, 0);
 
     passes(1);

@@ -30,7 +30,7 @@ TEST(Launch, TheMarkerIsTheSecondTokenOfTheFirstLine) {
     for (const auto& c : cases) {
         EngineHarness h;
         EXPECT_EQ(h.load("M.BAS", {c.firstLine, "dim n%"}) != 0, c.loads) << c.firstLine;
-        EXPECT_EQ(h.values.currentScript, c.loads ? 1 : 0) << c.firstLine;
+        EXPECT_EQ(h.values.currentScript(), c.loads ? 1 : 0) << c.firstLine;
     }
 }
 
@@ -53,7 +53,7 @@ TEST(Launch, MissingAndEmptyFilesAreNotLoaded) {
     h.writeScript("EMPTY.BAS", {});
     h.launch("EMPTY.BAS");
     EXPECT_EQ(h.engine.scriptCount, 0);
-    EXPECT_EQ(h.values.currentScript, 0);
+    EXPECT_EQ(h.values.currentScript(), 0);
 }
 
 TEST(Launch, ASixthScriptBeepsAndChangesNothing) {
@@ -61,11 +61,11 @@ TEST(Launch, ASixthScriptBeepsAndChangesNothing) {
     for (int i = 1; i <= 5; ++i) {
         ASSERT_EQ(h.load("S" + std::to_string(i) + ".BAS", {"' Vyro_file"}), i);
     }
-    h.values.currentScript = 3;
+    h.values.makeScriptCurrent(3);
     const std::size_t tonesBefore = h.host.tones().size();
     h.load("S6.BAS", {"' Vyro_file", "dim n%"});
     EXPECT_EQ(h.engine.scriptCount, 5);
-    EXPECT_EQ(h.values.currentScript, 3);
+    EXPECT_EQ(h.values.currentScript(), 3);
     EXPECT_EQ(h.host.tones().size(), tonesBefore + 1);
     for (int s = 1; s <= 5; ++s) {
         EXPECT_EQ(h.slot(s).lineCount, 1);
@@ -78,7 +78,7 @@ TEST(Launch, AFreedSlotIsTakenAgainAndKeepsNothingOfItsLastScript) {
     ASSERT_EQ(h.load("A.BAS", longer), 1);
     ASSERT_EQ(h.load("B.BAS", {"' Vyro_file"}), 2);
     ASSERT_EQ(h.load("C.BAS", {"' Vyro_file"}), 3);
-    h.values.currentScript = 2;
+    h.values.makeScriptCurrent(2);
     h.step();
     h.engine.freeScriptSlot(2);
     EXPECT_EQ(h.engine.scriptCount, 2);
@@ -179,25 +179,24 @@ TEST(Launch, AFileBeyondTheScriptBoundIsReadUpToItWithAMessage) {
 
 TEST(Launch, AProgramRunGivesTheFocusToTheTopOwnedWindow) {
     EngineHarness h;
-    h.windows.windowCount = 3;
+    h.values.restoreWindows(3, 0);
     h.windows.windows[1].owner = 2;
     h.windows.windows[2].owner = 4;
     h.windows.windows[3].owner = 0;
-    h.windows.focusedWindow = 0;
-    h.values.currentScript = 1;
+    h.values.makeScriptCurrent(1);
     h.host.waitUntil(50);
     const int16_t pointerCounter = h.machine.mouse.counter();
     h.engine.launchFile("C:\\desk\\NOSUCH.EXE");
-    EXPECT_EQ(h.windows.focusedWindow, 2);
-    EXPECT_EQ(h.values.currentScript, 4);
-    EXPECT_GT(h.values.idleClock, 0);
+    EXPECT_EQ(h.values.focusedWindow(), 2);
+    EXPECT_EQ(h.values.currentScript(), 4);
+    EXPECT_GT(h.values.idleClock(), 0);
     EXPECT_EQ(h.machine.mouse.counter(), pointerCounter);  // hidden and shown again
 
     EngineHarness none;
-    none.values.currentScript = 2;
+    none.values.makeScriptCurrent(2);
     none.engine.launchFile("C:\\desk\\NOSUCH.COM");
-    EXPECT_EQ(none.windows.focusedWindow, 0);
-    EXPECT_EQ(none.values.currentScript, 0);
+    EXPECT_EQ(none.values.focusedWindow(), 0);
+    EXPECT_EQ(none.values.currentScript(), 0);
 }
 
 }  // namespace

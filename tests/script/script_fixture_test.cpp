@@ -168,7 +168,7 @@ private:
 
 class Checker {
 public:
-    Checker(ShellRun& run, ExitReason exit) : run_(run), shell_(run.shell), exit_(exit) {}
+    Checker(ShellRun& run, bool shutDown) : run_(run), shell_(run.shell), shutDown_(shutDown) {}
 
     // "" when the expectation holds, else what was found.
     std::string check(const std::string& text) {
@@ -244,7 +244,7 @@ public:
             if (sign != "=" || (wanted != "shutdown" && wanted != "running")) {
                 return "cannot read the expectation";
             }
-            const bool ended = exit_ == ExitReason::Shutdown;
+            const bool ended = shutDown_;
             return ended == (wanted == "shutdown") ? "" : ended ? "it shut down" : "still running";
         }
         return "unknown expectation";
@@ -257,16 +257,16 @@ private:
 
     long counter(const std::string& what) const {
         if (what == "currentScript") {
-            return shell_.values.currentScript;
+            return shell_.snapshot().currentScript;
         }
         if (what == "scriptCount") {
-            return shell_.scripts.scriptCount;
+            return shell_.snapshot().scriptCount;
         }
         if (what == "windowCount") {
-            return shell_.windows.windowCount;
+            return shell_.snapshot().windowCount;
         }
         if (what == "focusedWindow") {
-            return shell_.windows.focusedWindow;
+            return shell_.snapshot().focusedWindow;
         }
         const auto& tones = run_.host.tones();
         if (what == "tones") {
@@ -350,7 +350,7 @@ private:
 
     ShellRun& run_;
     Shell& shell_;
-    ExitReason exit_;
+    bool shutDown_;  // the script shut the shell down
 };
 
 std::vector<std::string> fixtureNames() {
@@ -397,7 +397,7 @@ TEST_P(ScriptFixture, Runs) {
     // Times count from the first pass of the main loop; the boot before it takes a few
     // virtual seconds of its own.
     ShellRun run(drive);
-    ASSERT_EQ(run.shell.startup(), ExitReason::Running) << GetParam();
+    ASSERT_EQ(run.shell.startup(), std::nullopt) << GetParam();
     run.shell.boot();
     run.shell.showDesktop();
     const double start = run.host.now();
@@ -406,8 +406,7 @@ TEST_P(ScriptFixture, Runs) {
     }
     run.runPassesFor(seconds);
 
-    Checker checker(run,
-                    run.shell.values.programEnded ? ExitReason::Shutdown : ExitReason::Running);
+    Checker checker(run, run.shell.values.programEnded());
     for (const Directive& d : fixture.directives) {
         if (d.kind == "expect") {
             const std::string found = checker.check(d.text);

@@ -110,7 +110,10 @@ TEST(SoundStatements, BackgroundMusicInALoopWaitsForRoomInTheQueue) {
     const double playedNotes = (run.host.now() - tones.front().startSeconds) / noteSeconds;
     EXPECT_NEAR(static_cast<double>(tones.size()), playedNotes, 40);
     // The loop ran once for every seven notes that found room, not thousands of times more.
-    const int rounds = run.shell.scripts.slots[1].intVarValues[1];
+    const std::vector<std::pair<std::string, int16_t>> counted =
+        run.shell.snapshot().scripts[1].intVars;
+    ASSERT_EQ(counted.size(), 1u);
+    const int rounds = counted[0].second;
     EXPECT_NEAR(rounds, static_cast<double>(tones.size()) / 7, 10);
 }
 

@@ -68,7 +68,7 @@ TEST(Stepper, ACounterPastTheLastLineReadsAnEmptyLine) {
 TEST(Stepper, NoScriptOrAFreeSlotStepsNothing) {
     EngineHarness h;
     h.step();  // currentScript 0
-    h.values.currentScript = 3;
+    h.values.makeScriptCurrent(3);
     h.step();
     EXPECT_EQ(h.slot(3).programCounter, 0);
 }

@@ -118,7 +118,7 @@ TEST_F(PrintTest, DesktopTextAreaScrollsWhole) {
     // With no window the desktop entry (639 x 479) is printed to; its text area is far
     // larger than the scroll's temporary buffer.
     start({"' Vyro_file desktop", "print"});
-    ASSERT_EQ(shell().windows.focusedWindow, 0);
+    ASSERT_EQ(shell().snapshot().focusedWindow, 0);
     const auto pattern = [](int x, int y) { return (x / 50 + y) % 15 + 1; };
     for (int y = 0; y < 480; ++y) {
         for (int x = 0; x < 640; ++x) {

@@ -33,7 +33,7 @@ TEST_F(SystemTest, DarkensEmptiesTmpAndEnds) {
     EXPECT_EQ(litEvenRows, 0);
     EXPECT_EQ(greyOddRows, 80);
     EXPECT_GE(run->host.now() - before, 2.0);
-    EXPECT_TRUE(shell().values.programEnded);
+    EXPECT_TRUE(shell().values.programEnded());
     EXPECT_EQ(display().displayMode(), 0);
     // The block cursor of the message stays when the mode changes.
     EXPECT_TRUE(display().textCursorShape().visible);

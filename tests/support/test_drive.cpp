@@ -40,7 +40,7 @@ ExitReason ShellRun::runFor(double seconds) {
 }
 
 void ShellRun::startDesktop() {
-    if (shell.startup() != ExitReason::Running) {
+    if (shell.startup()) {
         return;
     }
     shell.boot();
@@ -49,7 +49,7 @@ void ShellRun::startDesktop() {
 
 void ShellRun::runPassesFor(double seconds) {
     double target = host.now() + seconds;
-    while (host.now() <= target && !shell.values.programEnded) {
+    while (host.now() <= target && !shell.values.programEnded()) {
         double before = host.now();
         shell.mainLoopPass();
         // A pass that asks the host nothing would leave the clock standing for ever.

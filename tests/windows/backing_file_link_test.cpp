@@ -47,7 +47,7 @@ TEST(BackingFileLink, ABackFileSwappedForALinkOutOfTheDriveIsNotFollowed) {
               std::string::npos)
         << messages;
     EXPECT_EQ(messages.find("\\\\"), std::string::npos) << messages;
-    EXPECT_EQ(run.shell.windows.windowCount, 0);
+    EXPECT_EQ(run.shell.snapshot().windowCount, 0);
 }
 
 }  // namespace

@@ -30,11 +30,11 @@ struct ViewRun {
 
     const DisplayDevice& display() const { return run.shell.machine.display; }
     std::vector<uint8_t> screen() const { return display().pixels(); }
-    const WindowSlot& window() const { return run.shell.windows.windows[1]; }
+    WindowSnapshot window() const { return run.shell.snapshot().windows[1]; }
     // Main-loop passes until the boot script's next statement is the given line.
     void passUntilLine(int line) {
         for (int pass = 0; pass < 1000; ++pass) {
-            if (run.shell.scripts.slots[1].programCounter == line) {
+            if (run.shell.snapshot().scripts[1].programCounter == line) {
                 return;
             }
             run.shell.mainLoopPass();
@@ -86,7 +86,7 @@ TEST(FullScreen, ScreenStatementEntersAndLeavesTwiceKeepingTheWindowAndItsDrawin
 
     view.run.shell.mainLoopPass();
     const DisplayDevice& display = view.display();
-    EXPECT_EQ(view.run.shell.windows.fullScreenActive, 1);
+    EXPECT_EQ(view.run.shell.snapshot().fullScreenActive, 1);
     EXPECT_EQ(display.displayMode(), 13);
     EXPECT_EQ(view.window().left, 0);
     EXPECT_EQ(view.window().top, 0);
@@ -100,7 +100,7 @@ TEST(FullScreen, ScreenStatementEntersAndLeavesTwiceKeepingTheWindowAndItsDrawin
 
     view.passUntilLine(7);
     ViewRun::fill(expected, 50, 50, 150, 120, 2);
-    EXPECT_EQ(view.run.shell.windows.fullScreenActive, 0);
+    EXPECT_EQ(view.run.shell.snapshot().fullScreenActive, 0);
     EXPECT_EQ(display.displayMode(), 12);
     EXPECT_EQ(view.window().left, kLeft);
     EXPECT_EQ(view.window().top, kTop);
@@ -114,7 +114,7 @@ TEST(FullScreen, ScreenStatementEntersAndLeavesTwiceKeepingTheWindowAndItsDrawin
 
     view.passUntilLine(10);
     ViewRun::fill(expected, 160, 50, 200, 90, 12);
-    EXPECT_EQ(view.run.shell.windows.fullScreenActive, 0);
+    EXPECT_EQ(view.run.shell.snapshot().fullScreenActive, 0);
     EXPECT_EQ(view.screen(), expected);
     view.expectChunkFilesAndNoDump();
 }
@@ -125,7 +125,6 @@ TEST(FullScreen, TabTogglesTheViewAndEscapeEndsItWithTheWindow) {
     view.passUntilLine(3);
     const std::vector<uint8_t> withWindow = view.screen();
     HeadlessHost& host = view.run.host;
-    WindowManager& windows = view.run.shell.windows;
     int modeDuringView = 0;
     const double now = host.now();
     host.scheduleKey(now + 0.5, asciiKey(kTab));
@@ -133,15 +132,15 @@ TEST(FullScreen, TabTogglesTheViewAndEscapeEndsItWithTheWindow) {
     host.scheduleKey(now + 1.5, asciiKey(kTab));
     view.run.runPassesFor(2);
     EXPECT_EQ(modeDuringView, 13);
-    EXPECT_EQ(windows.fullScreenActive, 0);
+    EXPECT_EQ(view.run.shell.snapshot().fullScreenActive, 0);
     EXPECT_EQ(view.screen(), withWindow);
     view.expectChunkFilesAndNoDump();
 
     host.scheduleKey(host.now() + 0.5, asciiKey(kTab));
     host.scheduleKey(host.now() + 1, asciiKey(kEscape));
     view.run.runPassesFor(1.5);
-    EXPECT_EQ(windows.fullScreenActive, 0);
-    EXPECT_EQ(windows.windowCount, 0);
+    EXPECT_EQ(view.run.shell.snapshot().fullScreenActive, 0);
+    EXPECT_EQ(view.run.shell.snapshot().windowCount, 0);
     EXPECT_EQ(view.display().displayMode(), 12);
     EXPECT_EQ(view.screen(), view.desktop);
     EXPECT_FALSE(view.tmpHas("scr.tmp"));
@@ -151,7 +150,7 @@ TEST(FullScreen, TabOnTheDesktopChangesNothing) {
     ViewRun view({"' Vyro_file desktop", "again", "goto again"});
     view.run.host.scheduleKey(view.run.host.now() + 0.5, asciiKey(kTab));
     view.run.runPassesFor(1);
-    EXPECT_EQ(view.run.shell.windows.fullScreenActive, 0);
+    EXPECT_EQ(view.run.shell.snapshot().fullScreenActive, 0);
     EXPECT_EQ(view.display().displayMode(), 12);
     EXPECT_TRUE(view.drive.tmpFiles().empty());
     EXPECT_EQ(view.screen(), view.desktop);
@@ -165,7 +164,7 @@ TEST(FullScreen, AChunkFileThatCannotBeWrittenKeepsTheDesktop) {
     ::testing::internal::CaptureStderr();
     view.run.shell.windows.toggleFullScreen();
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("scr3.tmp"), std::string::npos);
-    EXPECT_EQ(view.run.shell.windows.fullScreenActive, 0);
+    EXPECT_EQ(view.run.shell.snapshot().fullScreenActive, 0);
     EXPECT_EQ(view.display().displayMode(), 12);
     EXPECT_EQ(view.window().left, kLeft);
     EXPECT_EQ(view.screen(), before);

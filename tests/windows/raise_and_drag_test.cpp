@@ -107,7 +107,7 @@ protected:
 
 TEST_F(Raise, ExchangesTheFocusedAndTheTopWindowAndKeepsEveryLook) {
     windows.windows[1].retraceWait = 1;
-    windows.focusedWindow = 1;
+    values.moveFocus(1);
     windows.raiseFocusedWindow();
 
     // C, B, A: the former top window drops to position 1, B stays.
@@ -128,7 +128,7 @@ TEST_F(Raise, ExchangesTheFocusedAndTheTopWindowAndKeepsEveryLook) {
         EXPECT_EQ(slot.top, e.corner) << position;
         EXPECT_EQ(slot.kind, e.kind) << position;
     }
-    EXPECT_EQ(windows.focusedWindow, 1);           // the caller moves the focus
+    EXPECT_EQ(values.focusedWindow(), 1);          // the caller moves the focus
     EXPECT_EQ(windows.windows[1].retraceWait, 1);  // command states stay with the position
     EXPECT_EQ(windows.windows[3].retraceWait, 0);
     EXPECT_EQ(windows.frontBuffer.elements(), 1u);
@@ -142,7 +142,7 @@ TEST_F(Raise, ExchangesTheFocusedAndTheTopWindowAndKeepsEveryLook) {
 
     // The back files hold the screen under each window's place in the new order: closing
     // from the top uncovers exactly the windows below.
-    windows.focusedWindow = 3;
+    values.moveFocus(3);
     windows.closeFocusedWindow();
     EXPECT_EQ(screen(), composed({2, 1}));
     windows.closeFocusedWindow();
@@ -155,7 +155,7 @@ TEST_F(Raise, TheTopWindowOrTheDesktopIsNotRaised) {
     const std::vector<uint8_t> before = screen();
     const std::string frontBefore = drive.readFile("tmp/front 3");
     for (const int16_t focus : {int16_t{3}, int16_t{0}}) {
-        windows.focusedWindow = focus;
+        values.moveFocus(focus);
         windows.raiseFocusedWindow();
         EXPECT_EQ(screen(), before) << focus;
         // Nothing was captured: the front file still holds the window as it opened.
@@ -168,7 +168,7 @@ TEST_F(Raise, AFrontFileThatCannotBeWrittenLeavesTheOrderAndTheScreen) {
     std::filesystem::remove(drive.root() / "tmp" / "front 2");
     std::filesystem::create_directory(drive.root() / "tmp" / "front 2");
     const std::vector<uint8_t> before = screen();
-    windows.focusedWindow = 1;
+    values.moveFocus(1);
     windows.raiseFocusedWindow();
     ASSERT_EQ(host.messages().size(), 1u);
     EXPECT_NE(host.messages()[0].find("front 2"), std::string::npos) << host.messages()[0];
@@ -177,7 +177,7 @@ TEST_F(Raise, AFrontFileThatCannotBeWrittenLeavesTheOrderAndTheScreen) {
     EXPECT_EQ(windows.windows[3].title, "C");
     EXPECT_EQ(machine.mouse.counter(), -1);
     // C, which had come off before the failure, went back with its back file intact.
-    windows.focusedWindow = 3;
+    values.moveFocus(3);
     windows.closeFocusedWindow();
     EXPECT_EQ(screen(), composed({0, 1}));
 }
@@ -196,7 +196,7 @@ struct DragRun {
         run.runPassesFor(0.5);
         look = window();
     }
-    WindowSlot& slot() { return run.shell.windows.windows[1]; }
+    WindowSnapshot slot() const { return run.shell.snapshot().windows[1]; }
     std::vector<uint8_t> window() {
         return region(run.shell.machine.display, slot().left, slot().top, 320, 200);
     }
@@ -216,7 +216,7 @@ TEST(Drag, CarriesTheWindowInStepsAndStopsAtTheScreenEdgesInMode12) {
     DragRun drag;
     HeadlessHost& host = drag.run.host;
     WindowManager& windows = drag.run.shell.windows;
-    ASSERT_EQ(windows.windowCount, 1);
+    ASSERT_EQ(drag.run.shell.snapshot().windowCount, 1);
     drag.pointTo(300, 300);
     const double start = host.now();
     // The exclusive-or steps: the first one turns the window black, a step without a move
@@ -241,11 +241,11 @@ TEST(Drag, CarriesTheWindowInStepsAndStopsAtTheScreenEdgesInMode12) {
     EXPECT_EQ(drag.slot().top, 0);
     EXPECT_EQ(drag.window(), drag.look);
     EXPECT_EQ(dropped.buttons, 2);
-    EXPECT_EQ(drag.run.shell.values.mouseButtons, 2);
+    EXPECT_EQ(drag.run.shell.values.mouseButtons(), 2);
     EXPECT_NEAR(host.now(), start + 3.1, 0.01);  // the step that saw the click, and its wait
-    EXPECT_NEAR(drag.run.shell.values.idleClock, 43200 + host.now(), 0.01);
-    EXPECT_EQ(windows.focusedWindow, 1);
-    EXPECT_EQ(drag.run.shell.values.currentScript, 1);
+    EXPECT_NEAR(drag.run.shell.snapshot().idleClock, 43200 + host.now(), 0.01);
+    EXPECT_EQ(drag.run.shell.snapshot().focusedWindow, 1);
+    EXPECT_EQ(drag.run.shell.snapshot().currentScript, 1);
     EXPECT_EQ(drag.run.shell.machine.mouse.counter(), 0);
     EXPECT_EQ(windows.frontBuffer.elements(), 1u);
     // The back file holds the screen under the new place, so closing gives the desktop back.

@@ -58,8 +58,8 @@ TEST_F(WindowRequests, KindZeroWindowHasItsFrameBarAndClientArea) {
     open(0, 100, 50, "Demo", 2);
 
     const WindowSlot& slot = windows.windows[1];
-    EXPECT_EQ(windows.windowCount, 1);
-    EXPECT_EQ(windows.focusedWindow, 1);
+    EXPECT_EQ(values.windowCount(), 1);
+    EXPECT_EQ(values.focusedWindow(), 1);
     EXPECT_EQ(slot.left, 100);
     EXPECT_EQ(slot.top, 50);
     EXPECT_EQ(slot.width, 320);
@@ -139,8 +139,8 @@ TEST_F(WindowRequests, KindsCascadeByTheNumberOfWindows) {
         EXPECT_NE(slot.owner, 0) << position;
     }
     EXPECT_EQ(windows.windows[5].owner, 0);
-    EXPECT_EQ(windows.windowCount, 4);
-    EXPECT_EQ(windows.focusedWindow, 4);
+    EXPECT_EQ(values.windowCount(), 4);
+    EXPECT_EQ(values.focusedWindow(), 4);
 }
 
 TEST_F(WindowRequests, KindTwoIsAPlainBlackRectangle) {
@@ -163,12 +163,12 @@ TEST_F(WindowRequests, ClosingPutsTheScreenBackExactly) {
     open(2, 100, 50);
     close();
     EXPECT_EQ(screen(), withOne);
-    EXPECT_EQ(windows.windowCount, 1);
-    EXPECT_EQ(windows.focusedWindow, 1);
+    EXPECT_EQ(values.windowCount(), 1);
+    EXPECT_EQ(values.focusedWindow(), 1);
     close();
     EXPECT_EQ(screen(), before);
-    EXPECT_EQ(windows.windowCount, 0);
-    EXPECT_EQ(windows.focusedWindow, 0);
+    EXPECT_EQ(values.windowCount(), 0);
+    EXPECT_EQ(values.focusedWindow(), 0);
     EXPECT_EQ(windows.windows[1].owner, 0);
     EXPECT_EQ(windows.frontBuffer.elements(), 1u);
     EXPECT_EQ(windows.backBuffer.elements(), 1u);
@@ -176,13 +176,13 @@ TEST_F(WindowRequests, ClosingPutsTheScreenBackExactly) {
 
 TEST_F(WindowRequests, CloseWithoutAFocusedWindowChangesNothing) {
     close();
-    EXPECT_EQ(windows.windowCount, 0);
+    EXPECT_EQ(values.windowCount(), 0);
     open(0, 100, 50);
-    windows.focusedWindow = 0;  // the desktop has the focus
+    values.moveFocus(0);  // the desktop has the focus
     const std::vector<uint8_t> before = screen();
     close();
     EXPECT_EQ(screen(), before);
-    EXPECT_EQ(windows.windowCount, 1);
+    EXPECT_EQ(values.windowCount(), 1);
     EXPECT_EQ(windows.windows[1].owner, 1);
 }
 
@@ -197,19 +197,19 @@ TEST_F(WindowRequests, LclickOnlyBeepsAndOtherWordsDoNothing) {
     EXPECT_DOUBLE_EQ(host.tones()[0].frequencyHz, 800);
     EXPECT_EQ(screen(), before);
     EXPECT_EQ(drive.tmpFiles(), filesBefore);
-    EXPECT_EQ(windows.windowCount, 1);
-    EXPECT_EQ(windows.focusedWindow, 1);
+    EXPECT_EQ(values.windowCount(), 1);
+    EXPECT_EQ(values.focusedWindow(), 1);
 }
 
 TEST_F(WindowRequests, SixthWindowOnlyBeeps) {
     for (int n = 0; n < 5; ++n) {
         open(1, static_cast<int16_t>(10 * n), 10);
     }
-    ASSERT_EQ(windows.windowCount, 5);
+    ASSERT_EQ(values.windowCount(), 5);
     const std::vector<uint8_t> before = screen();
     open(0, 300, 200);
-    EXPECT_EQ(windows.windowCount, 5);
-    EXPECT_EQ(windows.focusedWindow, 5);
+    EXPECT_EQ(values.windowCount(), 5);
+    EXPECT_EQ(values.focusedWindow(), 5);
     EXPECT_EQ(screen(), before);
     EXPECT_EQ(host.tones().size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(drive.root() / "tmp" / "back 6"));
@@ -227,7 +227,7 @@ TEST_F(WindowRequests, WindowReachingPastTheScreenOpensAndCloses) {
     for (int n = 0; n < 5; ++n) {
         close();
     }
-    EXPECT_EQ(windows.windowCount, 0);
+    EXPECT_EQ(values.windowCount(), 0);
     EXPECT_EQ(screen(), before);
 }
 
@@ -237,10 +237,10 @@ TEST_F(WindowRequests, WindowsOpenAndCloseInMode13Too) {
     drawPattern(machine.display);
     const std::vector<uint8_t> before = screen();
     open(0, 0, 0);
-    EXPECT_EQ(windows.windowCount, 1);
+    EXPECT_EQ(values.windowCount(), 1);
     EXPECT_EQ(pixel(200, 100), 0);
     close();
-    EXPECT_EQ(windows.windowCount, 0);
+    EXPECT_EQ(values.windowCount(), 0);
     EXPECT_EQ(screen(), before);
 }
 
@@ -259,8 +259,8 @@ TEST_F(WindowRequests, UnwritableBackFileLeavesNoWindow) {
     open(0, 100, 50);
     const std::string message = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(message.find("back 1"), std::string::npos) << message;
-    EXPECT_EQ(windows.windowCount, 0);
-    EXPECT_EQ(windows.focusedWindow, 0);
+    EXPECT_EQ(values.windowCount(), 0);
+    EXPECT_EQ(values.focusedWindow(), 0);
     EXPECT_EQ(windows.windows[1].owner, 0);
     EXPECT_EQ(screen(), before);
     EXPECT_EQ(windows.backBuffer.elements(), 1u);
@@ -276,13 +276,13 @@ TEST_F(WindowRequests, UnwritableFrontFileTakesTheWindowOffAgain) {
     const std::string message = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(message.find("front 2"), std::string::npos) << message;
     EXPECT_EQ(screen(), before);
-    EXPECT_EQ(windows.windowCount, 1);
-    EXPECT_EQ(windows.focusedWindow, 1);
+    EXPECT_EQ(values.windowCount(), 1);
+    EXPECT_EQ(values.focusedWindow(), 1);
     EXPECT_EQ(windows.windows[2].owner, 0);
     // The table still works: the next open takes position 2 as usual.
     std::filesystem::remove(drive.root() / "tmp" / "front 2");
     open(0, 100, 50);
-    EXPECT_EQ(windows.windowCount, 2);
+    EXPECT_EQ(values.windowCount(), 2);
     EXPECT_EQ(windows.windows[2].left, 150);
 }
 
@@ -293,8 +293,8 @@ TEST_F(WindowRequests, UnreadableBackFileKeepsTheWindowOpen) {
     ::testing::internal::CaptureStderr();
     close();
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("back 1"), std::string::npos);
-    EXPECT_EQ(windows.windowCount, 1);
-    EXPECT_EQ(windows.focusedWindow, 0);  // the desktop's Escape can still end the shell
+    EXPECT_EQ(values.windowCount(), 1);
+    EXPECT_EQ(values.focusedWindow(), 0);  // the desktop's Escape can still end the shell
     EXPECT_EQ(windows.windows[1].owner, 1);
     EXPECT_EQ(screen(), before);
 }
@@ -302,17 +302,17 @@ TEST_F(WindowRequests, UnreadableBackFileKeepsTheWindowOpen) {
 TEST_F(WindowRequests, SelectTopWindowFocusesTheTopAndItsOwner) {
     open(0, 10, 10, "a", 4);
     open(0, 10, 10, "b", 3);
-    windows.focusedWindow = 0;
+    values.moveFocus(0);
     windows.selectTopWindow();
-    EXPECT_EQ(windows.focusedWindow, 2);
-    EXPECT_EQ(values.currentScript, 3);
+    EXPECT_EQ(values.focusedWindow(), 2);
+    EXPECT_EQ(values.currentScript(), 3);
 
     close();
     close();
-    values.currentScript = 5;
+    values.makeScriptCurrent(5);
     windows.selectTopWindow();
-    EXPECT_EQ(windows.focusedWindow, 0);
-    EXPECT_EQ(values.currentScript, 0);
+    EXPECT_EQ(values.focusedWindow(), 0);
+    EXPECT_EQ(values.currentScript(), 0);
 }
 
 TEST_F(WindowRequests, DrawTextIsRelativeToTheWindowCorner) {

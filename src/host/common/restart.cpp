@@ -1,8 +1,6 @@
 // The restart of the shell on its drive.
 #include "host/common/restart.h"
 
-#include <optional>
-
 #include "platform/dos_names.h"
 
 namespace dovrin {
@@ -10,7 +8,7 @@ namespace dovrin {
 RestartRequested::RestartRequested(std::filesystem::path changedFile)
     : std::runtime_error("the shell is restarted"), changedFile_(std::move(changedFile)) {}
 
-RestartPlan planRestart(const Shell& ended, const std::filesystem::path& driveRoot,
+RestartPlan planRestart(const ShellSnapshot& ended, const std::filesystem::path& driveRoot,
                         const std::filesystem::path& changedFile) {
     RestartPlan plan{ended.bootScriptName, {}};
     if (changedFile.empty()) {
@@ -28,8 +26,7 @@ RestartPlan planRestart(const Shell& ended, const std::filesystem::path& driveRo
     if (dosName == upperCase(ended.bootScriptName)) {
         return plan;
     }
-    for (int slot = 1; slot <= ScriptEngine::kSlots; ++slot) {
-        const ScriptSlot& script = ended.scripts.slots[static_cast<std::size_t>(slot)];
+    for (const ScriptSnapshot& script : ended.scripts) {
         if (script.lineCount != 0 && script.fileName == dosName) {
             plan.launchAfterBoot = dosName;
             break;
@@ -38,30 +35,29 @@ RestartPlan planRestart(const Shell& ended, const std::filesystem::path& driveRo
     return plan;
 }
 
-void applyRestart(Shell& next, const RestartPlan& plan) {
+void applyRestart(ShellSettings& next, const RestartPlan& plan) {
     next.bootScriptName = plan.bootScriptName;
     next.bootWaits = BootWaits::Skipped;
     next.launchAfterBoot = plan.launchAfterBoot;
 }
 
-ExitReason runWithRestarts(Host& host, const std::filesystem::path& driveRoot,
-                           const std::function<void(Shell&)>& configure) {
-    std::optional<RestartPlan> plan;
+ExitReason runWithRestarts(
+    Host& host, const std::filesystem::path& driveRoot, ShellSettings settings,
+    const std::function<void(const ShellFace&, const ShellSettings&)>& eachRun) {
     for (;;) {
-        Shell shell(host, driveRoot);
-        configure(shell);
-        if (plan) {
-            applyRestart(shell, *plan);
+        ShellFace shell(host, driveRoot, settings);
+        if (eachRun) {
+            eachRun(shell, settings);
         }
         ExitReason reason = ExitReason::Stopped;
         try {
             reason = shell.run();
         } catch (const RestartRequested& request) {
             shell.finishStoppedRun();
-            plan = planRestart(shell, driveRoot, request.changedFile());
+            applyRestart(settings, planRestart(shell.snapshot(), driveRoot, request.changedFile()));
             continue;
         }
-        if (reason == ExitReason::Stopped || reason == ExitReason::Running) {
+        if (reason == ExitReason::Stopped) {
             shell.finishStoppedRun();
         }
         return reason;

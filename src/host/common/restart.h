@@ -9,7 +9,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "desktop/shell.h"
+#include "desktop/shell_face.h"
+#include "platform/host.h"
 
 namespace dovrin {
 
@@ -35,16 +36,18 @@ struct RestartPlan {
 // The plan for the shell that follows `ended`: the script to launch is the changed file's
 // when it is a script of the drive's desk that one of the shell's slots holds, and not the
 // boot script (which the boot loads anyway).
-RestartPlan planRestart(const Shell& ended, const std::filesystem::path& driveRoot,
+RestartPlan planRestart(const ShellSnapshot& ended, const std::filesystem::path& driveRoot,
                         const std::filesystem::path& changedFile);
 // Sets up a new shell, before it runs, by the plan.
-void applyRestart(Shell& next, const RestartPlan& plan);
+void applyRestart(ShellSettings& next, const RestartPlan& plan);
 
 // Runs the shell on the drive until it ends by itself or the host stops it. Each
 // RestartRequested ends the run as a stopped one (the files closed, tmp emptied) and runs a
-// new shell by its plan. `configure` sets up every shell before it runs. Returns the last
-// run's reason; a stopped run has been finished (finishStoppedRun).
-ExitReason runWithRestarts(Host& host, const std::filesystem::path& driveRoot,
-                           const std::function<void(Shell&)>& configure);
+// new shell by its plan. `settings` set up the first shell; `eachRun`, when given, sees every
+// shell with its settings before it runs. Returns the last run's reason; a stopped run has
+// been finished (finishStoppedRun).
+ExitReason runWithRestarts(
+    Host& host, const std::filesystem::path& driveRoot, ShellSettings settings,
+    const std::function<void(const ShellFace&, const ShellSettings&)>& eachRun = nullptr);
 
 }  // namespace dovrin

@@ -14,7 +14,6 @@
 
 #include "host/common/picture.h"
 #include "host/common/square_wave.h"
-#include "platform/clock.h"
 
 namespace dovrin {
 
@@ -42,9 +41,9 @@ std::string withoutTrailingBlanks(const std::string& row) {
     return end == std::string::npos ? std::string() : row.substr(0, end + 1);
 }
 
-nlohmann::json windowsJson(const Shell& shell) {
+nlohmann::json windowsJson(const ShellSnapshot& shell) {
     nlohmann::json list = nlohmann::json::array();
-    for (const WindowSlot& slot : shell.windows.windows) {
+    for (const WindowSnapshot& slot : shell.windows) {
         list.push_back({{"left", slot.left},
                         {"top", slot.top},
                         {"width", slot.width},
@@ -58,19 +57,17 @@ nlohmann::json windowsJson(const Shell& shell) {
     return list;
 }
 
-nlohmann::json scriptsJson(const Shell& shell) {
+nlohmann::json scriptsJson(const ShellSnapshot& shell) {
     nlohmann::json list = nlohmann::json::array();
-    for (int n = 1; n <= ScriptEngine::kSlots; ++n) {
-        const ScriptSlot& slot = shell.scripts.slots[static_cast<std::size_t>(n)];
+    for (std::size_t n = 1; n < shell.scripts.size(); ++n) {
+        const ScriptSnapshot& slot = shell.scripts[n];
         nlohmann::json intVars = nlohmann::json::object();
-        for (int k = 1; k <= slot.intVarCount && k < ScriptSlot::kVariables; ++k) {
-            intVars[bytesAsText(slot.intVarNames[static_cast<std::size_t>(k)])] =
-                slot.intVarValues[static_cast<std::size_t>(k)];
+        for (const auto& [name, value] : slot.intVars) {
+            intVars[bytesAsText(name)] = value;
         }
         nlohmann::json strVars = nlohmann::json::object();
-        for (int k = 1; k <= slot.strVarCount && k < ScriptSlot::kVariables; ++k) {
-            strVars[bytesAsText(slot.strVarNames[static_cast<std::size_t>(k)])] =
-                bytesAsText(slot.strVarValues[static_cast<std::size_t>(k)]);
+        for (const auto& [name, value] : slot.strVars) {
+            strVars[bytesAsText(name)] = bytesAsText(value);
         }
         // The 1-based number of the line that runs next, 0 for a free slot.
         list.push_back({{"file", bytesAsText(slot.fileName)},
@@ -79,21 +76,17 @@ nlohmann::json scriptsJson(const Shell& shell) {
                         {"programCounter", slot.programCounter},
                         {"intVars", intVars},
                         {"strVars", strVars},
-                        {"sharedString", bytesAsText(slot.strVarValues[0])},
+                        {"sharedString", bytesAsText(slot.sharedString)},
                         {"inputActive", slot.inputActive},
                         {"sleepStart", slot.sleepStart}});
     }
     return list;
 }
 
-nlohmann::json tmpFilesJson(const Shell& shell) {
-    const DosServices& dos = shell.machine.dos;
+nlohmann::json tmpFilesJson(const ShellSnapshot& shell) {
     nlohmann::json list = nlohmann::json::array();
-    for (const DosDirectoryEntry& entry : dos.listFolder(dos.currentPath() + "\\tmp")) {
-        if (entry.isFolder) {
-            continue;
-        }
-        list.push_back({{"name", bytesAsText(entry.dosName())}, {"size", entry.sizeBytes}});
+    for (const TmpFileSnapshot& file : shell.tmpFiles) {
+        list.push_back({{"name", bytesAsText(file.name)}, {"size", file.sizeBytes}});
     }
     return list;
 }
@@ -138,10 +131,10 @@ nlohmann::json noticesJson(const HeadlessHost& host) {
 }
 
 // The entries 1..listingCount as the listing table holds them.
-nlohmann::json listingJson(const Shell& shell) {
+nlohmann::json listingJson(const ShellSnapshot& shell) {
     nlohmann::json list = nlohmann::json::array();
-    for (int i = 1; i <= shell.listing.listingCount && i < ListingTable::kEntries; ++i) {
-        list.push_back(bytesAsText(shell.listing.entries[static_cast<std::size_t>(i)]));
+    for (const std::string& entry : shell.listing) {
+        list.push_back(bytesAsText(entry));
     }
     return list;
 }
@@ -168,10 +161,11 @@ bool writeDumpFile(const std::string& path, const char* what, Write write) {
 
 }  // namespace
 
-const char* exitReasonName(ExitReason reason) {
-    switch (reason) {
-        case ExitReason::Running:
-            return "running";
+const char* exitReasonName(std::optional<ExitReason> reason) {
+    if (!reason) {
+        return "running";
+    }
+    switch (*reason) {
         case ExitReason::Shutdown:
             return "shutdown";
         case ExitReason::NoMouse:
@@ -184,74 +178,73 @@ const char* exitReasonName(ExitReason reason) {
     return "stopped";
 }
 
-nlohmann::json stateJson(const Shell& shell, const HeadlessHost& host, ExitReason reason) {
-    const Machine& machine = shell.machine;
+nlohmann::json stateJson(const ShellSnapshot& shell, const HeadlessHost& host,
+                         std::optional<ExitReason> reason) {
     nlohmann::json config = nlohmann::json::array();
-    for (const std::string& entry : shell.config.entries) {
+    for (const std::string& entry : shell.config) {
         config.push_back(bytesAsText(entry));
     }
     nlohmann::json textScreen = nlohmann::json::array();
-    for (const std::string& row : machine.display.textCells()) {
+    for (const std::string& row : shell.textScreen) {
         textScreen.push_back(bytesAsText(withoutTrailingBlanks(row)));
     }
     // The time of day from the virtual clock itself: asking the host through the clock
     // would cost a poll and move the run on.
-    double timeOfDay = std::fmod(host.startTimeOfDaySeconds() + host.now(), Clock::kSecondsPerDay);
+    double timeOfDay = std::fmod(host.startTimeOfDaySeconds() + host.now(), kSecondsPerDay);
     return {
         {"exitReason", exitReasonName(reason)},
         {"time", timeOfDay},
-        {"displayMode", shell.values.displayMode},
-        {"focusedWindow", shell.windows.focusedWindow},
-        {"windowCount", shell.windows.windowCount},
-        {"fullScreenActive", shell.windows.fullScreenActive},
-        {"currentScript", shell.values.currentScript},
-        {"scriptCount", shell.scripts.scriptCount},
+        {"displayMode", shell.displayMode},
+        {"focusedWindow", shell.focusedWindow},
+        {"windowCount", shell.windowCount},
+        {"fullScreenActive", shell.fullScreenActive},
+        {"currentScript", shell.currentScript},
+        {"scriptCount", shell.scriptCount},
         {"windows", windowsJson(shell)},
         {"scripts", scriptsJson(shell)},
         {"config", config},
         {"listing", listingJson(shell)},
-        {"listingCount", shell.listing.listingCount},
+        {"listingCount", shell.listingCount},
         {"textScreen", textScreen},
         {"mouse",
-         {{"x", machine.input.mouseX()},
-          {"y", machine.input.mouseY()},
-          {"buttons", machine.input.mouseButtons()},
-          {"visible", machine.mouse.visible()}}},
+         {{"x", shell.mouseX},
+          {"y", shell.mouseY},
+          {"buttons", shell.mouseButtons},
+          {"visible", shell.pointerVisible}}},
         {"tmpFiles", tmpFilesJson(shell)},
-        {"lastKey", bytesAsText(shell.values.lastKey)},
-        {"idleClock", shell.values.idleClock},
+        {"lastKey", bytesAsText(shell.lastKey)},
+        {"idleClock", shell.idleClock},
         {"tones", host.tones().size()},
-        {"passes", shell.passes()},
-        {"idleWaits", shell.idleWaits()},
-        {"framesOffered", machine.frames.framesOffered()},
+        {"passes", shell.passes},
+        {"idleWaits", shell.idleWaits},
+        {"framesOffered", shell.framesOffered},
         {"programsRun", programsJson(host)},
         {"messages", messagesJson(host)},
         {"notices", noticesJson(host)},
     };
 }
 
-bool writeStateFile(const std::string& path, const Shell& shell, const HeadlessHost& host,
-                    ExitReason reason) {
+bool writeStateFile(const std::string& path, const ShellSnapshot& shell, const HeadlessHost& host,
+                    std::optional<ExitReason> reason) {
     return writeDumpFile(path, "state", [&](std::ostream& out) {
         out << stateJson(shell, host, reason).dump(2) << "\n";
     });
 }
 
-bool writeFrameFile(const std::string& path, const Shell& shell) {
-    const DisplayDevice& display = shell.machine.display;
+bool writeFrameFile(const std::string& path, const FrameView& screen) {
     return writeDumpFile(path, "frame", [&](std::ostream& out) {
-        out << "P5\n" << display.width() << " " << display.height() << "\n255\n";
-        const std::vector<uint8_t>& pixels = display.pixels();
-        out.write(reinterpret_cast<const char*>(pixels.data()),
-                  static_cast<std::streamsize>(pixels.size()));
+        out << "P5\n" << screen.width << " " << screen.height << "\n255\n";
+        out.write(reinterpret_cast<const char*>(screen.pixels),
+                  static_cast<std::streamsize>(screen.width) * screen.height);
     });
 }
 
 namespace {
 
 // The window host's arrow, its tip at the pointer, which is in the current mode's pixels.
-void drawPointer(std::vector<uint8_t>& rgb, int width, int height, const Shell& shell) {
-    forEachPointerPixel(shell.machine.input.mouseX(), shell.machine.input.mouseY(), width, height,
+void drawPointer(std::vector<uint8_t>& rgb, const FrameView& screen) {
+    const int width = screen.width;
+    forEachPointerPixel(screen.pointerX, screen.pointerY, width, screen.height,
                         [&](int x, int y, PointerInk ink) {
                             const uint8_t level = ink == PointerInk::Outline ? 0 : 255;
                             const std::size_t at =
@@ -264,24 +257,25 @@ void drawPointer(std::vector<uint8_t>& rgb, int width, int height, const Shell& 
 
 }  // namespace
 
-bool writePngFile(const std::string& path, const Shell& shell, PointerDrawing pointer) {
-    const DisplayDevice& display = shell.machine.display;
-    const auto& palette = display.palette();
-    const std::vector<uint8_t>& pixels = display.pixels();
+bool writePngFile(const std::string& path, const FrameView& screen, PointerDrawing pointer) {
+    const auto& palette = *screen.palette;
+    const std::size_t count =
+        static_cast<std::size_t>(screen.width) * static_cast<std::size_t>(screen.height);
     std::vector<uint8_t> rgb;
-    rgb.reserve(pixels.size() * 3);
-    for (uint8_t index : pixels) {
+    rgb.reserve(count * 3);
+    for (std::size_t i = 0; i < count; ++i) {
+        const uint8_t index = screen.pixels[i];
         for (uint8_t component : palette[index]) {
             rgb.push_back(static_cast<uint8_t>(component * 255 / 63));
         }
     }
-    if (pointer == PointerDrawing::Draw && shell.machine.mouse.visible()) {
-        drawPointer(rgb, display.width(), display.height(), shell);
+    if (pointer == PointerDrawing::Draw && screen.pointerVisible) {
+        drawPointer(rgb, screen);
     }
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(display.width());
-    image.height = static_cast<png_uint_32>(display.height());
+    image.width = static_cast<png_uint_32>(screen.width);
+    image.height = static_cast<png_uint_32>(screen.height);
     image.format = PNG_FORMAT_RGB;
     if (png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) == 0) {
         reportUnwritable(path, "picture");

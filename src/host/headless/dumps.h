@@ -5,28 +5,30 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "desktop/shell.h"
+#include "desktop/shell_face.h"
 #include "host/headless/headless_host.h"
 
 namespace dovrin {
 
-// "running", "shutdown", "no-mouse", "config-error" or "stopped".
-const char* exitReasonName(ExitReason reason);
+// "running" (no reason: the run goes on), "shutdown", "no-mouse", "config-error" or
+// "stopped".
+const char* exitReasonName(std::optional<ExitReason> reason);
 
 // The shell's state: exit reason, time of day, the shared values, the window table, the
 // script slots, the configuration, the text grid, the mouse and the files in \tmp. Text is
 // stored byte for byte, each byte as the character of that code (0-255).
-nlohmann::json stateJson(const Shell& shell, const HeadlessHost& host, ExitReason reason);
+nlohmann::json stateJson(const ShellSnapshot& shell, const HeadlessHost& host,
+                         std::optional<ExitReason> reason);
 
 // Each writer reports a file it cannot write on standard error and returns false.
-bool writeStateFile(const std::string& path, const Shell& shell, const HeadlessHost& host,
-                    ExitReason reason);
+bool writeStateFile(const std::string& path, const ShellSnapshot& shell, const HeadlessHost& host,
+                    std::optional<ExitReason> reason);
 // Binary PGM (P5, maxval 255) at the current mode's size, one palette index a pixel.
-bool writeFrameFile(const std::string& path, const Shell& shell);
+bool writeFrameFile(const std::string& path, const FrameView& screen);
 enum class PointerDrawing { Leave, Draw };
 // PNG in the palette's colours, 6-bit components scaled to 8 bits; with PointerDrawing::Draw
 // the mouse pointer, when it is shown, is drawn over the picture as a window host shows it.
-bool writePngFile(const std::string& path, const Shell& shell,
+bool writePngFile(const std::string& path, const FrameView& screen,
                   PointerDrawing pointer = PointerDrawing::Leave);
 // One line "start frequency duration" a tone, in virtual seconds and hertz, sorted by start
 // (tones of the same start keep the order they sounded in).

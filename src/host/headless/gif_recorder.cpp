@@ -7,7 +7,7 @@
 #include <cmath>
 #include <iostream>
 
-#include "desktop/shell.h"
+#include "desktop/shell_face.h"
 #include "host/common/gif_file.h"
 #include "host/common/picture.h"
 
@@ -49,36 +49,35 @@ bool GifRecorder::start(const std::string& path) {
     return true;
 }
 
-void GifRecorder::capture(const Shell& shell) {
-    const DisplayDevice& display = shell.machine.display;
+void GifRecorder::capture(const FrameView& screen) {
+    const auto& palette = *screen.palette;
     Frame& frame = taken_;
     frame.intervals = 1;
     for (std::size_t i = 0; i < 256; ++i) {
         for (std::size_t c = 0; c < 3; ++c) {
-            frame.palette[i][c] = static_cast<uint8_t>(display.palette()[i][c] * 255 / 63);
+            frame.palette[i][c] = static_cast<uint8_t>(palette[i][c] * 255 / 63);
         }
     }
-    const int width = display.width();
-    const int height = display.height();
+    const int width = screen.width;
+    const int height = screen.height;
     const int scale =
         std::max(1, std::min(kWidth / std::max(1, width), kHeight / std::max(1, height)));
     const int top = (kHeight - height * scale) / 2;
     const int left = (kWidth - width * scale) / 2;
-    const uint8_t black = nearestPaletteEntry(display.palette(), 0, 0, 0);
+    const uint8_t black = nearestPaletteEntry(palette, 0, 0, 0);
     frame.pixels.assign(static_cast<std::size_t>(kWidth * kHeight), black);
-    const std::vector<uint8_t>& pixels = display.pixels();
+    const uint8_t* const pixels = screen.pixels;
     for (int y = 0; y < height * scale && top + y < kHeight; ++y) {
         for (int x = 0; x < width * scale && left + x < kWidth; ++x) {
             frame.pixels[static_cast<std::size_t>((top + y) * kWidth + left + x)] =
                 pixels[static_cast<std::size_t>((y / scale) * width + x / scale)];
         }
     }
-    if (shell.machine.mouse.visible()) {
-        const uint8_t white = nearestPaletteEntry(display.palette(), 63, 63, 63);
+    if (screen.pointerVisible) {
+        const uint8_t white = nearestPaletteEntry(palette, 63, 63, 63);
         // The pointer is in the current mode's pixels; the arrow keeps its size.
-        forEachPointerPixel(left + shell.machine.input.mouseX() * scale,
-                            top + shell.machine.input.mouseY() * scale, kWidth, kHeight,
-                            [&](int x, int y, PointerInk ink) {
+        forEachPointerPixel(left + screen.pointerX * scale, top + screen.pointerY * scale, kWidth,
+                            kHeight, [&](int x, int y, PointerInk ink) {
                                 frame.pixels[static_cast<std::size_t>(y * kWidth + x)] =
                                     ink == PointerInk::Outline ? black : white;
                             });

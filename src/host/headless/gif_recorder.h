@@ -12,7 +12,7 @@
 
 namespace dovrin {
 
-class Shell;
+struct FrameView;
 
 class GifRecorder {
 public:
@@ -32,7 +32,7 @@ public:
     double intervalSeconds() const { return intervalSeconds_; }
     // Takes the screen as it is now; a screen like the last one only lengthens that frame,
     // another one writes the last one out.
-    void capture(const Shell& shell);
+    void capture(const FrameView& screen);
     // Writes the last frame and closes the file; false, with a message on standard error, when
     // any part of the file could not be written.
     bool finish();

@@ -11,7 +11,7 @@
 #include <iostream>
 #include <set>
 
-#include "desktop/shell.h"
+#include "desktop/shell_face.h"
 #include "host/headless/dumps.h"
 #include "host/headless/gif_recorder.h"
 #include "host/headless/headless_host.h"
@@ -273,7 +273,7 @@ std::optional<HeadlessArguments> parseHeadlessArguments(const std::vector<std::s
         } else {
             std::optional<double> seconds = parseSeconds(value);
             bool isStart = option == "--start-time";
-            if (!seconds || (isStart && *seconds >= Clock::kSecondsPerDay)) {
+            if (!seconds || (isStart && *seconds >= kSecondsPerDay)) {
                 complain("bad number of seconds \"" + value + "\" for " + option +
                          (isStart ? " (0 to below 86400)" : ""));
                 return std::nullopt;
@@ -367,11 +367,12 @@ int runHeadless(const HeadlessArguments& arguments) {
     // The trace outlives the shell that reports to it.
     std::ofstream traceOut;
     std::optional<ScriptTrace> trace;
-    Shell shell(host, drive);
-    shell.everyPass = arguments.everyPass;
+    ShellSettings settings;
+    settings.everyPass = arguments.everyPass;
     if (arguments.bootFile) {
-        shell.bootScriptName = std::filesystem::path(*arguments.bootFile).filename().string();
+        settings.bootScriptName = std::filesystem::path(*arguments.bootFile).filename().string();
     }
+    ShellFace shell(host, drive, settings);
 
     if (arguments.traceFile) {
         traceOut.open(*arguments.traceFile, std::ios::binary);
@@ -380,7 +381,7 @@ int runHeadless(const HeadlessArguments& arguments) {
             return static_cast<int>(HeadlessExit::BadArguments);
         }
         trace.emplace(traceOut, host, arguments.traceLimit);
-        shell.scripts.setStatementObserver(&*trace);
+        shell.watchStatements(&*trace);
         host.setMessageListener([&trace](std::string_view line, const ScriptMessage* message) {
             trace->message(line, message);
         });
@@ -395,15 +396,15 @@ int runHeadless(const HeadlessArguments& arguments) {
         TimelineDumps dumps;
         dumps.state = [&](const TimelineCommand& command) {
             dumpsMade.insert(command.lineNumber);
-            dumpFailed |= !writeStateFile(command.path, shell, host, ExitReason::Running);
+            dumpFailed |= !writeStateFile(command.path, shell.snapshot(), host, std::nullopt);
         };
         dumps.frame = [&](const TimelineCommand& command) {
             dumpsMade.insert(command.lineNumber);
-            dumpFailed |= !writeFrameFile(command.path, shell);
+            dumpFailed |= !writeFrameFile(command.path, shell.screen());
         };
         dumps.png = [&](const TimelineCommand& command) {
             dumpsMade.insert(command.lineNumber);
-            dumpFailed |= !writePngFile(command.path, shell, pointer);
+            dumpFailed |= !writePngFile(command.path, shell.screen(), pointer);
         };
         host.setEndOfTimeline(
             scheduleTimeline(timeline, host, dumps, arguments.typeIntervalSeconds));
@@ -425,7 +426,7 @@ int runHeadless(const HeadlessArguments& arguments) {
         }
         captureAt = [&, end](double at) {
             host.scheduleAction(at, [&, at] {
-                gif->capture(shell);
+                gif->capture(shell.screen());
                 if (at + arguments.gifIntervalSeconds <= end) {
                     captureAt(at + arguments.gifIntervalSeconds);
                 }
@@ -437,18 +438,11 @@ int runHeadless(const HeadlessArguments& arguments) {
     ExitReason reason = ExitReason::Stopped;
     try {
         reason = shell.run();
-    } catch (const HostStopped&) {
-        reason = ExitReason::Stopped;
     } catch (const std::exception& error) {
         // The dumps still show how far the run came.
         std::cerr << "dovrin-headless: the run failed: " << error.what() << "\n";
         reason = ExitReason::Stopped;
     }
-    // A shell that returns while the run goes on has not ended by itself.
-    if (reason == ExitReason::Running) {
-        reason = ExitReason::Stopped;
-    }
-
     for (const TimelineCommand& command : timeline) {
         const bool isDump = command.action == TimelineAction::State ||
                             command.action == TimelineAction::Frame ||
@@ -462,13 +456,13 @@ int runHeadless(const HeadlessArguments& arguments) {
     }
 
     if (arguments.stateFile) {
-        dumpFailed |= !writeStateFile(*arguments.stateFile, shell, host, reason);
+        dumpFailed |= !writeStateFile(*arguments.stateFile, shell.snapshot(), host, reason);
     }
     if (arguments.frameFile) {
-        dumpFailed |= !writeFrameFile(*arguments.frameFile, shell);
+        dumpFailed |= !writeFrameFile(*arguments.frameFile, shell.screen());
     }
     if (arguments.pngFile) {
-        dumpFailed |= !writePngFile(*arguments.pngFile, shell, pointer);
+        dumpFailed |= !writePngFile(*arguments.pngFile, shell.screen(), pointer);
     }
     if (arguments.tonesFile) {
         dumpFailed |= !writeTonesFile(*arguments.tonesFile, host);
@@ -477,7 +471,7 @@ int runHeadless(const HeadlessArguments& arguments) {
         dumpFailed |= !writeWavFile(*arguments.wavFile, host, host.now());
     }
     if (gif) {
-        gif->capture(shell);
+        gif->capture(shell.screen());
         dumpFailed |= !gif->finish();
     }
     // The dumps above still list the backing files; then tmp is emptied as the shutdown

@@ -31,12 +31,12 @@ bool ScriptTrace::beginLine(int slot) {
     return true;
 }
 
-void ScriptTrace::statementRuns(int slot, const ScriptSlot& script, int16_t line) {
+void ScriptTrace::statementRuns(int slot, std::string_view fileName, int16_t line,
+                                std::string_view text) {
     if (!beginLine(slot)) {
         return;
     }
-    out_ << script.fileName << ':' << line + 1 << ' '
-         << script.lines[static_cast<std::size_t>(line)] << '\n';
+    out_ << fileName << ':' << line + 1 << ' ' << text << '\n';
 }
 
 void ScriptTrace::message(std::string_view line, const ScriptMessage* script) {

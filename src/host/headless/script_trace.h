@@ -6,12 +6,12 @@
 #include <ostream>
 #include <string_view>
 
+#include "desktop/shell_face.h"
 #include "host/headless/headless_host.h"
-#include "script/script_engine.h"
 
 namespace dovrin {
 
-class ScriptTrace : public ScriptEngine::StatementObserver {
+class ScriptTrace : public StatementWatcher {
 public:
     static constexpr int64_t kDefaultLimit = 1000000;
 
@@ -19,7 +19,8 @@ public:
     // and then one line that says the trace was cut.
     ScriptTrace(std::ostream& out, const HeadlessHost& host, int64_t limitLines = kDefaultLimit);
 
-    void statementRuns(int slot, const ScriptSlot& script, int16_t line) override;
+    void statementRuns(int slot, std::string_view fileName, int16_t line,
+                       std::string_view text) override;
     // A script message ("BOOT.BAS:3: variable not dimmed (n%)") with its slot, or a message of
     // the shell itself (script nullptr), written with "-" for the slot.
     void message(std::string_view line, const ScriptMessage* script);

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "desktop/shell.h"
+#include "desktop/shell_face.h"
 #include "host/common/restart.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/user_drive.h"
@@ -80,7 +80,7 @@ int runWindowHost(const WindowOptions& options) {
     hostOptions.driveFolder = drive.string();
     try {
         SdlHost host(hostOptions, *runner);
-        const ExitReason reason = runWithRestarts(host, drive, [](Shell&) {});
+        const ExitReason reason = runWithRestarts(host, drive, ShellSettings{});
         host.holdLastPicture(kLastPictureSeconds);
         host.finishSession();
         return static_cast<int>(reason == ExitReason::ConfigError ? WindowExit::ConfigError

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "desktop/shell.h"
+#include "desktop/shell_face.h"
 #include "host/web/web_host.h"
 
 extern "C" {
@@ -29,7 +29,6 @@ const char* endText(dovrin::ExitReason reason) {
             return "The shell found no mouse.";
         case dovrin::ExitReason::ConfigError:
             return "The drive's configuration cannot be used.";
-        case dovrin::ExitReason::Running:
         case dovrin::ExitReason::Stopped:
             break;
     }
@@ -46,13 +45,14 @@ int main(int argc, char** argv) {
         dovrin_page_boot_script(bootScript.data(), static_cast<int>(bootScript.size()));
         dovrin_page_restarting();
         dovrin::WebHost host;
-        auto shell = std::make_unique<dovrin::Shell>(host, drive);
+        dovrin::ShellSettings settings;
         if (skipBootWaits) {
-            shell->bootWaits = dovrin::BootWaits::Skipped;
+            settings.bootWaits = dovrin::BootWaits::Skipped;
         }
         if (bootScript[0] != '\0') {
-            shell->bootScriptName = bootScript.data();
+            settings.bootScriptName = bootScript.data();
         }
+        auto shell = std::make_unique<dovrin::ShellFace>(host, drive, settings);
         const dovrin::ExitReason reason = shell->run();
         host.flushPicture();
         if (reason == dovrin::ExitReason::Stopped) {

@@ -1,0 +1,116 @@
+// The shell's face for hosts: the snapshot of its tables and screen, and the run behind a
+// pointer so that hosts need none of the core's headers.
+#include "desktop/shell_face.h"
+
+#include "desktop/shell.h"
+
+namespace dovrin {
+
+ShellSnapshot Shell::snapshot() const {
+    ShellSnapshot shot;
+    shot.exitReason = exitReason_;
+    shot.displayMode = values.displayMode();
+    shot.focusedWindow = values.focusedWindow();
+    shot.windowCount = values.windowCount();
+    shot.fullScreenActive = values.fullScreenActive();
+    shot.currentScript = values.currentScript();
+    shot.scriptCount = scripts.scriptCount;
+    shot.bootScriptName = settings.bootScriptName;
+    for (std::size_t n = 0; n < shot.windows.size(); ++n) {
+        const WindowSlot& slot = windows.windows[n];
+        shot.windows[n] = {slot.left,   slot.top,   slot.width,
+                           slot.height, slot.title, static_cast<int16_t>(slot.kind),
+                           slot.owner,  slot.textX, slot.textY};
+    }
+    for (std::size_t n = 1; n <= ScriptEngine::kSlots; ++n) {
+        const ScriptSlot& slot = scripts.slots[n];
+        ScriptSnapshot& script = shot.scripts[n];
+        script.fileName = slot.fileName;
+        script.lineCount = slot.lineCount;
+        script.programCounter = slot.programCounter;
+        for (int k = 1; k <= slot.intVarCount && k < ScriptSlot::kVariables; ++k) {
+            script.intVars.emplace_back(slot.intVarNames[static_cast<std::size_t>(k)],
+                                        slot.intVarValues[static_cast<std::size_t>(k)]);
+        }
+        for (int k = 1; k <= slot.strVarCount && k < ScriptSlot::kVariables; ++k) {
+            script.strVars.emplace_back(slot.strVarNames[static_cast<std::size_t>(k)],
+                                        slot.strVarValues[static_cast<std::size_t>(k)]);
+        }
+        script.sharedString = slot.strVarValues[0];
+        script.inputActive = slot.inputActive;
+        script.sleepStart = slot.sleepStart;
+        script.lines.assign(slot.lines.begin(), slot.lines.end());
+    }
+    for (std::size_t n = 0; n < shot.config.size() && n < config.entries.size(); ++n) {
+        shot.config[n] = config.entries[n];
+    }
+    for (int i = 1; i <= listing.listingCount && i < ListingTable::kEntries; ++i) {
+        shot.listing.push_back(listing.entries[static_cast<std::size_t>(i)]);
+    }
+    shot.listingCount = listing.listingCount;
+    shot.textScreen = machine.display.textCells();
+    shot.mouseX = machine.input.mouseX();
+    shot.mouseY = machine.input.mouseY();
+    shot.mouseButtons = machine.input.mouseButtons();
+    shot.pointerVisible = machine.mouse.visible();
+    const DosServices& dos = machine.dos;
+    for (const DosDirectoryEntry& entry : dos.listFolder(dos.currentPath() + "\\tmp")) {
+        if (!entry.isFolder) {
+            shot.tmpFiles.push_back({entry.dosName(), entry.sizeBytes});
+        }
+    }
+    shot.lastKey = values.lastKey();
+    shot.idleClock = values.idleClock();
+    shot.passes = passes_;
+    shot.idleWaits = idleWaits_;
+    shot.framesOffered = machine.frames.framesOffered();
+    return shot;
+}
+
+FrameView Shell::screen() const {
+    return machine.display.frameView(machine.mouse.visible(), machine.input.mouseX(),
+                                     machine.input.mouseY());
+}
+
+// Passes the engine's statements on to the host's watcher in the face's own terms.
+class ShellFace::StatementRelay : public ScriptEngine::StatementObserver {
+public:
+    explicit StatementRelay(StatementWatcher& watcher) : watcher_(watcher) {}
+    void statementRuns(int slot, const ScriptSlot& script, int16_t line) override {
+        watcher_.statementRuns(slot, script.fileName, line,
+                               script.lines[static_cast<std::size_t>(line)]);
+    }
+
+private:
+    StatementWatcher& watcher_;
+};
+
+ShellFace::ShellFace(Host& host, std::filesystem::path driveRoot, ShellSettings settings)
+    : shell_(std::make_unique<Shell>(host, std::move(driveRoot))) {
+    shell_->settings = std::move(settings);
+}
+
+ShellFace::~ShellFace() = default;
+
+ExitReason ShellFace::run() {
+    return shell_->run();
+}
+
+void ShellFace::finishStoppedRun() {
+    shell_->finishStoppedRun();
+}
+
+ShellSnapshot ShellFace::snapshot() const {
+    return shell_->snapshot();
+}
+
+FrameView ShellFace::screen() const {
+    return shell_->screen();
+}
+
+void ShellFace::watchStatements(StatementWatcher* watcher) {
+    relay_ = watcher != nullptr ? std::make_unique<StatementRelay>(*watcher) : nullptr;
+    shell_->scripts.setStatementObserver(relay_.get());
+}
+
+}  // namespace dovrin
