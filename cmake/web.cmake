@@ -1,5 +1,5 @@
 # The shell in a web page, built with Emscripten's toolchain from this same project:
-#   emcmake cmake -S . -B build/web-cmake -DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v node)
+#   emcmake cmake -S . -B build/emscripten -DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v node)
 # The core's layers, the font tables and the sample drive's art come from the rules above;
 # only the host (src/host/web/) and the page's files are added here. The generators are built
 # with the same toolchain and run by node, with the build machine's files at hand (and their
@@ -19,9 +19,13 @@ set(web_dir ${CMAKE_CURRENT_SOURCE_DIR}/src/host/web)
 # stop on a restart, thrown by the web host and caught in the shell's run: those files are
 # built with exceptions, the rest of the core without, so the stop passes through its frames
 # without running their destructors (what their locals hold is lost once a restart).
+# Every browser of these years has WebAssembly's sign extension (the 16-bit integers of the
+# scripts), saturating conversions of floating-point numbers to integers (without them each
+# conversion is a guarded sequence) and bulk memory copies.
+set(web_features -msign-ext -mnontrapping-fptoint -mbulk-memory)
 foreach(layer dovrin_platform dovrin_windows dovrin_accessories dovrin_script dovrin_desktop
               dovrin_fonts)
-    target_compile_options(${layer} PRIVATE -fno-exceptions)
+    target_compile_options(${layer} PRIVATE -fno-exceptions ${web_features})
 endforeach()
 set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/src/desktop/shell.cpp
                             ${web_dir}/web_host.cpp ${web_dir}/web_main.cpp
@@ -56,7 +60,7 @@ add_executable(dovrin_web ${web_dir}/web_checker.cpp ${web_dir}/web_host.cpp
                ${web_dir}/web_main.cpp)
 add_dependencies(dovrin_web dovrin_web_drive)
 target_link_libraries(dovrin_web PRIVATE dovrin_desktop)
-target_compile_options(dovrin_web PRIVATE -fno-exceptions)
+target_compile_options(dovrin_web PRIVATE -fno-exceptions ${web_features})
 set_target_properties(dovrin_web PROPERTIES
     OUTPUT_NAME index SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${DOVRIN_WEB_OUTPUT})
 
@@ -72,6 +76,7 @@ set(asyncify_imports "['dovrin_page_wait','dovrin_page_yield','dovrin_page_ended
 set(asyncify_never_waits
     "['std::*','void.std::*','bool.std::*','int.std::*','unsigned.int.std::*','long.std::*','unsigned.long.std::*','long.long.std::*','unsigned.long.long.std::*','double.std::*','float.std::*','char*.std::*','wchar_t*.std::*','virtual.thunk.to.std::*','operator.new*','operator.delete*','__cxa_*','__cxxabiv1::*','__dynamic_cast','__toread','__shgetc','__fseeko*','__ftello*','fflush','fclose','fread','fwrite','__fwritex','printf_core','pop_arg','out','pad','fmt_fp','vsnprintf','snprintf','vasprintf','vsscanf','sscanf','__floatscan','scanexp','strtox','strtod','dovrin::ScriptEngine::reportFault*','dovrin::InputPort::releaseHeldKeys*','dovrin::FramePresenter::*','bool.dovrin::Shell::quietRun*']")
 target_link_options(dovrin_web PRIVATE
+    ${web_features}
     -fexceptions
     -sASYNCIFY=1
     "-sASYNCIFY_IMPORTS=${asyncify_imports}"

@@ -528,7 +528,7 @@ test('the page keeps the main thread idle, rests while hidden and counts nearly 
   const headless = headlessSeconds[1] - headlessSeconds[0];
   console.log(`counting script: ${onPage.toFixed(2)} s on the page, ${headless.toFixed(2)} s ` +
               `in dovrin-headless (${(onPage / headless).toFixed(2)} times)`);
-  // The aim is twice the native time, which the page keeps to on a 15-core machine (1.6 to 2.5
+  // The aim is twice the native time, which the page keeps to on a 15-core machine (1.5 to 2.5
   // times, as the machine's other work varies); on a 2-core one the browser's own threads
   // share the cores with it, so the test holds it below 3.5 times.
   assert.ok(onPage <= 3.5 * headless, `the page took ${onPage} s against ${headless} s`);
@@ -565,8 +565,8 @@ test('the drive outlives a reload, resets to the sample, goes out as a zip that 
   // boots it with --boot.
   const link = await page.evaluate(() => dovrinPage.scriptLink('A.BAS'));
   assert.match(link, /#script=[A-Za-z0-9_-]+&name=A\.BAS$/);
-  await page.click('#reset-drive');
-  await page.waitForNavigation();
+  // Waiting for the reload from before the click, which a quick reload would otherwise beat.
+  await Promise.all([page.waitForNavigation(), page.click('#reset-drive')]);
   await waitForPicture(page);
   assert.equal(await page.evaluate(() => FS.analyzePath('/drive/desk/A.BAS').exists), false);
   await page.close();
