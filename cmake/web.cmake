@@ -19,9 +19,10 @@ set(web_dir ${CMAKE_CURRENT_SOURCE_DIR}/src/host/web)
 # stop on a restart, thrown by the web host and caught in the shell's run: those files are
 # built with exceptions, the rest of the core without, so the stop passes through its frames
 # without running their destructors (what their locals hold is lost once a restart).
+#
 # Every browser of these years has WebAssembly's sign extension (the 16-bit integers of the
 # scripts), saturating conversions of floating-point numbers to integers (without them each
-# conversion is a guarded sequence) and bulk memory copies.
+# conversion is a guarded sequence) and bulk memory copies: the core and the host use them.
 set(web_features -msign-ext -mnontrapping-fptoint -mbulk-memory)
 foreach(layer dovrin_platform dovrin_windows dovrin_accessories dovrin_script dovrin_desktop
               dovrin_fonts)

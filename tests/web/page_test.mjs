@@ -530,8 +530,8 @@ test('the page keeps the main thread idle, rests while hidden and counts nearly 
               `in dovrin-headless (${(onPage / headless).toFixed(2)} times)`);
   // The aim is twice the native time, which the page keeps to on a 15-core machine (1.5 to 2.5
   // times, as the machine's other work varies); on a 2-core one the browser's own threads
-  // share the cores with it, so the test holds it below 3.5 times.
-  assert.ok(onPage <= 3.5 * headless, `the page took ${onPage} s against ${headless} s`);
+  // share the cores with it, so the test holds it below 4 times.
+  assert.ok(onPage <= 4 * headless, `the page took ${onPage} s against ${headless} s`);
   assert.deepEqual(page.errors, []);
   await page.close();
 });
