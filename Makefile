@@ -143,10 +143,11 @@ fuzz:
 test-faults: build
 	tools/fault-tests $(BUILD)/dovrin-headless
 
-# The shell in a web page: Emscripten builds it in a CMake folder of its own and writes the
-# page (index.html, the JavaScript, the .wasm and the packed drive) into build/web/.
-WEB_DRIVE ?= examples/drive
-WEB_CMAKE ?= build/web-cmake
+# The shell in a web page: this project with Emscripten's toolchain, in a build folder of its
+# own, writes the page (index.html, the JavaScript, the .wasm and the packed drive) into
+# build/web/. WEB_DRIVE=folder packs that drive instead of the sample drive.
+WEB_DRIVE ?=
+WEB_CMAKE ?= build/emscripten
 WEB_OUT ?= build/web
 WEB_PORT ?= 8000
 # Debian's Emscripten runs its JavaScript tools with node and finds their modules here.
@@ -154,9 +155,10 @@ WEB_NODE_PATH ?= /usr/share/nodejs
 
 web:
 	@command -v emcmake >/dev/null 2>&1 || { echo "make web needs Emscripten: run tools/install-deps --web"; exit 1; }
-	NODE_PATH=$(WEB_NODE_PATH) emcmake cmake -S src/host/web -B $(WEB_CMAKE) \
+	NODE_PATH=$(WEB_NODE_PATH) emcmake cmake -S . -B $(WEB_CMAKE) \
 		-DCMAKE_BUILD_TYPE=Release -DCMAKE_CROSSCOMPILING_EMULATOR=$$(command -v node) \
-		-DDOVRIN_WEB_DRIVE=$(abspath $(WEB_DRIVE)) -DDOVRIN_WEB_OUTPUT=$(abspath $(WEB_OUT))
+		-DDOVRIN_WEB_DRIVE=$(if $(WEB_DRIVE),$(abspath $(WEB_DRIVE))) \
+		-DDOVRIN_WEB_OUTPUT=$(abspath $(WEB_OUT))
 	NODE_PATH=$(WEB_NODE_PATH) cmake --build $(WEB_CMAKE) -j $(JOBS)
 
 web-serve: web

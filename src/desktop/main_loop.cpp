@@ -2,6 +2,7 @@
 // keyboard and what the key means, and the mouse buttons; then the frame for the host and,
 // when nothing can happen before input or a deadline, the host's wait.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -216,16 +217,24 @@ bool Shell::quietPasses() {
     previousMouseX_ = values.mouseX();
     previousMouseY_ = values.mouseY();
     const uint64_t passesBefore = passes_;
-    if (polls == 3) {
-        quietRun<3>(*quiet, screensaverQuietUntil);
-    } else {
-        quietRun<2>(*quiet, screensaverQuietUntil);
+    // Called through a pointer, so that the loop stays a function of its own in every build
+    // (see quietRun).
+    using QuietRun = bool (Shell::*)(QuietClock&, double);
+    static constexpr std::array<QuietRun, 2> kQuietRuns = {&Shell::quietRun<2>,
+                                                           &Shell::quietRun<3>};
+    const bool faulted =
+        (this->*kQuietRuns[static_cast<std::size_t>(polls - 2)])(*quiet, screensaverQuietUntil);
+    // A fault shows its message and may end the script: the rest of its pass is made in full.
+    if (faulted) {
+        finishPass();
     }
     return passes_ != passesBefore;
 }
 
+// Out of line, and never waiting (the rest of a faulting pass is left to the caller): the web
+// build relies on both to leave this loop as it is when it rewrites the functions that wait.
 template <int Polls>
-void Shell::quietRun(QuietClock& quiet, double screensaverQuietUntil) {
+bool Shell::quietRun(QuietClock& quiet, double screensaverQuietUntil) {
     const int16_t slot = values.currentScript();
     const uint64_t faults = scripts.faultCount();
     const double pollCost = quiet.pollCostSeconds;
@@ -233,7 +242,7 @@ void Shell::quietRun(QuietClock& quiet, double screensaverQuietUntil) {
         const Statement* const next = scripts.nextStatement();
         if (next == nullptr || (next->effect != StepEffect::ControlOnly &&
                                 next->effect != StepEffect::VariablesOnly)) {
-            return;
+            return false;
         }
         const double afterMouse = quiet.nowSeconds + pollCost;
         double afterPass = afterMouse;
@@ -243,26 +252,23 @@ void Shell::quietRun(QuietClock& quiet, double screensaverQuietUntil) {
         // The one test of the pass: its last poll stays quiet and reads the time of day
         // before the screensaver could be due (the earlier polls come earlier still).
         if (!(afterPass < quiet.quietUntilSeconds && afterPass < screensaverQuietUntil)) {
-            return;
+            return false;
         }
         ++passes_;
         passStartSeconds_ = quiet.nowSeconds;
         quiet.nowSeconds = afterMouse;
         const int16_t line = scripts.slots[static_cast<std::size_t>(slot)].programCounter;
         const Outcome step = scripts.runStatement(*next);
-        // A fault shows its message and may end the script: the rest of the pass is made
-        // in full.
         if (scripts.faultCount() != faults) [[unlikely]] {
             noteStep(step, slot, line);
-            finishPass();
-            return;
+            return true;
         }
         quiet.nowSeconds = afterPass;
         // Such a statement never polls for a key, so of a polling round it only notes
         // whether it ordered lines alone; a wait decision follows any other outcome.
         if (step != Outcome::Advance && step != Outcome::Stay) [[unlikely]] {
             noteStep(step, slot, line);
-            return;
+            return false;
         }
         lastStep_ = step;
         if (next->effect != StepEffect::ControlOnly) {

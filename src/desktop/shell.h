@@ -103,9 +103,10 @@ private:
     // be made in full.
     bool quietPasses();
     // The passes of quietPasses(), each `Polls` polls (2, or 3 with the screensaver's time
-    // of day), the last of them before `screensaverQuietUntil`.
+    // of day), the last of them before `screensaverQuietUntil`; true when the last statement
+    // reported a fault, whose pass is then still to be finished.
     template <int Polls>
-    void quietRun(QuietClock& quiet, double screensaverQuietUntil);
+    bool quietRun(QuietClock& quiet, double screensaverQuietUntil);
     // The pass after its statement: the keyboard and what the key means, the mouse buttons
     // and the frame offer.
     void finishPass();

@@ -1,7 +1,8 @@
 // The web page in the machine's own headless Chromium, checked against the headless host on
 // the same drive: the boot ends on the same picture; a file dropped onto the page is checked
 // and gets its icon at once, a click on it launches the script, keys reach its input and its
-// faults reach the message panel; the picture fills screens of several sizes and pixel
+// faults reach the message panel; the waits inside statements and a window's drag resume on
+// the page as in the headless host; the picture fills screens of several sizes and pixel
 // ratios in whole multiples with even pixels; touch clicks; the drive outlives a reload,
 // travels as a zip and a script as a link; and the page stays idle, rests when hidden and
 // counts nearly as fast as the headless host.
@@ -273,6 +274,38 @@ test('a busy script leaves the page responsive, and clicks sound the speaker', a
   await page.close();
 });
 
+// A boot script whose statements wait inside themselves: foreground music, then an `inkey$`
+// loop paced by the display's retrace that prints each key in its window.
+const WAITING_SCRIPT = [
+  "' Vyro_file boot", 'dim k$', 'newwin 0 100 100 Keys', 'play MF T240 L16 C D E', 'next',
+  'wait &h3da 8', 'inkey$ k$', 'if k$ = ""', 'goto next', 'end_if', 'print k$', 'goto next', '',
+].join('\r\n');
+
+test('the waits inside statements and a window\'s drag resume where they were', async () => {
+  const page = await openPage();
+  await dropAndRestart(page, { 'BOOT.BAS': WAITING_SCRIPT });
+  const title = { x: 200, y: 104 };
+  const dropped = { x: 300, y: 204 };
+  const expected = headlessRun(driveWith('waiting', { 'BOOT.BAS': WAITING_SCRIPT }), [
+    `wait ${SETTLED_SECONDS}`, 'type abc', 'wait 1', `move ${title.x} ${title.y}`, 'press left',
+    'wait 0.1', `move ${dropped.x} ${dropped.y}`, 'wait 1', 'release left', 'wait 1'], 'waiting');
+  await sleep(2);
+  await page.keyboard.type('abc', { delay: 100 });
+  await sleep(1);
+  const from = await pagePoint(page, title.x, title.y);
+  const to = await pagePoint(page, dropped.x, dropped.y);
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await sleep(0.1);
+  await page.mouse.move(to.x, to.y);
+  await sleep(1);
+  await page.mouse.up();
+  await sleep(1);
+  assert.deepEqual(await differingPixels(page, expected.png), { differing: 0, size: '640x480' });
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 // The runs of equal colour along a line of the page's screenshot (device pixels), from
 // (x, y) in steps of (dx, dy) for `count` pixels, without the first and last (cut) runs.
 async function screenshotRuns(page, line) {
@@ -440,8 +473,9 @@ test('the page keeps the main thread idle, rests while hidden and counts nearly 
   assert.ok(shares['idle desktop'] < 0.01 && shares['sleeping script'] < 0.01,
             `idle ${shares['idle desktop']}, sleeping ${shares['sleeping script']}`);
   // The screensaver draws 20,000 points a second and shows them up to 60 times a second;
-  // in the software rendering of the test's browser that costs several percent.
-  assert.ok(shares.screensaver < 0.15, `the screensaver ${shares.screensaver}`);
+  // in the software rendering of the test's browser that costs 5 to 8 percent on a 15-core
+  // machine, more on a 2-core one.
+  assert.ok(shares.screensaver < 0.12, `the screensaver ${shares.screensaver}`);
 
   // Out of sight, a busy script costs next to nothing and no picture is shown; seen again,
   // the page shows the shell's latest picture at once.
@@ -494,10 +528,10 @@ test('the page keeps the main thread idle, rests while hidden and counts nearly 
   const headless = headlessSeconds[1] - headlessSeconds[0];
   console.log(`counting script: ${onPage.toFixed(2)} s on the page, ${headless.toFixed(2)} s ` +
               `in dovrin-headless (${(onPage / headless).toFixed(2)} times)`);
-  // The aim is twice the native time; the stepper's Asyncify instrumentation keeps the page
-  // at 1.9 to 2.8 times on a 15-core machine and near 3.8 times on a 2-core one, where the
-  // browser's own threads share the cores, so the test holds it below 5 times.
-  assert.ok(onPage <= 5 * headless, `the page took ${onPage} s against ${headless} s`);
+  // The aim is twice the native time, which the page keeps to on a 15-core machine (1.5 to 2.5
+  // times, as the machine's other work varies); on a 2-core one the browser's own threads
+  // share the cores with it, so the test holds it below 4 times.
+  assert.ok(onPage <= 4 * headless, `the page took ${onPage} s against ${headless} s`);
   assert.deepEqual(page.errors, []);
   await page.close();
 });
@@ -531,8 +565,8 @@ test('the drive outlives a reload, resets to the sample, goes out as a zip that 
   // boots it with --boot.
   const link = await page.evaluate(() => dovrinPage.scriptLink('A.BAS'));
   assert.match(link, /#script=[A-Za-z0-9_-]+&name=A\.BAS$/);
-  await page.click('#reset-drive');
-  await page.waitForNavigation();
+  // Waiting for the reload from before the click, which a quick reload would otherwise beat.
+  await Promise.all([page.waitForNavigation(), page.click('#reset-drive')]);
   await waitForPicture(page);
   assert.equal(await page.evaluate(() => FS.analyzePath('/drive/desk/A.BAS').exists), false);
   await page.close();

@@ -131,9 +131,13 @@ var dovrinPage = (function () {
     if (wakeUp !== null && heldFor() === 0) resumeShell();
   }
 
-  // The picture (RGBA over the module's memory, read at once) of which rows from firstRow on
-  // changed since the last.
-  page.show = function (rgba, width, height, firstRow, rows) {
+  // The picture's pixels as an image over the module's memory, made anew only when the memory
+  // has grown or the picture moved or changed its size.
+  var picture = { buffer: null, address: 0, image: null };
+
+  // The picture (RGBA at `address` in the module's memory `buffer`, read at once) of which
+  // rows from firstRow on changed since the last.
+  page.show = function (buffer, address, width, height, firstRow, rows) {
     if (width !== frameWidth || height !== frameHeight) {
       // A new mode: the pointer stays over the same spot, in the new mode's pixels.
       pointer.x = Math.floor(pointer.x * width / frameWidth);
@@ -148,10 +152,17 @@ var dovrinPage = (function () {
       arrow.width = width;
       arrow.height = height;
       layout();
+      drawPointer(); // a resized canvas starts empty
     }
-    screenContext.putImageData(new ImageData(rgba, width, height), 0, 0, 0, firstRow, width, rows);
+    if (picture.buffer !== buffer || picture.address !== address ||
+        picture.image.width !== width || picture.image.height !== height) {
+      picture.buffer = buffer;
+      picture.address = address;
+      picture.image = new ImageData(new Uint8ClampedArray(buffer, address, width * height * 4),
+                                    width, height);
+    }
+    screenContext.putImageData(picture.image, 0, 0, 0, firstRow, width, rows);
     page.frames++;
-    drawPointer();
   };
 
   page.setPointerVisible = function (visible) {
@@ -887,7 +898,10 @@ var dovrinPage = (function () {
     status = document.getElementById('status');
     help = document.getElementById('help');
     typing = document.getElementById('typing');
-    screenContext = screen.getContext('2d');
+    // An opaque canvas that is shown as it is drawn, without waiting for the page's next
+    // composited frame: each picture then costs the main thread its pixels alone, which
+    // keeps a screen that changes all over (the screensaver) cheap to show 60 times a second.
+    screenContext = screen.getContext('2d', { alpha: false, desynchronized: true });
     arrowContext = arrow.getContext('2d');
     layout();
     window.addEventListener('resize', layout);

@@ -94,8 +94,14 @@ void WebHost::keepPageResponsive(double nowSeconds) {
 }
 
 double WebHost::monotonicSeconds() {
+    // Reading the clock never gives the page back: the shell reads it inside statements that
+    // the build leaves unprepared for a suspension (see cmake/web.cmake); the input polls and
+    // the waits do that.
     const double now = pageSeconds();
-    keepPageResponsive(now);
+    if (pictureWaiting_ && now >= nextShowSeconds_) {
+        showPicture(now);
+    }
+    checkRestart();
     syncQuietClock(now, false);
     return quiet_.nowSeconds;
 }

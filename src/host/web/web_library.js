@@ -43,8 +43,7 @@ mergeInto(LibraryManager.library, {
   },
 
   dovrin_page_show: function (rgba, width, height, firstRow, rows) {
-    dovrinPage.show(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height,
-                    firstRow, rows);
+    dovrinPage.show(HEAPU8.buffer, rgba, width, height, firstRow, rows);
   },
 
   dovrin_page_pointer: function (visible) {
