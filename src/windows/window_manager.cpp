@@ -72,13 +72,6 @@ void WindowManager::sizeBuffersFor(const WindowSlot& slot) {
     backBuffer.resize(elements);
 }
 
-void WindowManager::showFileError(std::string_view action, const std::string& dosPath,
-                                  std::string_view consequence) const {
-    machine_.host.showMessage("dovrin: cannot " + std::string(action) + " the backing file " +
-                              machine_.dos.hostPathForMessage(dosPath) + "; " +
-                              std::string(consequence));
-}
-
 void WindowManager::releaseBuffers() {
     frontBuffer.resize(1);
     backBuffer.resize(1);

@@ -94,8 +94,8 @@ TEST(MainLoop, EscapeOnAWindowClosesItAndFreesTheCurrentScript) {
     ASSERT_EQ(run.shell.values.currentScript, 1);
     const std::vector<uint8_t> desktop = run.shell.machine.display.pixels();
     WindowManager& windows = run.shell.windows;
-    windows.windowRequest("open", 0, 10, 10, 320, 200, "One", 1);
-    windows.windowRequest("open", 0, 10, 10, 320, 200, "Two", 1);
+    windows.openWindow(WindowKind::Text, 10, 10, 320, 200, "One", 1);
+    windows.openWindow(WindowKind::Text, 10, 10, 320, 200, "Two", 1);
     const double now = run.host.now();
     run.host.scheduleKey(now + 1, asciiKey(kEscape));
     run.host.scheduleKey(now + 2, asciiKey(kEscape));
@@ -183,7 +183,7 @@ TEST(Screensaver, StaysOffWhenDisabledOrAWindowHasTheFocus) {
         writeScreensaverConfig(drive, "12", "0");
         ShellRun run(drive);
         run.startDesktop();
-        run.shell.windows.windowRequest("open", 1, 10, 10, 320, 200, "W", 1);
+        run.shell.windows.openWindow(WindowKind::Panel, 10, 10, 320, 200, "W", 1);
         keysSeen(run, 5);
         EXPECT_EQ(drive.tmpFiles(), (std::vector<std::string>{"back 1", "front 1"}));
     }

@@ -24,9 +24,9 @@ protected:
 
     void open(int16_t kind, int16_t left, int16_t top, std::string_view title = "Demo",
               int16_t owner = 1) {
-        windows.windowRequest("open", kind, left, top, 320, 200, title, owner);
+        windows.openWindow(static_cast<WindowKind>(kind), left, top, 320, 200, title, owner);
     }
-    void close() { windows.windowRequest("close", 0, 0, 0, 0, 0, "", 0); }
+    void close() { windows.closeFocusedWindow(); }
     std::vector<uint8_t> screen() const { return machine.display.pixels(); }
     int pixel(int x, int y) const { return machine.display.getPixel(x, y); }
     uintmax_t tmpFileSize(const char* name) const {
@@ -184,21 +184,6 @@ TEST_F(WindowRequests, CloseWithoutAFocusedWindowChangesNothing) {
     EXPECT_EQ(screen(), before);
     EXPECT_EQ(windows.windowCount, 1);
     EXPECT_EQ(windows.windows[1].owner, 1);
-}
-
-TEST_F(WindowRequests, LclickOnlyBeepsAndOtherWordsDoNothing) {
-    open(0, 100, 50);
-    const std::vector<uint8_t> before = screen();
-    const std::vector<std::string> filesBefore = drive.tmpFiles();
-    windows.windowRequest("lclick", 0, 0, 0, 0, 0, "", 0);
-    windows.windowRequest("raise", 0, 0, 0, 0, 0, "", 0);
-    windows.windowRequest("Open", 0, 10, 10, 320, 200, "x", 1);
-    ASSERT_EQ(host.tones().size(), 1u);
-    EXPECT_DOUBLE_EQ(host.tones()[0].frequencyHz, 800);
-    EXPECT_EQ(screen(), before);
-    EXPECT_EQ(drive.tmpFiles(), filesBefore);
-    EXPECT_EQ(windows.windowCount, 1);
-    EXPECT_EQ(windows.focusedWindow, 1);
 }
 
 TEST_F(WindowRequests, SixthWindowOnlyBeeps) {
