@@ -26,10 +26,11 @@ void Shell::boot() {
     bootPause(2);
     display.clearScreen();
 
-    values.screensaverEnabled = roundToInt16(config.number(6));
+    values.screensaverEnabled = roundToInt16(config.number(ConfigEntry::Screensaver));
     // idleSeconds is 16-bit: more than 546 minutes saturates at 32767 seconds (and a large
     // negative entry at -32768) instead of wrapping.
-    const double idleSeconds = std::clamp(config.number(7) * 60, -32768.0, 32767.0);
+    const double idleSeconds =
+        std::clamp(config.number(ConfigEntry::IdleMinutes) * 60, -32768.0, 32767.0);
     values.idleSeconds = roundToInt16(idleSeconds);
     values.idleClock = clock.secondsSinceMidnight();
 }

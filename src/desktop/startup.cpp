@@ -81,7 +81,7 @@ ExitReason Shell::startup() {
     bootPause(1);
 
     windows.setDesktopEntry();
-    values.displayMode = roundToInt16(config.number(1));
+    values.displayMode = roundToInt16(config.number(ConfigEntry::DisplayMode));
     display.setDisplayMode(values.displayMode);
     display.floodFill(0, 0, 3, 3);
     return ExitReason::Running;
@@ -124,11 +124,11 @@ bool Shell::readConfiguration() {
     }
 
     // The desktop, its windows and their backing files need a graphics mode.
-    const int16_t mode = roundToInt16(config.number(1));
+    const int16_t mode = roundToInt16(config.number(ConfigEntry::DisplayMode));
     if (mode != 7 && mode != 12 && mode != 13) {
-        machine.host.showMessage("dovrin: " + dos.hostPathForMessage(configPath) +
-                                 ": display mode \"" + printableExcerpt(config.entries[1]) +
-                                 "\" is not 7, 12 or 13");
+        machine.host.showMessage(
+            "dovrin: " + dos.hostPathForMessage(configPath) + ": display mode \"" +
+            printableExcerpt(config.text(ConfigEntry::DisplayMode)) + "\" is not 7, 12 or 13");
         return false;
     }
     return true;
