@@ -32,11 +32,11 @@ TEST(SampleDrive, BootsIntoItsGreetingOnTheDesktopWhichKeepsTheFocus) {
     ShellRun run(drive);
     EXPECT_EQ(run.runFor(15), ExitReason::Stopped);
     const Shell& shell = run.shell;
-    EXPECT_EQ(shell.values.displayMode, 12);
+    EXPECT_EQ(shell.values.displayMode, DisplayMode::High16Colours);
     EXPECT_EQ(shell.values.screensaverEnabled, 1);
     EXPECT_EQ(shell.values.idleSeconds, 180);
-    EXPECT_EQ(shell.config.entries[5], "ICON.ICO");
-    EXPECT_EQ(shell.config.entries[8], "PROG.ICO");
+    EXPECT_EQ(shell.config.text(ConfigEntry::FileIcon), "ICON.ICO");
+    EXPECT_EQ(shell.config.text(ConfigEntry::ProgramIcon), "PROG.ICO");
     // The boot script printed its welcome on the desktop and ended: no window, no script.
     EXPECT_EQ(shell.windows.windowCount, 0);
     EXPECT_EQ(shell.windows.focusedWindow, 0);
