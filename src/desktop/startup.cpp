@@ -81,7 +81,8 @@ ExitReason Shell::startup() {
     bootPause(1);
 
     windows.setDesktopEntry();
-    values.displayMode = roundToInt16(config.number(ConfigEntry::DisplayMode));
+    values.displayMode =
+        static_cast<DisplayMode>(roundToInt16(config.number(ConfigEntry::DisplayMode)));
     display.setDisplayMode(values.displayMode);
     display.floodFill(0, 0, 3, 3);
     return ExitReason::Running;
@@ -124,8 +125,10 @@ bool Shell::readConfiguration() {
     }
 
     // The desktop, its windows and their backing files need a graphics mode.
-    const int16_t mode = roundToInt16(config.number(ConfigEntry::DisplayMode));
-    if (mode != 7 && mode != 12 && mode != 13) {
+    const auto mode =
+        static_cast<DisplayMode>(roundToInt16(config.number(ConfigEntry::DisplayMode)));
+    if (mode != DisplayMode::Low16Colours && mode != DisplayMode::High16Colours &&
+        mode != DisplayMode::Low256Colours) {
         machine.host.showMessage(
             "dovrin: " + dos.hostPathForMessage(configPath) + ": display mode \"" +
             printableExcerpt(config.text(ConfigEntry::DisplayMode)) + "\" is not 7, 12 or 13");

@@ -3,13 +3,15 @@
 
 #include <algorithm>
 
+#include "platform/screen_geometry.h"
+
 namespace dovrin {
 
 namespace {
 
 // The pointer stays on the 640x480 desktop, as the mouse driver keeps it inside its range.
-constexpr int16_t kMaxPointerX = 639;
-constexpr int16_t kMaxPointerY = 479;
+constexpr int16_t kMaxPointerX = screen_geometry::kLastColumn;
+constexpr int16_t kMaxPointerY = screen_geometry::kLastRow;
 
 }  // namespace
 

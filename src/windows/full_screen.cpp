@@ -14,8 +14,8 @@ namespace dovrin {
 
 namespace {
 
-constexpr int kViewMode = 13;
-constexpr int kDesktopMode = 12;
+constexpr DisplayMode kViewMode = DisplayMode::Low256Colours;
+constexpr DisplayMode kDesktopMode = DisplayMode::High16Colours;
 constexpr const char* kDumpFile = "\\tmp\\scr.tmp";
 
 // The dump holds one 16-bit little-endian colour per pixel of the window, column by column:

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/machine.h"
+#include "platform/screen_geometry.h"
 #include "windows/window_manager.h"
 
 namespace dovrin {
@@ -17,9 +18,8 @@ constexpr double kDragStepSeconds = 0.3;
 // The pause after the pick-up, for the user to let go of the button that started the drag.
 constexpr double kPickUpSeconds = 1;
 // In mode 12 a dragged window stays inside the 640x480 screen.
-constexpr int kDesktopMode = 12;
-constexpr int kLastDesktopColumn = 639;
-constexpr int kLastDesktopRow = 479;
+constexpr int kLastDesktopColumn = screen_geometry::kLastColumn;
+constexpr int kLastDesktopRow = screen_geometry::kLastRow;
 
 // A corner moved by a mouse step stays in 16 bits: a window carried ever further off the
 // screen stops at the bound instead of wrapping round to the other side.
@@ -219,7 +219,7 @@ MouseStatus WindowManager::dragWindow() {
             }
             // Only the desktop's own mode keeps the window on the screen; elsewhere it may go
             // partly off it, and is captured and put clipped there.
-            if (values_.displayMode == kDesktopMode) {
+            if (values_.displayMode == DisplayMode::High16Colours) {
                 if (slot.left + slot.width > kLastDesktopColumn) {
                     slot.left = static_cast<int16_t>(kLastDesktopColumn - slot.width);
                 }

@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/screen_geometry.h"
+
 namespace dovrin {
 
 struct SharedValues {
     int16_t currentScript = 0;  // script slot stepped in this pass, 1-5; 0 = none
     float idleClock = 0;        // seconds since midnight of the last user activity
-    int16_t displayMode = 0;    // the configured display mode
+    DisplayMode displayMode = DisplayMode::Text;  // as configured, also a mode none sets
     std::string lastKey;        // what the keyboard poll returned in the latest pass
     int16_t mouseX = 0;
     int16_t mouseY = 0;

@@ -35,7 +35,8 @@ void runShutdownSequence(Machine& machine, ShutdownKind kind) {
     // end, since no picture is offered after it.
     machine.clock.beforeWait();
     emptyTmpFolder(machine);
-    display.setDisplayMode(kind == ShutdownKind::SystemStatement ? 0 : 7);
+    display.setDisplayMode(kind == ShutdownKind::SystemStatement ? DisplayMode::Text
+                                                                 : DisplayMode::Low16Colours);
 }
 
 void emptyTmpFolder(Machine& machine) {

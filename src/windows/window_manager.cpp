@@ -7,6 +7,7 @@
 
 #include "platform/bitmap_text.h"
 #include "platform/machine.h"
+#include "platform/screen_geometry.h"
 
 namespace dovrin {
 
@@ -17,8 +18,8 @@ void WindowManager::setDesktopEntry() {
     WindowSlot& desktop = windows[0];
     desktop.left = 0;
     desktop.top = 0;
-    desktop.width = 639;
-    desktop.height = 479;
+    desktop.width = screen_geometry::kLastColumn;
+    desktop.height = screen_geometry::kLastRow;
 }
 
 std::string WindowManager::backFileName(int position) const {

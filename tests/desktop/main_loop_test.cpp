@@ -69,7 +69,7 @@ TEST(MainLoop, EscapeOnTheDesktopShutsDownAndEmptiesTmp) {
     EXPECT_GE(run.host.now(), 12);  // the two-second wait after the dark rows
     EXPECT_LT(run.host.now(), 12.1);
     EXPECT_TRUE(drive.tmpFiles().empty());
-    EXPECT_EQ(display.displayMode(), 7);
+    EXPECT_EQ(display.displayMode(), DisplayMode::Low16Colours);
     EXPECT_TRUE(run.shell.values.programEnded);
     EXPECT_EQ(run.shell.scripts.scriptCount, 1);  // loaded scripts are simply dropped
 }
@@ -81,7 +81,7 @@ TEST(MainLoop, SystemStatementEndsTheRunAsAShutdown) {
     EXPECT_EQ(run.runFor(60), ExitReason::Shutdown);
     EXPECT_EQ(run.shell.exitReason(), ExitReason::Shutdown);
     EXPECT_TRUE(drive.tmpFiles().empty());
-    EXPECT_EQ(run.shell.machine.display.displayMode(), 0);
+    EXPECT_EQ(run.shell.machine.display.displayMode(), DisplayMode::Text);
     EXPECT_LT(run.host.now(), 15);          // the loop stopped at once
     EXPECT_TRUE(run.host.tones().empty());  // nothing after "system" ran
 }
@@ -225,7 +225,7 @@ TEST(Screensaver, RunsAndRestoresInMode7) {
     ShellRun run(drive);
     run.startDesktop();
     DisplayDevice& display = run.shell.machine.display;
-    ASSERT_EQ(display.displayMode(), 7);
+    ASSERT_EQ(display.displayMode(), DisplayMode::Low16Colours);
     display.fillBox(0, 0, 319, 199, 9);
     const std::vector<uint8_t> before = display.pixels();
     run.host.scheduleKey(run.host.now() + 6, asciiKey('q'));

@@ -45,7 +45,7 @@ TEST(ShellRun, RunForStopsAtTheEndOfItsTime) {
     ShellRun run(drive);
     EXPECT_EQ(run.runFor(20), ExitReason::Stopped);
     EXPECT_NEAR(run.host.now(), 20, 1e-9);
-    EXPECT_EQ(run.shell.values.displayMode, 12);
+    EXPECT_EQ(run.shell.values.displayMode, DisplayMode::High16Colours);
 }
 
 TEST(ShellRun, PassesRunForTheirTimeAfterTheDesktopStarts) {

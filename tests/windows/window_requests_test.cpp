@@ -17,7 +17,7 @@ using testing::TestDrive;
 class WindowRequests : public ::testing::Test {
 protected:
     WindowRequests() {
-        machine.display.setDisplayMode(12);
+        machine.display.setDisplayMode(DisplayMode::High16Colours);
         machine.display.fillBox(0, 0, 639, 479, 3);
         windows.setDesktopEntry();
     }
@@ -218,7 +218,7 @@ TEST_F(WindowRequests, WindowReachingPastTheScreenOpensAndCloses) {
 
 TEST_F(WindowRequests, WindowsOpenAndCloseInMode13Too) {
     // A byte a pixel: the buffers grow past the 16-colour size for these images.
-    machine.display.setDisplayMode(13);
+    machine.display.setDisplayMode(DisplayMode::Low256Colours);
     drawPattern(machine.display);
     const std::vector<uint8_t> before = screen();
     open(0, 0, 0);

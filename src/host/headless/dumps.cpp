@@ -200,7 +200,7 @@ nlohmann::json stateJson(const Shell& shell, const HeadlessHost& host, ExitReaso
     return {
         {"exitReason", exitReasonName(reason)},
         {"time", timeOfDay},
-        {"displayMode", shell.values.displayMode},
+        {"displayMode", static_cast<int>(shell.values.displayMode)},
         {"focusedWindow", shell.windows.focusedWindow},
         {"windowCount", shell.windows.windowCount},
         {"fullScreenActive", shell.windows.fullScreenActive},
