@@ -41,7 +41,7 @@ struct DrawingDesk {
 
     DrawingDesk() {
         host.setEchoMessages(false);
-        machine.display.setDisplayMode(12);
+        machine.display.setDisplayMode(DisplayMode::High16Colours);
         windows.setDesktopEntry();
         uint32_t state = 12345;
         for (int y = 0; y < 480; ++y) {

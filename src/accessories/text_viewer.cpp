@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/keys.h"
 #include "platform/machine.h"
 #include "windows/window_manager.h"
 
@@ -16,9 +17,9 @@ constexpr std::string_view kFileLabel = "file : ";
 constexpr std::string_view kHelp = "arrows keys up/down scroll text       escape key to quit";
 constexpr std::size_t kFirstBlanks = 56;  // what the first page writes over each line row
 constexpr int kFullLineRows = 21;
-constexpr std::string_view kEscape = "\x1b";
-constexpr std::string_view kCursorUp = std::string_view("\0H", 2);    // NUL, scan code 72
-constexpr std::string_view kCursorDown = std::string_view("\0P", 2);  // NUL, scan code 80
+constexpr std::string_view kEscape = keyText(Key::Escape);
+constexpr std::string_view kCursorUp = keyText(Key::CursorUp);
+constexpr std::string_view kCursorDown = keyText(Key::CursorDown);
 
 int rowsFor(std::size_t length, int columns) {
     return std::max(1, static_cast<int>((length + static_cast<std::size_t>(columns) - 1) /

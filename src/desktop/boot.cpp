@@ -28,8 +28,10 @@ void Shell::boot() {
 
     // idleSeconds is 16-bit: more than 546 minutes saturates at 32767 seconds (and a large
     // negative entry at -32768) instead of wrapping.
-    const double idleSeconds = std::clamp(config.number(7) * 60, -32768.0, 32767.0);
-    values.configureScreensaver(roundToInt16(config.number(6)), roundToInt16(idleSeconds));
+    const double idleSeconds =
+        std::clamp(config.number(ConfigEntry::IdleMinutes) * 60, -32768.0, 32767.0);
+    values.configureScreensaver(roundToInt16(config.number(ConfigEntry::Screensaver)),
+                                roundToInt16(idleSeconds));
     values.noteActivity(clock);
 }
 

@@ -9,8 +9,8 @@ namespace dovrin {
 
 namespace {
 
-constexpr int16_t kLeftButton = 1;
-constexpr int16_t kRightButton = 2;
+constexpr int16_t kLeftButton = mouseButtonBit(MouseButton::Left);
+constexpr int16_t kRightButton = mouseButtonBit(MouseButton::Right);
 // Left clicks find the icons of the first three columns, right clicks those of the first two.
 constexpr int kLeftClickColumns = 3;
 constexpr int kRightClickColumns = 2;

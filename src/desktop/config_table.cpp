@@ -9,13 +9,16 @@
 
 namespace dovrin {
 
-double ConfigTable::number(int k) const {
-    if (k < 0 || k >= kEntries) {
-        return 0;
-    }
+const std::string& ConfigTable::text(ConfigEntry entry) const {
+    static const std::string kNoEntry;
+    const auto k = static_cast<int>(entry);
+    return k >= 1 && k < kEntries ? entries[static_cast<std::size_t>(k)] : kNoEntry;
+}
+
+double ConfigTable::number(ConfigEntry entry) const {
     // Blanks count for nothing anywhere in a number, so " 1 2" reads as 12.
     std::string compact;
-    for (char c : entries[static_cast<std::size_t>(k)]) {
+    for (char c : text(entry)) {
         if (c != ' ' && c != '\t') {
             compact.push_back(c);
         }

@@ -10,12 +10,26 @@ namespace dovrin {
 
 class DosServices;
 
+// The entries that the shell reads, by their line among the value lines; 2, 9 and 10 are read
+// into the table and used by nothing.
+enum class ConfigEntry : int {
+    DisplayMode = 1,     // the display mode of the desktop
+    Wallpaper = 3,       // the wallpaper is drawn only when this is exactly "1"
+    WallpaperImage = 4,  // the wallpaper's image file in gfx
+    FileIcon = 5,        // the icon of the desktop's files, in gfx
+    Screensaver = 6,     // 1 = on
+    IdleMinutes = 7,     // idle minutes before the screensaver starts
+    ProgramIcon = 8,     // the icon of programs (EXE and COM), in gfx
+};
+
 struct ConfigTable {
     static constexpr int kEntries = 11;  // 0-10; entry 0 is never used
     std::array<std::string, kEntries> entries;
 
-    // The leading decimal number of entry k (blanks ignored, 0 when there is none).
-    double number(int k) const;
+    // The raw text of an entry; "" for one outside 1-10.
+    const std::string& text(ConfigEntry entry) const;
+    // The decimal number of an entry (blanks ignored, 0 when there is none).
+    double number(ConfigEntry entry) const;
 
     // Fills entries 1-10 from the lines of the text (CR LF or LF ends a line): a line that
     // starts with "'" is a comment, every other line, empty ones included, is the next value.

@@ -68,14 +68,16 @@ int16_t iconAt(int x, int y, int columns, int16_t listingCount) {
 
 void Shell::showDesktop() {
     const std::string gfx = machine.dos.currentPath() + "\\gfx\\";
-    if (config.entries[3] == "1") {
-        images.drawImageFile(0, 0, gfx + config.entries[4]);
+    if (config.text(ConfigEntry::Wallpaper) == "1") {
+        images.drawImageFile(0, 0, gfx + config.text(ConfigEntry::WallpaperImage));
     }
     lister.listDirectory(listing, machine.dos.currentPath() + "\\desk", "*.*",
                          static_cast<int>(ListingOrder::NameAscending));
     for (int16_t index = 1; index <= listing.listingCount; ++index) {
         const IconLayout icon = iconLayout(index, listing.entries[static_cast<std::size_t>(index)]);
-        images.drawImageFile(icon.x, icon.y, gfx + config.entries[icon.isProgram ? 8 : 5]);
+        images.drawImageFile(
+            icon.x, icon.y,
+            gfx + config.text(icon.isProgram ? ConfigEntry::ProgramIcon : ConfigEntry::FileIcon));
         const int length = static_cast<int>(icon.label.size());
         machine.display.fillBox(icon.labelX + 6, icon.labelY, icon.labelX + 6 + 8 * length,
                                 icon.labelY + 7, kBlack);

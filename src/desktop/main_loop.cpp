@@ -7,15 +7,9 @@
 #include <limits>
 
 #include "desktop/shell.h"
+#include "platform/keys.h"
 
 namespace dovrin {
-
-namespace {
-
-constexpr char kEscape = 27;
-constexpr char kTab = 9;
-
-}  // namespace
 
 void Shell::noteStep(Outcome step, int16_t slot, int16_t line) {
     lastStep_ = step;
@@ -200,7 +194,7 @@ bool Shell::quietPasses() {
     // Nothing is waiting (a key, a held key, a button, a pointer move, a frame); a statement
     // that touches nothing but its script leaves everything so.
     if (!values.lastKey().empty() || input.keyHeld() || input.keyPending() ||
-        values.mouseButtons() != 0 || (input.mouseButtons() & 3) != 0 ||
+        values.mouseButtons() != 0 || (input.mouseButtons() & kMouseButtonBits) != 0 ||
         input.mouseX() != values.mouseX() || input.mouseY() != values.mouseY() ||
         machine.frames.changed()) {
         return false;
@@ -297,7 +291,7 @@ void Shell::handleKey() {
         return;
     }
 
-    if (key.size() == 1 && key[0] == kEscape) {
+    if (key == keyText(Key::Escape)) {
         if (values.focusedWindow() == 0) {
             shutdown();
             return;
@@ -313,7 +307,7 @@ void Shell::handleKey() {
         return;
     }
 
-    if (key.size() == 1 && key[0] == kTab) {
+    if (key == keyText(Key::Tab)) {
         // Tab is never passed on to a script.
         values.takeKey();
         windows.toggleFullScreen();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "desktop/shell.h"
+#include "platform/screen_geometry.h"
 
 namespace dovrin {
 
@@ -25,7 +26,8 @@ void Shell::runScreensaver() {
         std::max(kShortestBatchSeconds, machine.host.frameIntervalSeconds());
     const int pointsPerBatch = static_cast<int>(std::lround(kPointsPerSecond * batchSeconds));
     // Mode 7 uses the 640x480 range as well; the points off its smaller screen are ignored.
-    if (values.displayMode() == 12 || values.displayMode() == 7) {
+    if (values.displayMode() == DisplayMode::High16Colours ||
+        values.displayMode() == DisplayMode::Low16Colours) {
         // Without the chunk files the screen could not come back: then nothing is drawn.
         if (!windows.saveWholeScreen()) {
             mouse.mouseShow();
@@ -36,8 +38,8 @@ void Shell::runScreensaver() {
         double batchEnd = clock.monotonicSeconds();
         for (bool ended = false; !ended;) {
             for (int point = 0; point < pointsPerBatch && !ended; ++point) {
-                const double x = clock.randomUnit() * 640.0;
-                const double y = clock.randomUnit() * 480.0;
+                const double x = clock.randomUnit() * screen_geometry::kWidth;
+                const double y = clock.randomUnit() * screen_geometry::kHeight;
                 // Rounding halves to even makes colours 0 and 15 half as frequent as the
                 // others.
                 const int colour = static_cast<int>(std::nearbyint(clock.randomUnit() * 15.0));

@@ -95,7 +95,7 @@ private:
     // that once a run rather than twice a pass.
     void runMainLoop();
     // Reads \dovrin.ini and checks that the desktop can run on it: the file, a writable tmp
-    // folder and a graphics mode. False, with one line on standard error, when not.
+    // folder and a graphics mode. False, with one line through the host's messages, when not.
     bool readConfiguration();
     // Passes made back to back, each its polls' cost on the clock and its statement, while
     // nothing can arrive and each statement touches only its script; it stops after a pass

@@ -9,7 +9,7 @@ namespace dovrin {
 ShellSnapshot Shell::snapshot() const {
     ShellSnapshot shot;
     shot.exitReason = exitReason_;
-    shot.displayMode = values.displayMode();
+    shot.displayMode = static_cast<int16_t>(values.displayMode());
     shot.focusedWindow = values.focusedWindow();
     shot.windowCount = values.windowCount();
     shot.fullScreenActive = values.fullScreenActive();

@@ -81,7 +81,8 @@ std::optional<ExitReason> Shell::startup() {
     bootPause(1);
 
     windows.setDesktopEntry();
-    values.configureDisplay(roundToInt16(config.number(1)));
+    values.configureDisplay(
+        static_cast<DisplayMode>(roundToInt16(config.number(ConfigEntry::DisplayMode))));
     display.setDisplayMode(values.displayMode());
     display.floodFill(0, 0, 3, 3);
     return std::nullopt;
@@ -124,11 +125,13 @@ bool Shell::readConfiguration() {
     }
 
     // The desktop, its windows and their backing files need a graphics mode.
-    const int16_t mode = roundToInt16(config.number(1));
-    if (mode != 7 && mode != 12 && mode != 13) {
-        machine.host.showMessage("dovrin: " + dos.hostPathForMessage(configPath) +
-                                 ": display mode \"" + printableExcerpt(config.entries[1]) +
-                                 "\" is not 7, 12 or 13");
+    const auto mode =
+        static_cast<DisplayMode>(roundToInt16(config.number(ConfigEntry::DisplayMode)));
+    if (mode != DisplayMode::Low16Colours && mode != DisplayMode::High16Colours &&
+        mode != DisplayMode::Low256Colours) {
+        machine.host.showMessage(
+            "dovrin: " + dos.hostPathForMessage(configPath) + ": display mode \"" +
+            printableExcerpt(config.text(ConfigEntry::DisplayMode)) + "\" is not 7, 12 or 13");
         return false;
     }
     return true;

@@ -1,6 +1,8 @@
 // Time as the shell sees it: seconds since midnight in single precision, waits that a key
-// cuts short, and the never-reseeded random sequence. Every wait of the shell goes through
-// here, so the headless host can jump its virtual clock and the window host can sleep.
+// cuts short, and the never-reseeded random sequence. The waits of the shell reach the host
+// through this clock (a waiting statement returns its deadline and the main loop idles here),
+// so the headless host can jump its virtual clock and the window host can sleep; a program run
+// through the host is the one wait that goes its own way.
 #pragma once
 
 #include <algorithm>

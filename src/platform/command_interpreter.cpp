@@ -1,10 +1,11 @@
 // The command interpreter: the DIR command with its fixed listing layout, and programs that
 // are handed to the host with an argument vector, so no file name is ever read by a shell.
+#include "platform/command_interpreter.h"
+
 #include <chrono>
 #include <ctime>
 
 #include "platform/dos_names.h"
-#include "platform/dos_services.h"
 
 namespace dovrin {
 
@@ -126,7 +127,10 @@ bool matchesEverything(std::string_view mask) {
 
 }  // namespace
 
-bool DosServices::runCommand(std::string_view commandLine) {
+CommandInterpreter::CommandInterpreter(Host& host, DosDrive& drive, DosFiles& files)
+    : host_(host), drive_(drive), files_(files) {}
+
+bool CommandInterpreter::runCommand(std::string_view commandLine) {
     const std::string_view line = trim(commandLine);
     const std::size_t wordEnd = line.find_first_of(" \t>");
     const std::string_view command = line.substr(0, wordEnd);
@@ -140,7 +144,7 @@ bool DosServices::runCommand(std::string_view commandLine) {
     return runProgram(splitWords(line));
 }
 
-bool DosServices::runDirectory(std::string_view arguments) {
+bool CommandInterpreter::runDirectory(std::string_view arguments) {
     enum class Output { Standard, Replace, Append };
     Output output = Output::Standard;
     std::string_view target;
@@ -167,15 +171,15 @@ bool DosServices::runDirectory(std::string_view arguments) {
     std::optional<fs::path> folder;
     std::string mask = "*.*";
     if (pathSpec.empty()) {
-        folder = root_;
+        folder = drive_.root();
     } else if (!hasWildcards(pathSpec)) {
-        folder = resolveFolder(pathSpec);  // A folder named on its own is listed whole.
+        folder = drive_.resolveFolder(pathSpec);  // A folder named on its own is listed whole.
     }
     if (!folder && !pathSpec.empty()) {
         std::string_view folderPart;
         std::string_view name;
         splitFolderAndName(pathSpec, folderPart, name);
-        folder = resolveFolder(folderPart);
+        folder = drive_.resolveFolder(folderPart);
         mask = std::string(name);
         // "DIR BOOT" lists BOOT with any extension, as DOS does.
         if (mask.find('.') == std::string::npos) {
@@ -187,7 +191,7 @@ bool DosServices::runDirectory(std::string_view arguments) {
     listing += kLineEnd;
     listing += " Volume in drive C is " + std::string(kVolumeLabel) + std::string(kLineEnd);
     listing += " Volume Serial Number is " + std::string(kVolumeSerial) + std::string(kLineEnd);
-    listing += " Directory of " + (folder ? dosPathOf(*folder) : pathSpec);
+    listing += " Directory of " + (folder ? drive_.dosPathOf(*folder) : pathSpec);
     listing += kLineEnd;
     listing += kLineEnd;
 
@@ -196,14 +200,14 @@ bool DosServices::runDirectory(std::string_view arguments) {
     uint64_t totalBytes = 0;
     if (folder) {
         std::error_code error;
-        if (!fs::equivalent(*folder, root_, error) && matchesEverything(mask)) {
+        if (!fs::equivalent(*folder, drive_.root(), error) && matchesEverything(mask)) {
             const fs::file_time_type modified = fs::last_write_time(*folder, error);
             listing += entryLine(".", "", true, 0, modified);
             listing += entryLine("..", "", true, 0, modified);
             folderCount += 2;
         }
         for (const DosDirectoryEntry& entry :
-             listHostFolder(*folder, EntryDetails::SizesAndTimes)) {
+             drive_.listHostFolder(*folder, DosDrive::EntryDetails::SizesAndTimes)) {
             if (!matchesDosMask(entry.dosName(), mask)) {
                 continue;
             }
@@ -217,12 +221,12 @@ bool DosServices::runDirectory(std::string_view arguments) {
             }
         }
     } else {
-        host_.showMessage("DIR: path not found: " + tidyDosPath(pathSpec));
+        host_.showMessage("DIR: path not found: " + DosDrive::tidyDosPath(pathSpec));
     }
     // The summary is written even for a missing folder, so a reader of the listing always
     // finds its end.
     std::error_code error;
-    const fs::space_info space = fs::space(root_, error);
+    const fs::space_info space = fs::space(drive_.root(), error);
     listing += std::string(kSummaryIndent) + std::to_string(fileCount) + " file(s)" +
                rightAligned(std::to_string(totalBytes), 15) + " bytes" + std::string(kLineEnd);
     listing += std::string(kSummaryIndent) + std::to_string(folderCount) + " dir(s)" +
@@ -237,19 +241,21 @@ bool DosServices::runDirectory(std::string_view arguments) {
         }
         return folder.has_value();
     }
-    const std::optional<fs::path> targetPath = target.empty() ? std::nullopt : resolve(target);
+    const std::optional<fs::path> targetPath =
+        target.empty() ? std::nullopt : drive_.resolve(target);
     if (!targetPath ||
-        !writeHostFile(*targetPath, listing,
-                       output == Output::Append ? WriteMode::Append : WriteMode::Replace)) {
-        host_.showMessage("DIR: cannot write to " + tidyDosPath(target));
+        !files_.writeHostFile(*targetPath, listing,
+                              output == Output::Append ? DosFiles::WriteMode::Append
+                                                       : DosFiles::WriteMode::Replace)) {
+        host_.showMessage("DIR: cannot write to " + DosDrive::tidyDosPath(target));
         return false;
     }
     return folder.has_value();
 }
 
-bool DosServices::runProgram(const std::vector<std::string>& words) {
+bool CommandInterpreter::runProgram(const std::vector<std::string>& words) {
     const std::string& program = words.front();
-    std::optional<fs::path> hostPath = resolveFile(program);
+    std::optional<fs::path> hostPath = drive_.resolveFile(program);
     if (!hostPath) {
         // Like DOS, a program name without an extension finds NAME.COM or NAME.EXE.
         std::string_view folderPart;
@@ -257,7 +263,7 @@ bool DosServices::runProgram(const std::vector<std::string>& words) {
         splitFolderAndName(program, folderPart, name);
         if (name.find('.') == std::string_view::npos) {
             for (const char* extension : {".COM", ".EXE"}) {
-                hostPath = resolveFile(program + extension);
+                hostPath = drive_.resolveFile(program + extension);
                 if (hostPath) {
                     break;
                 }
@@ -270,11 +276,11 @@ bool DosServices::runProgram(const std::vector<std::string>& words) {
     }
 
     ProgramRequest request;
-    request.dosName = dosNameOfHostFile(*hostPath);
+    request.dosName = drive_.dosNameOfHostFile(*hostPath);
     request.hostPath = *hostPath;
     request.arguments = words;
     request.arguments.front() = hostPath->string();
-    request.workingFolder = root_;
+    request.workingFolder = drive_.root();
     return host_.runProgram(request) == ProgramOutcome::Ran;
 }
 

@@ -47,25 +47,25 @@ double blankStartOfFrame(double seconds) {
 }  // namespace
 
 DisplayDevice::DisplayDevice(Clock& clock, DosServices& dos) : clock_(clock), dos_(dos) {
-    setDisplayMode(0);
+    setDisplayMode(DisplayMode::Text);
 }
 
-bool DisplayDevice::setDisplayMode(int mode) {
+bool DisplayDevice::setDisplayMode(DisplayMode mode) {
     switch (mode) {
-        case 0:
+        case DisplayMode::Text:
             width_ = 640;
             height_ = 400;
             cellHeight_ = 16;
             break;
-        case 7:
-        case 13:
+        case DisplayMode::Low16Colours:
+        case DisplayMode::Low256Colours:
             width_ = 320;
             height_ = 200;
             cellHeight_ = 8;
             break;
-        case 12:
-            width_ = 640;
-            height_ = 480;
+        case DisplayMode::High16Colours:
+            width_ = screen_geometry::kWidth;
+            height_ = screen_geometry::kHeight;
             cellHeight_ = 16;
             break;
         default:

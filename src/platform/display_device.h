@@ -16,6 +16,7 @@
 
 #include "platform/host.h"
 #include "platform/image_buffer.h"
+#include "platform/screen_geometry.h"
 
 namespace dovrin {
 
@@ -45,8 +46,8 @@ public:
 
     // Clears the screen to colour 0, puts the text cursor at row 1, column 1 and resets the
     // palette to the default. Unknown modes are refused (returns false, nothing changes).
-    bool setDisplayMode(int mode);
-    int displayMode() const { return mode_; }
+    bool setDisplayMode(DisplayMode mode);
+    DisplayMode displayMode() const { return mode_; }
     int width() const { return width_; }    // pixels (mode 0: 640, its cells drawn 8x16)
     int height() const { return height_; }  // pixels (mode 0: 400)
     // The text grid covers the whole screen.
@@ -167,14 +168,14 @@ private:
     // Column 1 of the next row, scrolling the text area up when the cursor is on the last row.
     void nextTextLine();
     void scrollText();
-    bool isPlanar() const { return mode_ != 13; }
+    bool isPlanar() const { return mode_ != DisplayMode::Low256Colours; }
     bool onScreen(int64_t x, int64_t y) const {
         return x >= 0 && y >= 0 && x < width_ && y < height_;
     }
 
     Clock& clock_;
     DosServices& dos_;
-    int mode_ = 0;
+    DisplayMode mode_ = DisplayMode::Text;
     int width_ = 640;
     int height_ = 400;
     int cellHeight_ = 16;  // pixels; cells are always 8 pixels wide

@@ -26,6 +26,14 @@ enum class InputKind { Key, MouseMove, MouseButtonDown, MouseButtonUp };
 
 enum class MouseButton : uint16_t { Left = 1, Right = 2 };
 
+// The buttons down or pressed, as the mouse driver reports them: the bits of their
+// MouseButton values, 0 for none, 3 for both.
+constexpr int16_t mouseButtonBit(MouseButton button) {
+    return static_cast<int16_t>(button);
+}
+constexpr int16_t kMouseButtonBits =
+    mouseButtonBit(MouseButton::Left) | mouseButtonBit(MouseButton::Right);
+
 // One input event, already in the PC's terms. Mouse positions are pixels of the current
 // display mode's screen (0-639 by 0-479 in mode 12, 0-319 by 0-199 in modes 7 and 13); the
 // mouse driver keeps them inside 0-639 by 0-479.

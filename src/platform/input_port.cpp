@@ -3,13 +3,16 @@
 
 #include <algorithm>
 
+#include "platform/keys.h"
+#include "platform/screen_geometry.h"
+
 namespace dovrin {
 
 namespace {
 
 // The pointer stays on the 640x480 desktop, as the mouse driver keeps it inside its range.
-constexpr int16_t kMaxPointerX = 639;
-constexpr int16_t kMaxPointerY = 479;
+constexpr int16_t kMaxPointerX = screen_geometry::kLastColumn;
+constexpr int16_t kMaxPointerY = screen_geometry::kLastRow;
 
 }  // namespace
 
@@ -43,8 +46,9 @@ void InputPort::bufferKey(const KeyStroke& key) {
 }
 
 void InputPort::apply(const InputEvent& event) {
-    constexpr uint8_t kEscape = 27;
-    constexpr uint8_t kTab = 9;
+    // Escape and Tab act on the shell itself, so they are never held for a script.
+    constexpr uint8_t kEscape = keyStroke(Key::Escape).code;
+    constexpr uint8_t kTab = keyStroke(Key::Tab).code;
     switch (event.kind) {
         case InputKind::Key:
             if (holding_ && event.key.code != kEscape && event.key.code != kTab) {
@@ -65,14 +69,12 @@ void InputPort::apply(const InputEvent& event) {
             mouseY_ = std::clamp<int16_t>(event.y, 0, kMaxPointerY);
             break;
         case InputKind::MouseButtonDown:
-            mouseButtons_ =
-                static_cast<uint16_t>(mouseButtons_ | static_cast<uint16_t>(event.button));
+            mouseButtons_ = static_cast<uint16_t>(mouseButtons_ | mouseButtonBit(event.button));
             buttonPresses_ =
                 static_cast<uint16_t>(buttonPresses_ | static_cast<uint16_t>(event.button));
             break;
         case InputKind::MouseButtonUp:
-            mouseButtons_ =
-                static_cast<uint16_t>(mouseButtons_ & ~static_cast<uint16_t>(event.button));
+            mouseButtons_ = static_cast<uint16_t>(mouseButtons_ & ~mouseButtonBit(event.button));
             break;
     }
 }

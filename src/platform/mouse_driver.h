@@ -27,7 +27,7 @@ public:
     MouseStatus mouseState() {
         port_.pump();
         return MouseStatus{port_.mouseX(), port_.mouseY(),
-                           static_cast<int16_t>(port_.mouseButtons() & 3)};
+                           static_cast<int16_t>(port_.mouseButtons() & kMouseButtonBits)};
     }
 
     // The buttons (bit 0 left, bit 1 right) pressed since the last call, including presses
@@ -35,7 +35,7 @@ public:
     // none. Reads pending input first.
     int16_t takeButtonPresses() {
         port_.pump();
-        return static_cast<int16_t>(port_.takeButtonPresses() & 3);
+        return static_cast<int16_t>(port_.takeButtonPresses() & kMouseButtonBits);
     }
 
     int16_t counter() const { return counter_; }

@@ -19,9 +19,8 @@ namespace dovrin {
 
 namespace {
 
-constexpr std::string_view kMarker = "Vyro_file";
 constexpr int kLines = ScriptSlot::kLines;
-constexpr int kLastIndex = kLines - 1;
+constexpr int kLastIndex = script_loading::kLastLine;
 constexpr int kMostVariables = ScriptSlot::kVariables - 1;
 constexpr char kTextEnd = '\x1a';
 
@@ -139,7 +138,7 @@ public:
         if (fileLines_.empty()) {
             report(1, 1, Severity::Error,
                    "the file is empty: it has no first line with the marker " +
-                       std::string(kMarker) + ", so the shell loads nothing");
+                       std::string(script_loading::kMarker) + ", so the shell loads nothing");
             return diagnostics_;
         }
         load();
@@ -162,21 +161,14 @@ public:
     }
 
 private:
-    // The lines as launchFile keeps them: the first 60, and in line 60 the file's last line.
+    // The lines as the engine keeps them: the first 60, and in line 60 the file's last line.
     void load() {
-        int index = 0;
+        int16_t index = 0;
         for (std::size_t n = 0; n < fileLines_.size(); ++n) {
-            std::string line = fileLines_[n];
-            if (line.size() > DosServices::kMaxLineLength) {
-                line.resize(DosServices::kMaxLineLength);
-            }
-            lines_[static_cast<std::size_t>(index)] = std::move(line);
             fileLine_[static_cast<std::size_t>(index)] = static_cast<int>(n) + 1;
-            if (index < kLastIndex) {
-                ++index;
-            }
+            index = script_loading::keepLine(lines_, index, fileLines_[n]);
         }
-        lineCount_ = static_cast<int16_t>(index);
+        lineCount_ = index;
         const int total = static_cast<int>(fileLines_.size());
         if (total > kLines) {
             const std::string dropped = total - 1 == kLines
@@ -192,15 +184,16 @@ private:
     bool checkMarker() {
         const Statement& first = program_[0];
         const std::string_view marker = first.token(2);
-        if (marker == kMarker) {
+        if (marker == script_loading::kMarker) {
             return true;
         }
         const int column = first.tokenCount() >= 2 ? columnOf(0, marker) : 1;
         std::string message = "the first line's second word is not the marker " +
-                              std::string(kMarker) + ": the shell does not load this file";
-        if (lowerCase(marker) == lowerCase(kMarker) ||
-            (marker.size() > 1 && marker.substr(1) == kMarker)) {
-            message += " (did you mean ' " + std::string(kMarker) + "?)";
+                              std::string(script_loading::kMarker) +
+                              ": the shell does not load this file";
+        if (lowerCase(marker) == lowerCase(script_loading::kMarker) ||
+            (marker.size() > 1 && marker.substr(1) == script_loading::kMarker)) {
+            message += " (did you mean ' " + std::string(script_loading::kMarker) + "?)";
         }
         report(1, column, Severity::Error, message);
         return false;

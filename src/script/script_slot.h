@@ -4,6 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "platform/dos_files.h"
 
 namespace dovrin {
 
@@ -32,5 +35,28 @@ struct ScriptSlot {
     double wakeSeconds = 0;
     double checkedSeconds = 0;
 };
+
+// The rules by which a file becomes a script, shared by the engine that loads it and the
+// checker that reads it the same way.
+namespace script_loading {
+
+// The second word of a script file's first line; a file without it is not loaded.
+constexpr std::string_view kMarker = "Vyro_file";
+
+// The line that takes every line of the file after it, so that it ends up holding the last.
+constexpr int16_t kLastLine = ScriptSlot::kLines - 1;
+
+// Keeps one line of the file at `index`, cut to the longest line a text file gives, and
+// returns the index of the next line: one more, up to kLastLine.
+inline int16_t keepLine(std::array<std::string, ScriptSlot::kLines>& lines, int16_t index,
+                        std::string line) {
+    if (line.size() > DosFiles::kMaxLineLength) {
+        line.resize(DosFiles::kMaxLineLength);
+    }
+    lines[static_cast<std::size_t>(index)] = std::move(line);
+    return index < kLastLine ? static_cast<int16_t>(index + 1) : index;
+}
+
+}  // namespace script_loading
 
 }  // namespace dovrin

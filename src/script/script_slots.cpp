@@ -12,9 +12,6 @@ namespace dovrin {
 
 namespace {
 
-constexpr std::string_view kMarker = "Vyro_file";
-constexpr int16_t kLastLine = ScriptSlot::kLines - 1;  // line 60 takes every line after it
-
 // Index 1-count of the name among the declared names of one kind, 0 when it is not there.
 int findDeclared(const std::array<std::string, ScriptSlot::kVariables>& names, int16_t count,
                  std::string_view name) {
@@ -62,7 +59,7 @@ void ScriptEngine::loadScript(std::string_view path) {
         return;
     }
     std::string firstLine = dos.readLine(handle);
-    if (scriptToken(firstLine, 2) != kMarker) {
+    if (scriptToken(firstLine, 2) != script_loading::kMarker) {
         dos.closeFile(handle);
         return;
     }
@@ -86,14 +83,7 @@ void ScriptEngine::loadScript(std::string_view path) {
     int16_t index = 0;
     std::string line = std::move(firstLine);
     while (true) {
-        // Lines longer than the stored maximum are cut there.
-        if (line.size() > DosServices::kMaxLineLength) {
-            line.resize(DosServices::kMaxLineLength);
-        }
-        slot.lines[static_cast<std::size_t>(index)] = std::move(line);
-        if (index < kLastLine) {
-            ++index;
-        }
+        index = script_loading::keepLine(slot.lines, index, std::move(line));
         if (dos.atEndOfFile(handle)) {
             break;
         }

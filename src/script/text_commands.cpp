@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/keys.h"
 #include "platform/machine.h"
 #include "script/script_engine.h"
 #include "script/text_cursor.h"
@@ -20,7 +21,7 @@ constexpr double kCaretBlinkSeconds = 0.5;
 constexpr double kKeyPauseSeconds = 0.4;
 constexpr int kLastColour = 15;
 const std::string_view kCaret = "_";
-const std::string_view kEnter = "\r";
+constexpr std::string_view kEnter = keyText(Key::Enter);
 
 // The text between the first double quote at or after the line's sixth character and the
 // next double quote, when the line has both.

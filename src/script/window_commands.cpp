@@ -21,8 +21,9 @@ Outcome ScriptEngine::runNewwin(const Statement& statement) {
     if (values_.windowCount() >= WindowManager::kPositions - 1) {
         reportFault(statement, "no room for another window", title, FaultDisplay::HostOnly);
     }
-    windows_.windowRequest("open", kind, left, top, window_geometry::kWidth,
-                           window_geometry::kHeight, title, values_.currentScript());
+    // The kind is kept as the script wrote it, also when it names none of the three.
+    windows_.openWindow(static_cast<WindowKind>(kind), left, top, window_geometry::kWidth,
+                        window_geometry::kHeight, title, values_.currentScript());
     return Outcome::Advance;
 }
 

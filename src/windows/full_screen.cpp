@@ -14,8 +14,8 @@ namespace dovrin {
 
 namespace {
 
-constexpr int kViewMode = 13;
-constexpr int kDesktopMode = 12;
+constexpr DisplayMode kViewMode = DisplayMode::Low256Colours;
+constexpr DisplayMode kDesktopMode = DisplayMode::High16Colours;
 constexpr const char* kDumpFile = "\\tmp\\scr.tmp";
 
 // The dump holds one 16-bit little-endian colour per pixel of the window, column by column:
@@ -84,7 +84,7 @@ void WindowManager::enterFullScreen() {
     if (!machine_.dos.writeWholeFile(dumpFile, dump.bytes())) {
         // The view draws the window from memory and gives the part it cannot show back from
         // the chunk files, so it opens all the same.
-        showFileError("write", dumpFile, "the view opens without it");
+        reportFileError("write", dumpFile, "the view opens without it");
     }
 
     display.setDisplayMode(kViewMode);
@@ -114,7 +114,7 @@ void WindowManager::leaveFullScreen() {
     const std::string dumpFile = machine_.dos.currentPath() + kDumpFile;
     if (!machine_.dos.writeWholeFile(dumpFile, dump.bytes())) {
         // The drawing is still in memory, so nothing of it is lost.
-        showFileError("write", dumpFile, "the window is drawn back from memory");
+        reportFileError("write", dumpFile, "the window is drawn back from memory");
     }
 
     display.setDisplayMode(kDesktopMode);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/machine.h"
+#include "platform/screen_geometry.h"
 #include "windows/window_manager.h"
 
 namespace dovrin {
@@ -17,9 +18,8 @@ constexpr double kDragStepSeconds = 0.3;
 // The pause after the pick-up, for the user to let go of the button that started the drag.
 constexpr double kPickUpSeconds = 1;
 // In mode 12 a dragged window stays inside the 640x480 screen.
-constexpr int kDesktopMode = 12;
-constexpr int kLastDesktopColumn = 639;
-constexpr int kLastDesktopRow = 479;
+constexpr int kLastDesktopColumn = screen_geometry::kLastColumn;
+constexpr int kLastDesktopRow = screen_geometry::kLastRow;
 
 // A corner moved by a mouse step stays in 16 bits: a window carried ever further off the
 // screen stops at the bound instead of wrapping round to the other side.
@@ -64,11 +64,11 @@ bool WindowManager::takeWindowsOff(int top, int bottom) {
         if (!display.captureImage(slot.left, slot.top, slot.left + slot.width,
                                   slot.top + slot.height, frontBuffer) ||
             !display.saveImageFile(frontFile, frontBuffer)) {
-            showFileError("write", frontFile, "the window is not raised");
+            reportFileError("write", frontFile, "the window is not raised");
             failed = true;
         } else if (!display.loadImageFile(backFile, backBuffer) ||
                    !display.putImage(slot.left, slot.top, backBuffer, PutMode::Replace)) {
-            showFileError("read", backFile, "the window is not raised");
+            reportFileError("read", backFile, "the window is not raised");
             failed = true;
         }
         releaseBuffers();
@@ -96,14 +96,14 @@ void WindowManager::putWindowsBack(int bottom, int top) {
         if (!display.captureImage(slot.left, slot.top, right, bottomRow, backBuffer) ||
             !display.saveImageFile(backFile, backBuffer)) {
             // The window goes back all the same; only its close will find the old file.
-            showFileError("write", backFile, "closing the window may leave a wrong picture");
+            reportFileError("write", backFile, "closing the window may leave a wrong picture");
         }
         const std::string frontFile = frontFileName(position);
         if (!display.loadImageFile(frontFile, frontBuffer) ||
             !display.putImage(slot.left, slot.top, frontBuffer, PutMode::Replace)) {
             // Its picture is lost, but a fresh frame keeps the window on the screen where the
             // table has it, so it can still be raised, moved and closed.
-            showFileError("read", frontFile, "the window is drawn anew, empty");
+            reportFileError("read", frontFile, "the window is drawn anew, empty");
             drawWindowFrame(position, slot.left, slot.top, right, bottomRow, 7, slot.title,
                             slot.kind);
         }
@@ -124,14 +124,14 @@ bool WindowManager::exchangeFrontFiles(int first, int second) {
     const std::string secondFile = frontFileName(second);
     bool exchanged = false;
     if (!display.loadImageFile(firstFile, frontBuffer)) {
-        showFileError("read", firstFile, "the window is not raised");
+        reportFileError("read", firstFile, "the window is not raised");
     } else if (!display.loadImageFile(secondFile, backBuffer)) {
-        showFileError("read", secondFile, "the window is not raised");
+        reportFileError("read", secondFile, "the window is not raised");
     } else if (!display.saveImageFile(secondFile, frontBuffer) ||
                !display.saveImageFile(firstFile, backBuffer)) {
         // Both pictures are still in the buffers: write them back under their own names, so
         // the windows can go back in their old order.
-        showFileError("write", secondFile + " or " + firstFile, "the window is not raised");
+        reportFileError("write", secondFile + " or " + firstFile, "the window is not raised");
         display.saveImageFile(firstFile, frontBuffer);
         display.saveImageFile(secondFile, backBuffer);
     } else {
@@ -179,7 +179,7 @@ MouseStatus WindowManager::dragWindow() {
     const std::string backFile = backFileName(position);
     if (!display.loadImageFile(backFile, backBuffer)) {
         // Without the screen under it the window cannot leave its place.
-        showFileError("read", backFile, "the window stays where it is");
+        reportFileError("read", backFile, "the window stays where it is");
         releaseBuffers();
         mouse.mouseShow();
         state = mouse.mouseState();
@@ -217,7 +217,7 @@ MouseStatus WindowManager::dragWindow() {
             }
             // Only the desktop's own mode keeps the window on the screen; elsewhere it may go
             // partly off it, and is captured and put clipped there.
-            if (values_.displayMode() == kDesktopMode) {
+            if (values_.displayMode() == DisplayMode::High16Colours) {
                 if (slot.left + slot.width > kLastDesktopColumn) {
                     slot.left = static_cast<int16_t>(kLastDesktopColumn - slot.width);
                 }
@@ -241,7 +241,7 @@ MouseStatus WindowManager::dragWindow() {
         // The back file must describe the screen under the window. Clear the new place and
         // set the window down where it was picked up, whose screen that file still holds
         // (a write that fails does so before it changes the file, unless the disk fills).
-        showFileError("write", backFile, "the window goes back to where it was");
+        reportFileError("write", backFile, "the window goes back to where it was");
         display.putImage(slot.left, slot.top, backBuffer, PutMode::Replace);
         slot.left = startLeft;
         slot.top = startTop;

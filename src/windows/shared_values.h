@@ -15,6 +15,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
+#include "platform/screen_geometry.h"
 
 namespace dovrin {
 
@@ -30,7 +31,7 @@ public:
     int16_t windowCount() const { return windowCount_; }
     int16_t fullScreenActive() const { return fullScreenActive_; }
     float idleClock() const { return idleClock_; }
-    int16_t displayMode() const { return displayMode_; }
+    DisplayMode displayMode() const { return displayMode_; }
     const std::string& lastKey() const { return lastKey_; }
     int16_t mouseX() const { return mouseX_; }
     int16_t mouseY() const { return mouseY_; }
@@ -74,7 +75,7 @@ public:
     void takeKey() { lastKey_.clear(); }
 
     // The configuration's display mode and screensaver, set at startup and boot.
-    void configureDisplay(int16_t mode) { displayMode_ = mode; }
+    void configureDisplay(DisplayMode mode) { displayMode_ = mode; }
     void configureScreensaver(int16_t enabled, int16_t idleSeconds);
     // The shutdown ran: the main loop stops at once.
     void endProgram() { programEnded_ = true; }
@@ -89,7 +90,7 @@ private:
     int16_t windowCount_ = 0;       // windows on the screen; also the top position
     int16_t fullScreenActive_ = 0;  // 1 = the full-screen view is showing
     float idleClock_ = 0;           // seconds since midnight of the last user activity
-    int16_t displayMode_ = 0;       // the configured display mode
+    DisplayMode displayMode_ = DisplayMode::Text;  // as configured, also a mode none sets
     std::string lastKey_;           // what the keyboard poll returned in the latest pass
     int16_t mouseX_ = 0;
     int16_t mouseY_ = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/screen_geometry.h"
 
 namespace dovrin {
 
@@ -22,8 +23,9 @@ void runShutdownSequence(Machine& machine, ShutdownKind kind) {
     DisplayDevice& display = machine.display;
     machine.sound.silence();
     machine.mouse.mouseHide();
-    for (int y = 0; y <= 478; y += 2) {
-        display.drawLine(0, y, 639, y, 0);
+    // Every other row of the desktop's screen goes black, from the top one.
+    for (int y = 0; y < screen_geometry::kLastRow; y += 2) {
+        display.drawLine(0, y, screen_geometry::kLastColumn, y, 0);
     }
     machine.clock.sleepSeconds(kPauseSeconds);
     if (kind == ShutdownKind::SystemStatement) {
@@ -35,7 +37,8 @@ void runShutdownSequence(Machine& machine, ShutdownKind kind) {
     // end, since no picture is offered after it.
     machine.clock.beforeWait();
     emptyTmpFolder(machine);
-    display.setDisplayMode(kind == ShutdownKind::SystemStatement ? 0 : 7);
+    display.setDisplayMode(kind == ShutdownKind::SystemStatement ? DisplayMode::Text
+                                                                 : DisplayMode::Low16Colours);
 }
 
 void emptyTmpFolder(Machine& machine) {

@@ -7,6 +7,7 @@
 
 #include "platform/bitmap_text.h"
 #include "platform/machine.h"
+#include "platform/screen_geometry.h"
 
 namespace dovrin {
 
@@ -17,8 +18,8 @@ void WindowManager::setDesktopEntry() {
     WindowSlot& desktop = windows[0];
     desktop.left = 0;
     desktop.top = 0;
-    desktop.width = 639;
-    desktop.height = 479;
+    desktop.width = screen_geometry::kLastColumn;
+    desktop.height = screen_geometry::kLastRow;
 }
 
 std::string WindowManager::backFileName(int position) const {
@@ -71,13 +72,6 @@ void WindowManager::sizeBuffersFor(const WindowSlot& slot) {
         bufferElements(ImageBuffer::kWindowElements, slot.width + 1, slot.height + 1);
     frontBuffer.resize(elements);
     backBuffer.resize(elements);
-}
-
-void WindowManager::showFileError(std::string_view action, const std::string& dosPath,
-                                  std::string_view consequence) const {
-    machine_.host.showMessage("dovrin: cannot " + std::string(action) + " the backing file " +
-                              machine_.dos.hostPathForMessage(dosPath) + "; " +
-                              std::string(consequence));
 }
 
 void WindowManager::releaseBuffers() {

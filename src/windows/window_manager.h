@@ -40,8 +40,6 @@ struct WindowSlot {
 class WindowManager {
 public:
     static constexpr int kPositions = 6;  // 0 the desktop, 1-5 windows, 1 at the bottom
-    static constexpr int16_t kWindowWidth = window_geometry::kWidth;
-    static constexpr int16_t kWindowHeight = window_geometry::kHeight;
 
     WindowManager(Machine& machine, SharedValues& values);
 
@@ -62,11 +60,6 @@ public:
     // Focuses the highest occupied position (or keeps the focus when there is none) and makes
     // its owner the current script.
     void selectTopWindow();
-
-    // The request words of scripts and of the desktop: "open" (openWindow), "close"
-    // (closeFocusedWindow) or "lclick" (a beep); any other word does nothing.
-    void windowRequest(std::string_view request, int16_t kind, int16_t left, int16_t top,
-                       int16_t width, int16_t height, std::string_view title, int16_t owner);
 
     // Opens a window that belongs to owner as the top and focused window; kinds Text and
     // Canvas cascade by the number of windows on the screen. With five windows on the screen
@@ -102,7 +95,7 @@ public:
                          std::string_view title, WindowKind kind);
 
     // The six chunk files \tmp\scr1.tmp .. \tmp\scr6.tmp. False when a file cannot be
-    // written or read (reported on standard error); the other chunks are still done. The
+    // written or read (reported through the host's messages); the other chunks are still done. The
     // restore closes every open file first. Neither hides or shows the pointer.
     bool saveWholeScreen();
     bool restoreWholeScreen();
@@ -136,12 +129,10 @@ private:
                                int heightPixels) const;
     // Both buffers back to one element, freeing their memory between operations.
     void releaseBuffers();
-    // One line on standard error naming the file in host terms.
+    // One line through the host's messages naming the backing file in host terms, what could
+    // not be done with it and what follows.
     void reportFileError(std::string_view action, const std::string& dosPath,
                          std::string_view consequence) const;
-    // The same line through the host's messages, for the raise, the drag and the view.
-    void showFileError(std::string_view action, const std::string& dosPath,
-                       std::string_view consequence) const;
 
     Machine& machine_;
     SharedValues& values_;

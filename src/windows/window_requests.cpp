@@ -18,19 +18,6 @@ int16_t wrap16(int value) {
 
 }  // namespace
 
-void WindowManager::windowRequest(std::string_view request, int16_t kind, int16_t left, int16_t top,
-                                  int16_t width, int16_t height, std::string_view title,
-                                  int16_t owner) {
-    if (request == "open") {
-        // The kind is kept as the script wrote it, also when it names none of the three.
-        openWindow(static_cast<WindowKind>(kind), left, top, width, height, title, owner);
-    } else if (request == "close") {
-        closeFocusedWindow();
-    } else if (request == "lclick") {
-        machine_.sound.beep();
-    }
-}
-
 void WindowManager::openWindow(WindowKind kind, int16_t left, int16_t top, int16_t width,
                                int16_t height, std::string_view title, int16_t owner) {
     // The table has five window positions; a sixth window only beeps, so the counters keep

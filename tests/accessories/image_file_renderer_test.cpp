@@ -221,7 +221,7 @@ TEST(ImageDecoder, HostileFilesDrawWhatTheyHoldAndStop) {
 // The renderer on a machine in mode 12.
 class ImageRendererTest : public ::testing::Test {
 protected:
-    ImageRendererTest() { display.setDisplayMode(12); }
+    ImageRendererTest() { display.setDisplayMode(DisplayMode::High16Colours); }
 
     void writeImage(const std::string& name, const Bytes& bytes) {
         drive.writeFile("gfx/" + name,
@@ -325,7 +325,7 @@ TEST_F(ImageRendererTest, RealFilesDrawInsideTheirRectangle) {
         }
         const std::string name = "T" + std::to_string(files) + ".IMG";
         writeImage(name, bytes);
-        display.setDisplayMode(12);
+        display.setDisplayMode(DisplayMode::High16Colours);
         display.fillBox(0, 0, 639, 479, 5);
         const auto start = std::chrono::steady_clock::now();
         renderer.drawImageFile(40, 30, "C:\\gfx\\" + name);

@@ -33,7 +33,7 @@ struct ViewerRun {
         drive.writeConfig(config);
         drive.writeFile("desk/NOTE.TXT", "x");
         run.startDesktop();
-        run.shell.windows.windowRequest("open", 0, 100, 100, 320, 200, "Open", 1);
+        run.shell.windows.openWindow(WindowKind::Text, 100, 100, 320, 200, "Open", 1);
         desktop = run.shell.machine.display.pixels();
     }
 

@@ -52,11 +52,13 @@ TEST(ConfigTable, NumberIsTheLeadingDecimalWithBlanksIgnored) {
     for (const Case& c : cases) {
         ConfigTable table;
         table.entries[7] = c.text;
-        EXPECT_DOUBLE_EQ(table.number(7), c.value) << '"' << c.text << '"';
+        EXPECT_DOUBLE_EQ(table.number(ConfigEntry::IdleMinutes), c.value) << '"' << c.text << '"';
     }
     ConfigTable table;
-    EXPECT_EQ(table.number(11), 0);
-    EXPECT_EQ(table.number(-1), 0);
+    table.entries[0] = "5";
+    EXPECT_EQ(table.number(static_cast<ConfigEntry>(11)), 0);
+    EXPECT_EQ(table.number(static_cast<ConfigEntry>(-1)), 0);
+    EXPECT_EQ(table.number(static_cast<ConfigEntry>(0)), 0);
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST(MainLoop, EscapeOnTheDesktopShutsDownAndEmptiesTmp) {
     EXPECT_GE(run.host.now(), 12);  // the two-second wait after the dark rows
     EXPECT_LT(run.host.now(), 12.1);
     EXPECT_TRUE(drive.tmpFiles().empty());
-    EXPECT_EQ(display.displayMode(), 7);
+    EXPECT_EQ(display.displayMode(), DisplayMode::Low16Colours);
     EXPECT_TRUE(run.shell.values.programEnded());
     EXPECT_EQ(run.shell.snapshot().scriptCount, 1);  // loaded scripts are simply dropped
 }
@@ -81,7 +81,7 @@ TEST(MainLoop, SystemStatementEndsTheRunAsAShutdown) {
     EXPECT_EQ(run.runFor(60), ExitReason::Shutdown);
     EXPECT_EQ(run.shell.exitReason(), ExitReason::Shutdown);
     EXPECT_TRUE(drive.tmpFiles().empty());
-    EXPECT_EQ(run.shell.machine.display.displayMode(), 0);
+    EXPECT_EQ(run.shell.machine.display.displayMode(), DisplayMode::Text);
     EXPECT_LT(run.host.now(), 15);          // the loop stopped at once
     EXPECT_TRUE(run.host.tones().empty());  // nothing after "system" ran
 }
@@ -94,8 +94,8 @@ TEST(MainLoop, EscapeOnAWindowClosesItAndFreesTheCurrentScript) {
     ASSERT_EQ(run.shell.snapshot().currentScript, 1);
     const std::vector<uint8_t> desktop = run.shell.machine.display.pixels();
     WindowManager& windows = run.shell.windows;
-    windows.windowRequest("open", 0, 10, 10, 320, 200, "One", 1);
-    windows.windowRequest("open", 0, 10, 10, 320, 200, "Two", 1);
+    windows.openWindow(WindowKind::Text, 10, 10, 320, 200, "One", 1);
+    windows.openWindow(WindowKind::Text, 10, 10, 320, 200, "Two", 1);
     const double now = run.host.now();
     run.host.scheduleKey(now + 1, asciiKey(kEscape));
     run.host.scheduleKey(now + 2, asciiKey(kEscape));
@@ -183,7 +183,7 @@ TEST(Screensaver, StaysOffWhenDisabledOrAWindowHasTheFocus) {
         writeScreensaverConfig(drive, "12", "0");
         ShellRun run(drive);
         run.startDesktop();
-        run.shell.windows.windowRequest("open", 1, 10, 10, 320, 200, "W", 1);
+        run.shell.windows.openWindow(WindowKind::Panel, 10, 10, 320, 200, "W", 1);
         keysSeen(run, 5);
         EXPECT_EQ(drive.tmpFiles(), (std::vector<std::string>{"back 1", "front 1"}));
     }
@@ -225,7 +225,7 @@ TEST(Screensaver, RunsAndRestoresInMode7) {
     ShellRun run(drive);
     run.startDesktop();
     DisplayDevice& display = run.shell.machine.display;
-    ASSERT_EQ(display.displayMode(), 7);
+    ASSERT_EQ(display.displayMode(), DisplayMode::Low16Colours);
     display.fillBox(0, 0, 319, 199, 9);
     const std::vector<uint8_t> before = display.pixels();
     run.host.scheduleKey(run.host.now() + 6, asciiKey('q'));

@@ -35,11 +35,12 @@ TEST(Startup, WithoutAMouseItSaysSoAndExitsAfterAKey) {
     run.host.scheduleKey(10, asciiKey('x'));
     EXPECT_EQ(run.shell.startup(), ExitReason::NoMouse);
     const DisplayDevice& display = run.shell.machine.display;
-    EXPECT_EQ(display.displayMode(), 0);
+    EXPECT_EQ(display.displayMode(), DisplayMode::Text);
     EXPECT_EQ(display.textCells()[0].rfind("initialization....", 0), 0u);
     EXPECT_EQ(display.textCells()[1].rfind("mouse not found,exiting...", 0), 0u);
     EXPECT_GE(run.host.now(), 10);
-    EXPECT_EQ(run.shell.config.entries[1], "");  // the configuration is never read
+    EXPECT_EQ(run.shell.config.text(ConfigEntry::DisplayMode),
+              "");  // the configuration is never read
 }
 
 TEST(Startup, SwitchesToTheConfiguredModeAndFillsTheScreen) {
@@ -47,7 +48,7 @@ TEST(Startup, SwitchesToTheConfiguredModeAndFillsTheScreen) {
     ShellRun run(drive);
     ASSERT_EQ(run.shell.startup(), std::nullopt);
     const DisplayDevice& display = run.shell.machine.display;
-    EXPECT_EQ(display.displayMode(), 12);
+    EXPECT_EQ(display.displayMode(), DisplayMode::High16Colours);
     EXPECT_EQ(run.shell.snapshot().displayMode, 12);
     EXPECT_TRUE(std::all_of(display.pixels().begin(), display.pixels().end(),
                             [](uint8_t p) { return p == 3; }));
@@ -127,7 +128,7 @@ TEST(Startup, ConfigurationProblemsEndItBeforeTheModeChanges) {
         const std::string message = ::testing::internal::GetCapturedStderr();
         EXPECT_NE(message.find(c.named), std::string::npos) << c.what << ": " << message;
         EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
-        EXPECT_EQ(run.shell.machine.display.displayMode(), 0) << c.what;
+        EXPECT_EQ(run.shell.machine.display.displayMode(), DisplayMode::Text) << c.what;
         EXPECT_EQ(driveContents(drive), before) << c.what;
     }
 }
@@ -250,7 +251,7 @@ TEST(Shell, HostStoppingTheRunKeepsTheState) {
     EXPECT_EQ(run.runFor(20), ExitReason::Stopped);
     EXPECT_EQ(run.shell.exitReason(), ExitReason::Stopped);
     EXPECT_EQ(run.shell.snapshot().currentScript, 1);
-    EXPECT_EQ(run.shell.machine.display.displayMode(), 12);
+    EXPECT_EQ(run.shell.machine.display.displayMode(), DisplayMode::High16Colours);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     HeadlessHost host;
     host.setEchoMessages(false);
     Machine machine(host, drive.root());
-    machine.display.setDisplayMode(12);
+    machine.display.setDisplayMode(DisplayMode::High16Colours);
     ImageFileRenderer renderer(machine);
     const auto x = static_cast<int16_t>(static_cast<int>(size % 7) * 100 - 100);
     const auto y = static_cast<int16_t>(static_cast<int>(size % 5) * 120 - 120);

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     HeadlessHost host;
     host.setEchoMessages(false);
     Machine machine(host, drive.root());
-    machine.display.setDisplayMode(12);
+    machine.display.setDisplayMode(DisplayMode::High16Colours);
     ImageBuffer buffer;
     buffer.resize(ImageBuffer::kWindowElements);
     if (machine.display.loadImageFile("C:\\\\tmp\\back 1", buffer)) {

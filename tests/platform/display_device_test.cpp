@@ -14,9 +14,9 @@ using Rgb = std::array<uint8_t, 3>;
 TEST_F(DisplayDeviceTest, UnknownModeIsRefusedAndChangesNothing) {
     display.setPixel(3, 3, 7);
     for (int mode : {-1, 1, 5, 11, 14, 256}) {
-        EXPECT_FALSE(display.setDisplayMode(mode)) << mode;
+        EXPECT_FALSE(display.setDisplayMode(static_cast<DisplayMode>(mode))) << mode;
     }
-    EXPECT_EQ(display.displayMode(), 12);
+    EXPECT_EQ(display.displayMode(), DisplayMode::High16Colours);
     EXPECT_EQ(display.width(), 640);
     EXPECT_EQ(display.getPixel(3, 3), 7);
 }
@@ -24,7 +24,7 @@ TEST_F(DisplayDeviceTest, UnknownModeIsRefusedAndChangesNothing) {
 TEST_F(DisplayDeviceTest, ModeChangeClearsTheScreenAndResetsThePalette) {
     display.fillBox(0, 0, 639, 479, 9);
     display.setPaletteEntry(3, 1, 2, 3);
-    ASSERT_TRUE(display.setDisplayMode(12));
+    ASSERT_TRUE(display.setDisplayMode(DisplayMode::High16Colours));
     EXPECT_EQ(countColour(0), 640 * 480);
     EXPECT_EQ(display.palette()[3], (Rgb{0, 42, 42}));
 }
@@ -58,7 +58,7 @@ TEST_F(DisplayDeviceTest, PaletteEntryKeepsTheBitsThePortsTake) {
 }
 
 TEST_F(DisplayDeviceTest, FrameViewShowsTheScreenAndPointer) {
-    display.setDisplayMode(13);
+    display.setDisplayMode(DisplayMode::Low256Colours);
     display.setPixel(319, 199, 77);
     const FrameView view = display.frameView(true, 12, -3);
     EXPECT_EQ(view.width, 320);

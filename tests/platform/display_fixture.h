@@ -12,7 +12,7 @@ namespace dovrin::testing {
 // The display starts in mode 12, the desktop's mode.
 class DisplayFixture : public ::testing::Test {
 protected:
-    DisplayFixture() { display.setDisplayMode(12); }
+    DisplayFixture() { display.setDisplayMode(DisplayMode::High16Colours); }
 
     // Counts the pixels of a colour on the whole screen.
     int countColour(int colour) const {

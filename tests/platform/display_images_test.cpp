@@ -43,7 +43,7 @@ TEST_F(DisplayImages, ImageBytesFollowTheSizeRule) {
     EXPECT_EQ(display.imageBytes(320, 200), 32004u);
     EXPECT_EQ(display.imageBytes(321, 82), 13452u);
     EXPECT_EQ(display.imageBytes(1, 1), 8u);
-    display.setDisplayMode(13);
+    display.setDisplayMode(DisplayMode::Low256Colours);
     EXPECT_EQ(display.imageBytes(10, 10), 104u);
 }
 
@@ -66,7 +66,7 @@ TEST_F(DisplayImages, CaptureAndPutGiveBackEveryPixel) {
 }
 
 TEST_F(DisplayImages, Mode13KeepsAByteAPixel) {
-    display.setDisplayMode(13);
+    display.setDisplayMode(DisplayMode::Low256Colours);
     for (int x = 0; x < 256; ++x) {
         display.setPixel(x, 7, x);
     }
@@ -127,7 +127,7 @@ TEST_F(DisplayImages, CaptureThatDoesNotFitIsRefusedUntouched) {
     EXPECT_FALSE(display.captureImage(0, 0, 320, 201, buffer));  // 321 x 202
     EXPECT_FALSE(display.captureImage(INT_MIN, INT_MIN, INT_MAX, INT_MAX, buffer));
     EXPECT_FALSE(display.captureImage(0, 0, 70000, 0, buffer));  // wider than the header holds
-    display.setDisplayMode(13);
+    display.setDisplayMode(DisplayMode::Low256Colours);
     EXPECT_FALSE(display.captureImage(0, 0, 320, 200, buffer));
     EXPECT_EQ(buffer.words(), before);
 }

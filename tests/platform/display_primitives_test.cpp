@@ -81,7 +81,7 @@ TEST_F(DisplayPrimitives, ColourNumbersKeepTheBitsOfTheMode) {
     display.setPixel(1, 0, -1);
     EXPECT_EQ(display.getPixel(0, 0), 1);
     EXPECT_EQ(display.getPixel(1, 0), 15);
-    display.setDisplayMode(13);
+    display.setDisplayMode(DisplayMode::Low256Colours);
     display.setPixel(0, 0, 17);
     display.setPixel(1, 0, 256 + 200);
     EXPECT_EQ(display.getPixel(0, 0), 17);

@@ -18,7 +18,7 @@ TEST_F(DisplayText, EachModeHasItsGrid) {
     };
     for (const Case& c : {Case{0, 640, 400, 25, 80, 16}, Case{7, 320, 200, 25, 40, 8},
                           Case{12, 640, 480, 30, 80, 16}, Case{13, 320, 200, 25, 40, 8}}) {
-        ASSERT_TRUE(display.setDisplayMode(c.mode));
+        ASSERT_TRUE(display.setDisplayMode(static_cast<DisplayMode>(c.mode)));
         EXPECT_EQ(display.width(), c.width) << c.mode;
         EXPECT_EQ(display.height(), c.height) << c.mode;
         EXPECT_EQ(display.textRows(), c.rows) << c.mode;
@@ -68,7 +68,7 @@ TEST_F(DisplayText, CursorIsClampedToTheGridAndKeepsItsShape) {
 
 TEST_F(DisplayText, EachCharacterWritesItsWholeCellFromTheModesFont) {
     for (int mode : {0, 7, 12, 13}) {
-        display.setDisplayMode(mode);
+        display.setDisplayMode(static_cast<DisplayMode>(mode));
         const int h = display.cellHeight();
         const int left = 4 * 8, top = 2 * h;  // row 3, column 5
         display.fillBox(left - 1, top - 1, left + 8, top + h, 4);
@@ -93,7 +93,7 @@ TEST_F(DisplayText, EachCharacterWritesItsWholeCellFromTheModesFont) {
 }
 
 TEST_F(DisplayText, BottomRowScrollsOnLineEndOrWrapButNotWhenJustFilled) {
-    display.setDisplayMode(7);  // 40 x 25 cells of 8 x 8
+    display.setDisplayMode(DisplayMode::Low16Colours);  // 40 x 25 cells of 8 x 8
     display.setTextCursor(24, 1);
     display.printText("up", LineEnd::No);
     display.setPixel(100, 23 * 8 + 3, 9);  // a mark in row 24's band, away from the text
@@ -133,7 +133,7 @@ TEST_F(DisplayText, ClearScreenAndModeChangesEmptyTheGrid) {
 
     display.setTextCursor(4, 4);
     display.printText("again", LineEnd::No);
-    display.setDisplayMode(0);
+    display.setDisplayMode(DisplayMode::Text);
     EXPECT_EQ(display.textCells()[3], std::string(80, ' '));
     EXPECT_EQ(display.textCursorRow(), 1);
     EXPECT_EQ(display.textCursorColumn(), 1);

@@ -32,7 +32,8 @@ struct Screen {
 };
 
 Screen screenOf(const DisplayDevice& display) {
-    return {display.pixels(), display.width(), display.height(), display.displayMode() != 13};
+    return {display.pixels(), display.width(), display.height(),
+            display.displayMode() != DisplayMode::Low256Colours};
 }
 
 // One pixel at a time: the header, then per row four planes of a bit a pixel (bit 7 the
@@ -127,10 +128,10 @@ class DrawingEquivalence : public testing::DisplayFixture,
 protected:
     DrawingEquivalence() {
         host.setEchoMessages(false);
-        display.setDisplayMode(GetParam());
+        display.setDisplayMode(static_cast<DisplayMode>(GetParam()));
     }
 
-    int colours() const { return display.displayMode() == 13 ? 256 : 16; }
+    int colours() const { return display.displayMode() == DisplayMode::Low256Colours ? 256 : 16; }
 
     void randomScreen() {
         std::uniform_int_distribution<int> colour(0, colours() - 1);

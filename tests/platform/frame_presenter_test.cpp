@@ -27,7 +27,7 @@ TEST(FramePresenter, AHostsFrameIntervalHoldsBackChangesUntilItPassesOrAWaitCome
     TempFolder drive({"tmp"});
     TenFramesHost host;
     Machine machine(host, drive.path());
-    machine.display.setDisplayMode(12);
+    machine.display.setDisplayMode(DisplayMode::High16Colours);
     machine.frames.offerFrame();
     EXPECT_EQ(host.offered, 1);
 

@@ -5,6 +5,7 @@
 
 #include "host/headless/headless_host.h"
 #include "platform/input_port.h"
+#include "platform/keys.h"
 #include "support/test_drive.h"
 
 namespace dovrin::testing {
@@ -36,6 +37,29 @@ TEST(Keyboard, KeysReadAsOneOrTwoCharacters) {
         EXPECT_EQ(keyboard.pollKey(), c.expected);
     }
     EXPECT_EQ(keyboard.pollKey(), "");
+}
+
+// The shell compares polled text with keyText, and the hosts deliver strokes: the two must
+// name the same key, and the strokes must be the PC's own codes.
+TEST(Keyboard, EveryKeyOfTheShellReadsAsItsOwnText) {
+    const std::vector<std::pair<Key, KeyStroke>> keys = {
+        {Key::Enter, asciiKey(13)},
+        {Key::Escape, asciiKey(27)},
+        {Key::Tab, asciiKey(9)},
+        {Key::CursorUp, extendedKey(72)},
+        {Key::CursorDown, extendedKey(80)},
+    };
+    HeadlessHost host;
+    for (const auto& [key, stroke] : keys) {
+        EXPECT_EQ(keyStroke(key).code, stroke.code);
+        EXPECT_EQ(keyStroke(key).scanCode, stroke.scanCode);
+        host.scheduleKey(0, keyStroke(key));
+    }
+    InputPort port(host);
+    Keyboard keyboard(port);
+    for (const auto& entry : keys) {
+        EXPECT_EQ(keyboard.pollKey(), keyText(entry.first));
+    }
 }
 
 TEST(Keyboard, KeyPendingDoesNotTakeTheKey) {

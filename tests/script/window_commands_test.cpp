@@ -34,7 +34,7 @@ TEST_F(SystemTest, DarkensEmptiesTmpAndEnds) {
     EXPECT_EQ(greyOddRows, 80);
     EXPECT_GE(run->host.now() - before, 2.0);
     EXPECT_TRUE(shell().values.programEnded());
-    EXPECT_EQ(display().displayMode(), 0);
+    EXPECT_EQ(display().displayMode(), DisplayMode::Text);
     // The block cursor of the message stays when the mode changes.
     EXPECT_TRUE(display().textCursorShape().visible);
     EXPECT_EQ(display().textCursorShape().firstScanLine, 0);
@@ -48,7 +48,7 @@ TEST_F(SystemTest, ShellEndsByItself) {
     drive.writeBootScript({"' Vyro_file bye", "system"});
     ShellRun whole(drive);
     EXPECT_EQ(whole.runFor(60), ExitReason::Shutdown);
-    EXPECT_EQ(whole.shell.machine.display.displayMode(), 0);
+    EXPECT_EQ(whole.shell.machine.display.displayMode(), DisplayMode::Text);
 }
 
 }  // namespace

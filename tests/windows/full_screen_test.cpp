@@ -87,7 +87,7 @@ TEST(FullScreen, ScreenStatementEntersAndLeavesTwiceKeepingTheWindowAndItsDrawin
     view.run.shell.mainLoopPass();
     const DisplayDevice& display = view.display();
     EXPECT_EQ(view.run.shell.snapshot().fullScreenActive, 1);
-    EXPECT_EQ(display.displayMode(), 13);
+    EXPECT_EQ(display.displayMode(), DisplayMode::Low256Colours);
     EXPECT_EQ(view.window().left, 0);
     EXPECT_EQ(view.window().top, 0);
     EXPECT_EQ(std::filesystem::file_size(view.drive.root() / "tmp" / "scr.tmp"), 129042u);
@@ -101,7 +101,7 @@ TEST(FullScreen, ScreenStatementEntersAndLeavesTwiceKeepingTheWindowAndItsDrawin
     view.passUntilLine(7);
     ViewRun::fill(expected, 50, 50, 150, 120, 2);
     EXPECT_EQ(view.run.shell.snapshot().fullScreenActive, 0);
-    EXPECT_EQ(display.displayMode(), 12);
+    EXPECT_EQ(display.displayMode(), DisplayMode::High16Colours);
     EXPECT_EQ(view.window().left, kLeft);
     EXPECT_EQ(view.window().top, kTop);
     // Everything around the window is as before, the drawing of the view is in it, and its
@@ -125,13 +125,13 @@ TEST(FullScreen, TabTogglesTheViewAndEscapeEndsItWithTheWindow) {
     view.passUntilLine(3);
     const std::vector<uint8_t> withWindow = view.screen();
     HeadlessHost& host = view.run.host;
-    int modeDuringView = 0;
+    DisplayMode modeDuringView = DisplayMode::Text;
     const double now = host.now();
     host.scheduleKey(now + 0.5, asciiKey(kTab));
     host.scheduleAction(now + 1, [&] { modeDuringView = view.display().displayMode(); });
     host.scheduleKey(now + 1.5, asciiKey(kTab));
     view.run.runPassesFor(2);
-    EXPECT_EQ(modeDuringView, 13);
+    EXPECT_EQ(modeDuringView, DisplayMode::Low256Colours);
     EXPECT_EQ(view.run.shell.snapshot().fullScreenActive, 0);
     EXPECT_EQ(view.screen(), withWindow);
     view.expectChunkFilesAndNoDump();
@@ -141,7 +141,7 @@ TEST(FullScreen, TabTogglesTheViewAndEscapeEndsItWithTheWindow) {
     view.run.runPassesFor(1.5);
     EXPECT_EQ(view.run.shell.snapshot().fullScreenActive, 0);
     EXPECT_EQ(view.run.shell.snapshot().windowCount, 0);
-    EXPECT_EQ(view.display().displayMode(), 12);
+    EXPECT_EQ(view.display().displayMode(), DisplayMode::High16Colours);
     EXPECT_EQ(view.screen(), view.desktop);
     EXPECT_FALSE(view.tmpHas("scr.tmp"));
 }
@@ -151,7 +151,7 @@ TEST(FullScreen, TabOnTheDesktopChangesNothing) {
     view.run.host.scheduleKey(view.run.host.now() + 0.5, asciiKey(kTab));
     view.run.runPassesFor(1);
     EXPECT_EQ(view.run.shell.snapshot().fullScreenActive, 0);
-    EXPECT_EQ(view.display().displayMode(), 12);
+    EXPECT_EQ(view.display().displayMode(), DisplayMode::High16Colours);
     EXPECT_TRUE(view.drive.tmpFiles().empty());
     EXPECT_EQ(view.screen(), view.desktop);
 }
@@ -165,7 +165,7 @@ TEST(FullScreen, AChunkFileThatCannotBeWrittenKeepsTheDesktop) {
     view.run.shell.windows.toggleFullScreen();
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("scr3.tmp"), std::string::npos);
     EXPECT_EQ(view.run.shell.snapshot().fullScreenActive, 0);
-    EXPECT_EQ(view.display().displayMode(), 12);
+    EXPECT_EQ(view.display().displayMode(), DisplayMode::High16Colours);
     EXPECT_EQ(view.window().left, kLeft);
     EXPECT_EQ(view.screen(), before);
     EXPECT_EQ(view.run.shell.machine.mouse.counter(), 0);

@@ -41,7 +41,7 @@ class Raise : public ::testing::Test {
 protected:
     Raise() {
         host.setEchoMessages(false);
-        machine.display.setDisplayMode(12);
+        machine.display.setDisplayMode(DisplayMode::High16Colours);
         drawPattern(machine.display);
         windows.setDesktopEntry();
         background = machine.display.pixels();

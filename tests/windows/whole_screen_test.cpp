@@ -36,7 +36,7 @@ protected:
 };
 
 TEST_F(WholeScreen, RestoreGivesBackEveryPixelInMode12) {
-    machine.display.setDisplayMode(12);
+    machine.display.setDisplayMode(DisplayMode::High16Colours);
     fillPattern();
     const std::vector<uint8_t> before = machine.display.pixels();
     ASSERT_TRUE(windows.saveWholeScreen());
@@ -55,7 +55,7 @@ TEST_F(WholeScreen, RestoreGivesBackEveryPixelInMode12) {
 }
 
 TEST_F(WholeScreen, SmallerScreenOfMode7IsSavedAndRestored) {
-    machine.display.setDisplayMode(7);
+    machine.display.setDisplayMode(DisplayMode::Low16Colours);
     fillPattern();
     const std::vector<uint8_t> before = machine.display.pixels();
     EXPECT_TRUE(windows.saveWholeScreen());
@@ -65,7 +65,7 @@ TEST_F(WholeScreen, SmallerScreenOfMode7IsSavedAndRestored) {
 }
 
 TEST_F(WholeScreen, RestoreClosesEveryOpenFileFirst) {
-    machine.display.setDisplayMode(12);
+    machine.display.setDisplayMode(DisplayMode::High16Colours);
     ASSERT_TRUE(windows.saveWholeScreen());
     for (int n = 0; n < DosServices::kMaxOpenFiles; ++n) {
         ASSERT_NE(machine.dos.openBinaryFile("C:\\\\tmp\\open" + std::to_string(n)), 0);
@@ -76,7 +76,7 @@ TEST_F(WholeScreen, RestoreClosesEveryOpenFileFirst) {
 }
 
 TEST_F(WholeScreen, MissingChunkIsReportedAndTheOthersComeBack) {
-    machine.display.setDisplayMode(12);
+    machine.display.setDisplayMode(DisplayMode::High16Colours);
     fillPattern();
     const std::vector<uint8_t> before = machine.display.pixels();
     ASSERT_TRUE(windows.saveWholeScreen());

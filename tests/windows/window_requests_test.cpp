@@ -17,16 +17,16 @@ using testing::TestDrive;
 class WindowRequests : public ::testing::Test {
 protected:
     WindowRequests() {
-        machine.display.setDisplayMode(12);
+        machine.display.setDisplayMode(DisplayMode::High16Colours);
         machine.display.fillBox(0, 0, 639, 479, 3);
         windows.setDesktopEntry();
     }
 
     void open(int16_t kind, int16_t left, int16_t top, std::string_view title = "Demo",
               int16_t owner = 1) {
-        windows.windowRequest("open", kind, left, top, 320, 200, title, owner);
+        windows.openWindow(static_cast<WindowKind>(kind), left, top, 320, 200, title, owner);
     }
-    void close() { windows.windowRequest("close", 0, 0, 0, 0, 0, "", 0); }
+    void close() { windows.closeFocusedWindow(); }
     std::vector<uint8_t> screen() const { return machine.display.pixels(); }
     int pixel(int x, int y) const { return machine.display.getPixel(x, y); }
     uintmax_t tmpFileSize(const char* name) const {
@@ -186,21 +186,6 @@ TEST_F(WindowRequests, CloseWithoutAFocusedWindowChangesNothing) {
     EXPECT_EQ(windows.windows[1].owner, 1);
 }
 
-TEST_F(WindowRequests, LclickOnlyBeepsAndOtherWordsDoNothing) {
-    open(0, 100, 50);
-    const std::vector<uint8_t> before = screen();
-    const std::vector<std::string> filesBefore = drive.tmpFiles();
-    windows.windowRequest("lclick", 0, 0, 0, 0, 0, "", 0);
-    windows.windowRequest("raise", 0, 0, 0, 0, 0, "", 0);
-    windows.windowRequest("Open", 0, 10, 10, 320, 200, "x", 1);
-    ASSERT_EQ(host.tones().size(), 1u);
-    EXPECT_DOUBLE_EQ(host.tones()[0].frequencyHz, 800);
-    EXPECT_EQ(screen(), before);
-    EXPECT_EQ(drive.tmpFiles(), filesBefore);
-    EXPECT_EQ(values.windowCount(), 1);
-    EXPECT_EQ(values.focusedWindow(), 1);
-}
-
 TEST_F(WindowRequests, SixthWindowOnlyBeeps) {
     for (int n = 0; n < 5; ++n) {
         open(1, static_cast<int16_t>(10 * n), 10);
@@ -233,7 +218,7 @@ TEST_F(WindowRequests, WindowReachingPastTheScreenOpensAndCloses) {
 
 TEST_F(WindowRequests, WindowsOpenAndCloseInMode13Too) {
     // A byte a pixel: the buffers grow past the 16-colour size for these images.
-    machine.display.setDisplayMode(13);
+    machine.display.setDisplayMode(DisplayMode::Low256Colours);
     drawPattern(machine.display);
     const std::vector<uint8_t> before = screen();
     open(0, 0, 0);

@@ -1,6 +1,6 @@
-// Drive C: over one host folder: path resolution through 8.3 names, folder listings, wildcard
-// deletion and the files that scripts and the shell open by handle.
-#include "platform/dos_services.h"
+// Drive C: over one host folder: path resolution through 8.3 names, folder listings that are
+// kept while their folder stays the same, wildcard deletion, and opening beneath the root.
+#include "platform/dos_drive.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,10 +16,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
-#include "platform/dos_names.h"
+#include "platform/file_descriptor.h"
 
 namespace dovrin {
 
@@ -27,8 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// DOS text files may end in a Ctrl-Z; nothing after it is text.
-constexpr int kTextEndMarker = 0x1A;
 constexpr int kMaxSymbolicLinkHops = 40;
 
 bool isSeparator(char c) {
@@ -94,27 +91,6 @@ bool isUnder(const fs::path& path, const fs::path& prefix) {
     }
     return true;
 }
-
-// Reads or writes the whole count unless the file ends or fails; EINTR is retried.
-std::size_t transferAt(int descriptor, uint8_t* readInto, const uint8_t* writeFrom,
-                       std::size_t count, int64_t offset) {
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t moved =
-            readInto != nullptr
-                ? ::pread(descriptor, readInto + done, count - done, offset + int64_t(done))
-                : ::pwrite(descriptor, writeFrom + done, count - done, offset + int64_t(done));
-        if (moved < 0 && errno == EINTR) {
-            continue;
-        }
-        if (moved <= 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(moved);
-    }
-    return done;
-}
-
 std::array<int64_t, 6> folderStamp(const struct stat& status) {
     return {static_cast<int64_t>(status.st_dev),
             static_cast<int64_t>(status.st_ino),
@@ -124,113 +100,9 @@ std::array<int64_t, 6> folderStamp(const struct stat& status) {
             static_cast<int64_t>(status.st_nlink)};
 }
 
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-    ~Descriptor() {
-        if (descriptor_ >= 0) {
-            ::close(descriptor_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return descriptor_; }
-    int release() { return std::exchange(descriptor_, -1); }
-    void reset(int descriptor) {
-        if (descriptor_ >= 0) {
-            ::close(descriptor_);
-        }
-        descriptor_ = descriptor;
-    }
-
-private:
-    int descriptor_;
-};
-
 }  // namespace
 
-// An open file holds its descriptor, so whatever happens to its name afterwards, reads and
-// writes reach the file that was opened.
-struct DosServices::OpenFile {
-    enum class Kind { Text, Binary };
-
-    Kind kind = Kind::Text;
-    int descriptor = -1;
-    int64_t nextOffset = 0;  // binary files: 0-based offset of the next byte read or written
-    // Text files are read ahead in blocks, up to textLimit bytes; textCut tells that more
-    // followed.
-    std::vector<char> readAhead;
-    std::size_t readAheadStart = 0;
-    uint64_t textRead = 0;
-    uint64_t textLimit = UINT64_MAX;
-    bool textCut = false;
-
-    OpenFile(Kind fileKind, int fileDescriptor) : kind(fileKind), descriptor(fileDescriptor) {}
-    ~OpenFile() { ::close(descriptor); }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-
-    static constexpr int kEnd = -1;
-    // The next byte of a text file without consuming it, or kEnd.
-    int peek() {
-        if (readAheadStart == readAhead.size()) {
-            constexpr uint64_t kBlockBytes = 65536;
-            // At the limit one byte more is asked for, to tell whether the text was cut.
-            const uint64_t left = textLimit - textRead;
-            const auto block =
-                static_cast<std::size_t>(left == 0 ? 1 : std::min(kBlockBytes, left));
-            readAhead.resize(block);
-            ssize_t got;
-            do {
-                got = ::read(descriptor, readAhead.data(), block);
-            } while (got < 0 && errno == EINTR);
-            readAhead.resize(got > 0 && left > 0 ? static_cast<std::size_t>(got) : 0);
-            readAheadStart = 0;
-            textCut = textCut || (got > 0 && left == 0);
-            textRead += readAhead.size();
-            if (readAhead.empty()) {
-                return kEnd;
-            }
-        }
-        return static_cast<unsigned char>(readAhead[readAheadStart]);
-    }
-    void bump() { ++readAheadStart; }
-    bool atTextEnd() {
-        const int c = peek();
-        return c == kEnd || c == kTextEndMarker;
-    }
-};
-
-namespace {
-
-enum class TextSeparators { LineEnd, LineEndOrComma };
-
-// Reads text up to the next separator, which is consumed and not returned; the end of the file
-// or a Ctrl-Z ends it too and stays unread. Only the first `DosServices::kMaxLineLength`
-// characters are kept, so the rest of an overlong line is skipped and the next read starts
-// after it. Returns the character that ended the text, or OpenFile::kEnd for the end.
-template <typename File>
-int readText(File& file, TextSeparators separators, std::string& text) {
-    for (;;) {
-        const int c = file.peek();
-        if (c == File::kEnd || c == kTextEndMarker) {
-            return File::kEnd;
-        }
-        file.bump();
-        if (c == '\n' || (c == ',' && separators == TextSeparators::LineEndOrComma)) {
-            return c;
-        }
-        if (text.size() < DosServices::kMaxLineLength) {
-            text += static_cast<char>(c);
-        }
-    }
-}
-
-}  // namespace
-
-DosServices::DosServices(Host& host, std::filesystem::path root)
-    : host_(host), root_(std::move(root)) {
+DosDrive::DosDrive(std::filesystem::path root) : root_(std::move(root)) {
     std::error_code error;
     canonicalRoot_ = fs::weakly_canonical(fs::absolute(root_, error), error);
     if (error) {
@@ -239,14 +111,13 @@ DosServices::DosServices(Host& host, std::filesystem::path root)
     rootDescriptor_ = ::open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
-DosServices::~DosServices() {
-    closeAllFiles();
+DosDrive::~DosDrive() {
     if (rootDescriptor_ >= 0) {
         ::close(rootDescriptor_);
     }
 }
 
-std::string DosServices::tidyDosPath(std::string_view dosPath) {
+std::string DosDrive::tidyDosPath(std::string_view dosPath) {
     std::string tidy;
     for (char c : dosPath) {
         if (!(isSeparator(c) && !tidy.empty() && isSeparator(tidy.back()))) {
@@ -284,16 +155,16 @@ int openByComponents(int base, const fs::path& relative, int flags) {
 
 }  // namespace
 
-int DosServices::openBeneath(const fs::path& hostPath, int flags, RequireKind kind,
-                             struct stat* opened) const {
+int DosDrive::openBeneath(const fs::path& hostPath, int flags, RequireKind kind,
+                          struct stat* opened) const {
     if (fileOpenHook_) {
         fileOpenHook_(hostPath);
     }
     return openUnderRoot(hostPath, flags, kind, opened);
 }
 
-int DosServices::openUnderRoot(const fs::path& hostPath, int flags, RequireKind kind,
-                               struct stat* opened) const {
+int DosDrive::openUnderRoot(const fs::path& hostPath, int flags, RequireKind kind,
+                            struct stat* opened) const {
     if (rootDescriptor_ < 0) {
         rootDescriptor_ = ::open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (rootDescriptor_ < 0) {
@@ -344,7 +215,7 @@ int DosServices::openUnderRoot(const fs::path& hostPath, int flags, RequireKind 
     return guard.release();
 }
 
-bool DosServices::hasKind(const fs::path& hostPath, RequireKind kind) const {
+bool DosDrive::hasKind(const fs::path& hostPath, RequireKind kind) const {
     Descriptor found(openUnderRoot(hostPath, O_PATH, RequireKind::Any));
     if (found.get() < 0) {
         return errno == ENOENT;  // a file still to be created has no kind yet
@@ -354,19 +225,19 @@ bool DosServices::hasKind(const fs::path& hostPath, RequireKind kind) const {
            (kind == RequireKind::RegularFile ? S_ISREG(status.st_mode) : S_ISDIR(status.st_mode));
 }
 
-void DosServices::forgetListingOf(const fs::path& hostPath) const {
+void DosDrive::forgetListingOf(const fs::path& hostPath) const {
     listings_.erase(hostPath.parent_path().string());
 }
 
-std::string DosServices::currentDrive() const {
+std::string DosDrive::currentDrive() const {
     return "C:";
 }
 
-std::string DosServices::currentPath() const {
+std::string DosDrive::currentPath() const {
     return "C:\\";
 }
 
-bool DosServices::staysInside(const fs::path& hostPath) const {
+bool DosDrive::staysInside(const fs::path& hostPath) const {
     fs::path path = hostPath;
     for (int hop = 0; hop < kMaxSymbolicLinkHops; ++hop) {
         std::error_code error;
@@ -388,9 +259,9 @@ bool DosServices::staysInside(const fs::path& hostPath) const {
     return false;
 }
 
-std::vector<DosDirectoryEntry> DosServices::readHostFolder(int folderDescriptor,
-                                                           const fs::path& folder,
-                                                           EntryDetails details) const {
+std::vector<DosDirectoryEntry> DosDrive::readHostFolder(int folderDescriptor,
+                                                        const fs::path& folder,
+                                                        EntryDetails details) const {
     std::vector<DosDirectoryEntry> entries;
     std::vector<std::string> hostNames;
     DIR* stream = ::fdopendir(folderDescriptor);
@@ -448,8 +319,8 @@ std::vector<DosDirectoryEntry> DosServices::readHostFolder(int folderDescriptor,
     return entries;
 }
 
-std::vector<DosDirectoryEntry> DosServices::listHostFolder(const fs::path& folder,
-                                                           EntryDetails details) const {
+std::vector<DosDirectoryEntry> DosDrive::listHostFolder(const fs::path& folder,
+                                                        EntryDetails details) const {
     if (details == EntryDetails::NamesOnly) {
         const CachedListing* listing = cachedListing(folder, Freshness::CachedIsFine);
         return listing ? listing->entries : std::vector<DosDirectoryEntry>();
@@ -461,8 +332,8 @@ std::vector<DosDirectoryEntry> DosServices::listHostFolder(const fs::path& folde
     return readHostFolder(descriptor, folder, details);
 }
 
-const DosServices::CachedListing* DosServices::cachedListing(const fs::path& folder,
-                                                             Freshness freshness) const {
+const DosDrive::CachedListing* DosDrive::cachedListing(const fs::path& folder,
+                                                       Freshness freshness) const {
     if (freshness == Freshness::CachedIsFine) {
         if (const CachedListing* listing = unchangedListing(folder)) {
             return listing;
@@ -496,7 +367,7 @@ const DosServices::CachedListing* DosServices::cachedListing(const fs::path& fol
     return &listing;
 }
 
-const DosServices::CachedListing* DosServices::unchangedListing(const fs::path& folder) const {
+const DosDrive::CachedListing* DosDrive::unchangedListing(const fs::path& folder) const {
     const auto found = listings_.find(folder.string());
     if (found == listings_.end() || found->second.entries.empty() || rootDescriptor_ < 0) {
         return nullptr;
@@ -516,7 +387,7 @@ const DosServices::CachedListing* DosServices::unchangedListing(const fs::path& 
     return &found->second;
 }
 
-void DosServices::forgetListingUnlessListed(const fs::path& hostPath) const {
+void DosDrive::forgetListingUnlessListed(const fs::path& hostPath) const {
     // A file that the folder's listing holds is written in place: the folder keeps its names.
     const auto found = listings_.find(hostPath.parent_path().string());
     if (found != listings_.end()) {
@@ -530,8 +401,8 @@ void DosServices::forgetListingUnlessListed(const fs::path& hostPath) const {
     forgetListingOf(hostPath);
 }
 
-std::optional<std::string> DosServices::findHostName(const fs::path& folder,
-                                                     std::string_view component) const {
+std::optional<std::string> DosDrive::findHostName(const fs::path& folder,
+                                                  std::string_view component) const {
     const DosDirectoryEntry* entry = findEntry(folder, component);
     if (entry == nullptr) {
         return std::nullopt;
@@ -539,8 +410,8 @@ std::optional<std::string> DosServices::findHostName(const fs::path& folder,
     return entry->hostPath.filename().string();
 }
 
-const DosDirectoryEntry* DosServices::findEntry(const fs::path& folder,
-                                                std::string_view component) const {
+const DosDirectoryEntry* DosDrive::findEntry(const fs::path& folder,
+                                             std::string_view component) const {
     std::string wanted = upperCase(component);
     if (wanted.size() > 1 && wanted.back() == '.') {
         wanted.pop_back();  // "BOOT." is DOS's way of writing BOOT without an extension.
@@ -566,7 +437,7 @@ const DosDirectoryEntry* DosServices::findEntry(const fs::path& folder,
     return nullptr;
 }
 
-std::optional<fs::path> DosServices::resolve(std::string_view dosPath) const {
+std::optional<fs::path> DosDrive::resolve(std::string_view dosPath) const {
     const std::optional<Resolved> resolved = resolveWithKind(dosPath);
     if (!resolved) {
         return std::nullopt;
@@ -574,7 +445,7 @@ std::optional<fs::path> DosServices::resolve(std::string_view dosPath) const {
     return resolved->path;
 }
 
-std::optional<DosServices::Resolved> DosServices::resolveWithKind(std::string_view dosPath) const {
+std::optional<DosDrive::Resolved> DosDrive::resolveWithKind(std::string_view dosPath) const {
     if (dosPath.empty()) {
         return std::nullopt;
     }
@@ -640,12 +511,12 @@ std::optional<DosServices::Resolved> DosServices::resolveWithKind(std::string_vi
     return result;
 }
 
-std::string DosServices::hostPathForMessage(std::string_view dosPath) const {
+std::string DosDrive::hostPathForMessage(std::string_view dosPath) const {
     const std::optional<fs::path> hostPath = resolve(dosPath);
     return hostPath ? hostPath->string() : tidyDosPath(dosPath);
 }
 
-std::optional<fs::path> DosServices::resolveFolder(std::string_view dosFolder) const {
+std::optional<fs::path> DosDrive::resolveFolder(std::string_view dosFolder) const {
     const std::optional<Resolved> folder = resolveWithKind(dosFolder.empty() ? "." : dosFolder);
     if (!folder ||
         !(folder->kind == ResolvedKind::Unknown ? isFolder(folder->path)
@@ -655,12 +526,12 @@ std::optional<fs::path> DosServices::resolveFolder(std::string_view dosFolder) c
     return folder->path;
 }
 
-std::string DosServices::dosNameOf(std::string_view dosPath) const {
+std::string DosDrive::dosNameOf(std::string_view dosPath) const {
     const std::optional<fs::path> hostPath = resolveFile(dosPath);
     return hostPath ? dosNameOfHostFile(*hostPath) : std::string();
 }
 
-std::string DosServices::dosNameOfHostFile(const fs::path& hostPath) const {
+std::string DosDrive::dosNameOfHostFile(const fs::path& hostPath) const {
     const CachedListing* listing = cachedListing(hostPath.parent_path(), Freshness::CachedIsFine);
     if (listing == nullptr) {
         return {};
@@ -670,7 +541,7 @@ std::string DosServices::dosNameOfHostFile(const fs::path& hostPath) const {
                                               : listing->entries[found->second].dosName();
 }
 
-std::optional<fs::path> DosServices::resolveFile(std::string_view dosPath) const {
+std::optional<fs::path> DosDrive::resolveFile(std::string_view dosPath) const {
     const std::optional<Resolved> file = resolveWithKind(dosPath);
     if (!file || !(file->kind == ResolvedKind::Unknown ? isRegularFile(file->path)
                                                        : file->kind == ResolvedKind::File)) {
@@ -679,7 +550,7 @@ std::optional<fs::path> DosServices::resolveFile(std::string_view dosPath) const
     return file->path;
 }
 
-std::string DosServices::dosPathOf(const fs::path& hostFolder) const {
+std::string DosDrive::dosPathOf(const fs::path& hostFolder) const {
     std::string dosPath = currentPath();
     fs::path folder = root_;
     bool first = true;
@@ -701,7 +572,7 @@ std::string DosServices::dosPathOf(const fs::path& hostFolder) const {
     return dosPath;
 }
 
-std::vector<DosDirectoryEntry> DosServices::listFolder(std::string_view dosFolder) const {
+std::vector<DosDirectoryEntry> DosDrive::listFolder(std::string_view dosFolder) const {
     const std::optional<fs::path> folder = resolveFolder(dosFolder);
     if (!folder) {
         return {};
@@ -709,16 +580,16 @@ std::vector<DosDirectoryEntry> DosServices::listFolder(std::string_view dosFolde
     return listHostFolder(*folder, EntryDetails::SizesAndTimes);
 }
 
-bool DosServices::folderExists(std::string_view path) const {
+bool DosDrive::folderExists(std::string_view path) const {
     const std::optional<fs::path> host = resolve(path);
     return host && isFolder(*host);
 }
 
-bool DosServices::fileExists(std::string_view path) const {
+bool DosDrive::fileExists(std::string_view path) const {
     return resolveFile(path).has_value();
 }
 
-int DosServices::deleteFiles(std::string_view pattern, std::vector<std::string>* leftBehind) {
+int DosDrive::deleteFiles(std::string_view pattern, std::vector<std::string>* leftBehind) {
     std::string_view folderPart;
     std::string_view mask;
     splitFolderAndName(pattern, folderPart, mask);
@@ -763,316 +634,6 @@ int DosServices::deleteFiles(std::string_view pattern, std::vector<std::string>*
         }
     }
     return deleted;
-}
-
-DosServices::OpenFile* DosServices::openFile(int handle) {
-    if (handle < 1 || handle > kMaxOpenFiles) {
-        return nullptr;
-    }
-    return files_[static_cast<std::size_t>(handle)].get();
-}
-
-int DosServices::freeHandle() const {
-    for (int handle = 1; handle <= kMaxOpenFiles; ++handle) {
-        if (!files_[static_cast<std::size_t>(handle)]) {
-            return handle;
-        }
-    }
-    return 0;
-}
-
-int DosServices::openInputFile(std::string_view path) {
-    const int handle = freeHandle();
-    const std::optional<fs::path> host = resolveFile(path);
-    if (handle == 0 || !host) {
-        return 0;
-    }
-    const int descriptor = openBeneath(*host, O_RDONLY, RequireKind::RegularFile);
-    if (descriptor < 0) {
-        return 0;
-    }
-    files_[static_cast<std::size_t>(handle)] =
-        std::make_unique<OpenFile>(OpenFile::Kind::Text, descriptor);
-    return handle;
-}
-
-std::string DosServices::readLine(int handle) {
-    OpenFile* file = openFile(handle);
-    if (!file || file->kind != OpenFile::Kind::Text) {
-        return {};
-    }
-    std::string line;
-    readText(*file, TextSeparators::LineEnd, line);
-    if (!line.empty() && line.back() == '\r') {
-        line.pop_back();
-    }
-    return line;
-}
-
-bool DosServices::atEndOfFile(int handle) {
-    OpenFile* file = openFile(handle);
-    if (!file) {
-        return true;
-    }
-    if (file->kind == OpenFile::Kind::Binary) {
-        return file->nextOffset >= fileLength(handle);
-    }
-    return file->atTextEnd();
-}
-
-void DosServices::limitText(int handle, uint64_t bytes) {
-    if (OpenFile* file = openFile(handle)) {
-        file->textLimit = bytes;
-    }
-}
-
-bool DosServices::textWasCut(int handle) {
-    OpenFile* file = openFile(handle);
-    return file != nullptr && file->textCut;
-}
-
-std::string DosServices::readItem(int handle) {
-    OpenFile* file = openFile(handle);
-    if (!file || file->kind != OpenFile::Kind::Text) {
-        return {};
-    }
-    while (file->peek() == ' ' || file->peek() == '\t') {
-        file->bump();
-    }
-    std::string item;
-    if (readText(*file, TextSeparators::LineEndOrComma, item) == '\n' && !item.empty() &&
-        item.back() == '\r') {
-        item.pop_back();
-    }
-    return item;
-}
-
-int DosServices::openBinaryFile(std::string_view path) {
-    const int handle = freeHandle();
-    const std::optional<fs::path> host = resolve(path);
-    if (handle == 0 || !host) {
-        return 0;
-    }
-    // A missing file is created; a read-only one can still be read, and writes to it fail.
-    forgetListingOf(*host);
-    // A file with other hard links is only read, so that writes cannot reach them.
-    const int access = hasOtherLinks(*host) ? O_RDONLY : O_RDWR | O_CREAT;
-    int descriptor = openBeneath(*host, access, RequireKind::RegularFile);
-    if (descriptor < 0 && (errno == EACCES || errno == EROFS)) {
-        descriptor = openBeneath(*host, O_RDONLY, RequireKind::RegularFile);
-    }
-    if (descriptor < 0) {
-        return 0;
-    }
-    files_[static_cast<std::size_t>(handle)] =
-        std::make_unique<OpenFile>(OpenFile::Kind::Binary, descriptor);
-    return handle;
-}
-
-std::size_t DosServices::readBytes(int handle, std::size_t count, uint8_t* buffer) {
-    OpenFile* file = openFile(handle);
-    if (buffer == nullptr || count == 0) {
-        return 0;
-    }
-    // Bytes past the end of the file read as zeros.
-    std::memset(buffer, 0, count);
-    if (!file || file->kind != OpenFile::Kind::Binary) {
-        return 0;
-    }
-    const std::size_t got = transferAt(file->descriptor, buffer, nullptr, count, file->nextOffset);
-    file->nextOffset += static_cast<int64_t>(got);
-    return got;
-}
-
-std::size_t DosServices::writeBytes(int handle, std::size_t count, const uint8_t* buffer) {
-    OpenFile* file = openFile(handle);
-    if (!file || file->kind != OpenFile::Kind::Binary || buffer == nullptr || count == 0) {
-        return 0;
-    }
-    const std::size_t written =
-        transferAt(file->descriptor, nullptr, buffer, count, file->nextOffset);
-    file->nextOffset += static_cast<int64_t>(written);
-    return written;
-}
-
-void DosServices::seekFile(int handle, int64_t position) {
-    OpenFile* file = openFile(handle);
-    if (!file || file->kind != OpenFile::Kind::Binary) {
-        return;
-    }
-    // Byte 1 is the first byte; positions before it are taken as byte 1.
-    file->nextOffset = std::max<int64_t>(position, 1) - 1;
-}
-
-int64_t DosServices::filePosition(int handle) {
-    OpenFile* file = openFile(handle);
-    if (!file || file->kind != OpenFile::Kind::Binary) {
-        return 0;
-    }
-    return file->nextOffset;
-}
-
-int64_t DosServices::fileLength(int handle) {
-    OpenFile* file = openFile(handle);
-    if (!file) {
-        return 0;
-    }
-    struct stat status {};
-    return ::fstat(file->descriptor, &status) == 0 ? static_cast<int64_t>(status.st_size) : 0;
-}
-
-void DosServices::closeFile(int handle) {
-    if (handle >= 1 && handle <= kMaxOpenFiles) {
-        files_[static_cast<std::size_t>(handle)].reset();
-    }
-}
-
-void DosServices::closeAllFiles() {
-    for (auto& file : files_) {
-        file.reset();
-    }
-}
-
-std::optional<std::vector<uint8_t>> DosServices::readWholeFile(std::string_view path) {
-    const std::optional<fs::path> host = resolveFile(path);
-    if (!host) {
-        return std::nullopt;
-    }
-    struct stat status {};
-    Descriptor descriptor(openBeneath(*host, O_RDONLY, RequireKind::RegularFile, &status));
-    if (descriptor.get() < 0 || static_cast<uint64_t>(status.st_size) > kMaxWholeFileBytes) {
-        return std::nullopt;
-    }
-    // The file may grow while it is read; no more than the limit is taken. The first read
-    // asks for one byte more than the file held, so that a file that stayed as it was is read
-    // in one call.
-    std::vector<uint8_t> bytes;
-    constexpr std::size_t kChunkBytes = 65536;
-    std::size_t chunk = static_cast<std::size_t>(status.st_size) + 1;
-    for (;;) {
-        const std::size_t had = bytes.size();
-        bytes.resize(had + chunk);
-        const std::size_t got = transferAt(descriptor.get(), bytes.data() + had, nullptr, chunk,
-                                           static_cast<int64_t>(had));
-        bytes.resize(had + got);
-        if (got < chunk) {
-            break;
-        }
-        chunk = kChunkBytes;
-        if (bytes.size() > kMaxWholeFileBytes) {
-            return std::nullopt;
-        }
-    }
-    return bytes;
-}
-
-std::optional<uint64_t> DosServices::fileSize(std::string_view path) const {
-    const std::optional<fs::path> host = resolveFile(path);
-    if (!host) {
-        return std::nullopt;
-    }
-    struct stat status {};
-    Descriptor descriptor(openUnderRoot(*host, O_PATH, RequireKind::RegularFile, &status));
-    if (descriptor.get() < 0) {
-        return std::nullopt;
-    }
-    return static_cast<uint64_t>(status.st_size);
-}
-
-bool DosServices::hasOtherLinks(const fs::path& hostPath) const {
-    Descriptor file(openUnderRoot(hostPath, O_PATH, RequireKind::RegularFile));
-    struct stat status {};
-    return file.get() >= 0 && ::fstat(file.get(), &status) == 0 && status.st_nlink > 1;
-}
-
-bool DosServices::detachHardLink(const fs::path& hostPath, WriteMode mode) {
-    Descriptor folder(
-        openUnderRoot(hostPath.parent_path(), O_PATH | O_DIRECTORY, RequireKind::Folder));
-    Descriptor old(openBeneath(hostPath, O_RDONLY, RequireKind::RegularFile));
-    struct stat status {};
-    if (folder.get() < 0 || old.get() < 0 || ::fstat(old.get(), &status) != 0) {
-        return false;
-    }
-    std::string freshName;
-    Descriptor fresh(-1);
-    for (int attempt = 0; attempt < 100 && fresh.get() < 0; ++attempt) {
-        freshName = ".dovrin-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-        fresh.reset(::openat(folder.get(), freshName.c_str(),
-                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                             status.st_mode & 07777));
-        if (fresh.get() < 0 && errno != EEXIST) {
-            return false;
-        }
-    }
-    // What is appended to needs the old content first; what is replaced does not.
-    bool copied = fresh.get() >= 0;
-    for (char block[65536]; copied && mode == WriteMode::Append;) {
-        const ssize_t got = ::read(old.get(), block, sizeof block);
-        if (got <= 0) {
-            copied = got == 0;
-            break;
-        }
-        copied = ::write(fresh.get(), block, static_cast<std::size_t>(got)) == got;
-    }
-    if (!copied || ::close(fresh.release()) != 0 ||
-        ::renameat(folder.get(), freshName.c_str(), folder.get(), hostPath.filename().c_str()) !=
-            0) {
-        ::unlinkat(folder.get(), freshName.c_str(), 0);
-        return false;
-    }
-    if (!hardLinkMessageShown_) {
-        hardLinkMessageShown_ = true;
-        host_.showMessage("dovrin: " + hostPath.string() +
-                          " has other hard links; it is replaced through a new file, so that "
-                          "the other names keep their content (said once)");
-    }
-    return true;
-}
-
-bool DosServices::writeHostFile(const fs::path& hostPath, std::string_view bytes, WriteMode mode) {
-    forgetListingUnlessListed(hostPath);
-    if (hasOtherLinks(hostPath) && !detachHardLink(hostPath, mode)) {
-        return false;
-    }
-    // A file to replace is written over in place and cut to its new length afterwards, rather
-    // than emptied when it is opened: emptying a file and filling it again makes some file
-    // systems write it through to the disk at once, which costs a raise far more than its
-    // pixels do.
-    struct stat before {};
-    Descriptor descriptor(
-        openBeneath(hostPath, O_WRONLY | O_CREAT | (mode == WriteMode::Append ? O_APPEND : 0),
-                    RequireKind::RegularFile, &before));
-    if (descriptor.get() < 0) {
-        return false;
-    }
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t moved = ::write(descriptor.get(), data + written, bytes.size() - written);
-        if (moved < 0 && errno == EINTR) {
-            continue;
-        }
-        if (moved <= 0) {
-            return false;
-        }
-        written += static_cast<std::size_t>(moved);
-    }
-    // Cutting is needed only when the file was longer than its new content.
-    if (mode == WriteMode::Replace && before.st_size > static_cast<off_t>(bytes.size()) &&
-        ::ftruncate(descriptor.get(), static_cast<off_t>(bytes.size())) != 0) {
-        return false;
-    }
-    return ::close(descriptor.release()) == 0;
-}
-
-bool DosServices::writeWholeFile(std::string_view path, const std::vector<uint8_t>& bytes) {
-    const std::optional<fs::path> host = resolve(path);
-    if (!host) {
-        return false;
-    }
-    return writeHostFile(
-        *host, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-        WriteMode::Replace);
 }
 
 }  // namespace dovrin
