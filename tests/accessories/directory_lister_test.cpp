@@ -14,7 +14,7 @@
 namespace dovrin {
 namespace {
 
-using testing::TempFolder;
+using test::TempFolder;
 
 // An entry in the DIR layout: name 1-8, extension 10-12, size 13-26, date 29-36, time 38-43.
 std::string entryLine(const std::string& name, const std::string& extension,
@@ -156,7 +156,7 @@ protected:
         const std::filesystem::path path = drive.path() / "desk" / name;
         drive.writeFile("desk/" + name, "");
         std::filesystem::resize_file(path, sizeBytes);
-        testing::setLocalTime(path, year, month, day, hour, minute);
+        test::setLocalTime(path, year, month, day, hour, minute);
     }
 
     std::vector<std::string> listed(int orderCode) {

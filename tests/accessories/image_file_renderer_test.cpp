@@ -16,7 +16,7 @@
 namespace dovrin {
 namespace {
 
-using testing::TempFolder;
+using test::TempFolder;
 using Bytes = std::vector<uint8_t>;
 
 void put16(Bytes& bytes, int value) {

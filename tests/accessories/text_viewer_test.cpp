@@ -11,11 +11,11 @@
 namespace dovrin {
 namespace {
 
-using testing::asciiKey;
-using testing::defaultConfigLines;
-using testing::extendedKey;
-using testing::ShellRun;
-using testing::TestDrive;
+using test::asciiKey;
+using test::defaultConfigLines;
+using test::extendedKey;
+using test::ShellRun;
+using test::TestDrive;
 
 constexpr uint8_t kUp = 72;
 constexpr uint8_t kDown = 80;
@@ -109,7 +109,7 @@ TEST(TextViewer, ShowsAShortFileAndGivesTheDesktopBack) {
 TEST(TextViewer, ScrollsTwentyLinesAtMostAndErasesWhatWasThere) {
     ViewerRun viewer;
     viewer.drive.writeConfig(defaultConfigLines());
-    viewer.drive.writeFile("desk/LONG.TXT", testing::crlfLines(numberedLines(70)));
+    viewer.drive.writeFile("desk/LONG.TXT", test::crlfLines(numberedLines(70)));
     std::vector<KeyStroke> keys(25, extendedKey(kDown));
     keys.push_back(extendedKey(kUp));
     const auto pages = viewer.view("C:\\desk\\LONG.TXT", keys);
@@ -168,7 +168,7 @@ TEST(TextViewer, TheSmallGridKeepsTheHelpLineInSight) {
     auto config = defaultConfigLines();
     config[0] = "7";
     ViewerRun viewer(config);
-    viewer.drive.writeFile("desk/LONG.TXT", testing::crlfLines(numberedLines(50)));
+    viewer.drive.writeFile("desk/LONG.TXT", test::crlfLines(numberedLines(50)));
     const auto pages = viewer.view("C:\\desk\\LONG.TXT", {extendedKey(kDown)});
     ASSERT_EQ(pages.size(), 2U);
     const std::vector<std::string>& page = pages[0];
@@ -191,7 +191,7 @@ TEST(TextViewer, WaitsForKeysTheSameWayEveryRun) {
     std::vector<std::vector<std::vector<std::string>>> pages;
     for (int run = 0; run < 2; ++run) {
         ViewerRun viewer;
-        viewer.drive.writeFile("desk/LONG.TXT", testing::crlfLines(numberedLines(30)));
+        viewer.drive.writeFile("desk/LONG.TXT", test::crlfLines(numberedLines(30)));
         pages.push_back(viewer.view("C:\\desk\\LONG.TXT",
                                     {extendedKey(kDown), asciiKey('a'), extendedKey(kDown)}));
         endTimes.push_back(viewer.run.host.now());

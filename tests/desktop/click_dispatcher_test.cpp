@@ -13,9 +13,9 @@
 namespace dovrin {
 namespace {
 
-using testing::asciiKey;
-using testing::ShellRun;
-using testing::TestDrive;
+using test::asciiKey;
+using test::ShellRun;
+using test::TestDrive;
 
 constexpr char kEscape = 27;
 

@@ -14,9 +14,9 @@
 namespace dovrin {
 namespace {
 
-using testing::defaultConfigLines;
-using testing::ShellRun;
-using testing::TestDrive;
+using test::defaultConfigLines;
+using test::ShellRun;
+using test::TestDrive;
 
 TEST(IconLayout, GridLabelsAndPrograms) {
     struct Case {

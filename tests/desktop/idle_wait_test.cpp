@@ -14,10 +14,10 @@
 namespace dovrin {
 namespace {
 
-using testing::asciiKey;
-using testing::defaultConfigLines;
-using testing::ShellRun;
-using testing::TestDrive;
+using test::asciiKey;
+using test::defaultConfigLines;
+using test::ShellRun;
+using test::TestDrive;
 
 constexpr double kRunSeconds = 60;
 constexpr char kEnter = 13;

@@ -10,10 +10,10 @@
 namespace dovrin {
 namespace {
 
-using testing::asciiKey;
-using testing::defaultConfigLines;
-using testing::ShellRun;
-using testing::TestDrive;
+using test::asciiKey;
+using test::defaultConfigLines;
+using test::ShellRun;
+using test::TestDrive;
 
 constexpr char kEscape = 27;
 constexpr char kTab = 9;

@@ -11,8 +11,8 @@
 namespace dovrin {
 namespace {
 
-using testing::ShellRun;
-using testing::TestDrive;
+using test::ShellRun;
+using test::TestDrive;
 
 // Copies the sample drive's configuration and desk, and the images drawn from its sources;
 // its tmp folder is the test drive's own empty one.
@@ -89,7 +89,7 @@ TEST(SampleDrive, DemoScriptsOpenTheirWindowAndEnd) {
                                    drive.root() / "desk" / "BOOT.BAS",
                                    std::filesystem::copy_options::overwrite_existing);
         ShellRun run(drive);
-        run.host.scheduleKey(20, testing::asciiKey('\r'));  // the name ASK asks for
+        run.host.scheduleKey(20, test::asciiKey('\r'));  // the name ASK asks for
         EXPECT_EQ(run.runFor(60), ExitReason::Stopped) << demo;
         EXPECT_EQ(run.shell.snapshot().windowCount, 0) << demo;
         EXPECT_EQ(run.shell.snapshot().scriptCount, 0) << demo;

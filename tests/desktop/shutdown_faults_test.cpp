@@ -12,15 +12,15 @@ namespace dovrin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::asciiKey;
+using test::asciiKey;
 
 constexpr char kEscape = 27;
 
 TEST(ShutdownFaults, ATmpThatCannotBeEmptiedIsNamedAndTheShellStillEnds) {
-    const std::optional<std::string> answer = testing::runUnprivileged([] {
-        testing::TestDrive drive;
+    const std::optional<std::string> answer = test::runUnprivileged([] {
+        test::TestDrive drive;
         drive.writeBootScript({"' Vyro_file boot", "newwin 0 100 50 Stays", "rest", "goto rest"});
-        testing::ShellRun run(drive);
+        test::ShellRun run(drive);
         run.startDesktop();
         run.runPassesFor(1);
         fs::permissions(drive.root() / "tmp", fs::perms::owner_write, fs::perm_options::remove);
@@ -45,7 +45,7 @@ TEST(ShutdownFaults, ATmpThatCannotBeEmptiedIsNamedAndTheShellStillEnds) {
 }
 
 TEST(ManyNames, TwentyThousandLongNamesSharingTheirStartBootWithTheirAliases) {
-    testing::TestDrive drive;
+    test::TestDrive drive;
     drive.writeBootScript({"' Vyro_file boot", "rest", "goto rest"});
     constexpr int kNames = 20000;
     for (int i = 1; i <= kNames; ++i) {
@@ -55,7 +55,7 @@ TEST(ManyNames, TwentyThousandLongNamesSharingTheirStartBootWithTheirAliases) {
         ASSERT_NE(file, nullptr);
         std::fclose(file);
     }
-    testing::ShellRun run(drive);
+    test::ShellRun run(drive);
     run.startDesktop();
     run.runPassesFor(1);
     DosServices& dos = run.shell.machine.dos;

@@ -12,10 +12,10 @@
 namespace dovrin {
 namespace {
 
-using testing::asciiKey;
-using testing::defaultConfigLines;
-using testing::ShellRun;
-using testing::TestDrive;
+using test::asciiKey;
+using test::defaultConfigLines;
+using test::ShellRun;
+using test::TestDrive;
 
 // Every file and folder under the root, to show that nothing was created or deleted.
 std::vector<std::string> driveContents(const TestDrive& drive) {

@@ -8,7 +8,7 @@
 
 #include "support/test_drive.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 namespace {
 
 struct EndState {
@@ -72,4 +72,4 @@ TEST(TwoShells, RunTurnAboutEachEndsAsItDoesAlone) {
 }
 
 }  // namespace
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

@@ -25,7 +25,7 @@
 #include "script/script_checker.h"
 #include "support/test_drive.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 namespace {
 
 constexpr double kRunSeconds = 4;
@@ -419,4 +419,4 @@ TEST(CheckerCorpus, EveryDiagnosticIsConfirmedByARun) {
 }
 
 }  // namespace
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

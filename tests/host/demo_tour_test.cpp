@@ -9,7 +9,7 @@
 
 #include "host/program_run.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 namespace {
 
 nlohmann::json readJson(const std::filesystem::path& path) {
@@ -77,4 +77,4 @@ TEST(DemoTour, OpensEveryScriptAndClosesEverything) {
 }
 
 }  // namespace
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

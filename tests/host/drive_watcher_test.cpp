@@ -8,7 +8,7 @@
 
 #include "support/test_drive.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 namespace {
 
 constexpr double kLook = DriveWatcher::kLookIntervalSeconds;
@@ -51,4 +51,4 @@ TEST(DriveWatcher, TellsASettledChangeOnce) {
 }
 
 }  // namespace
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

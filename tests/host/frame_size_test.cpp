@@ -8,7 +8,7 @@
 #include "host/program_run.h"
 #include "support/test_drive.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 namespace {
 
 // Runs the program on the drive with the timeline and returns its exit status; the frame goes
@@ -87,4 +87,4 @@ TEST(FrameSize, TextScreenCellsAreEightBySixteen) {
 }
 
 }  // namespace
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

@@ -8,7 +8,7 @@
 
 #include "support/test_drive.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 namespace {
 
 HeadlessOptions exactOptions(double maxSeconds = 3600) {
@@ -151,4 +151,4 @@ TEST(HeadlessHost, TonesAreKept) {
 }
 
 }  // namespace
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

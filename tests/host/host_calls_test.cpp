@@ -8,7 +8,7 @@
 #include "host/program_run.h"
 #include "support/test_drive.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 namespace {
 
 std::string path(const TempFolder& folder, const char* name) {
@@ -113,4 +113,4 @@ TEST(HostCalls, ARunStoppedFromOutsideEmptiesTmpAfterItsDumpsUnlessKept) {
 }
 
 }  // namespace
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

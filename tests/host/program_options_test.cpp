@@ -9,7 +9,7 @@
 #include "host/program_run.h"
 #include "support/test_drive.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 namespace {
 
 std::string path(const TempFolder& folder, const char* name) {
@@ -227,4 +227,4 @@ TEST(HeadlessOptions, WavHoldsTheBeepAsAnEightHundredHertzSquareWave) {
 }
 
 }  // namespace
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

@@ -11,7 +11,7 @@
 
 #include "support/temp_folder.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 
 struct ProgramRun {
     int exitStatus = -1;
@@ -44,4 +44,4 @@ inline ProgramRun runProgram(const TempFolder& scratch, const std::vector<std::s
     return run;
 }
 
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

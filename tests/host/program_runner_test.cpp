@@ -9,7 +9,7 @@
 #include "support/dos_programs.h"
 #include "support/test_drive.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -225,4 +225,4 @@ TEST(RunPrograms, TheRunnerIsFoundOutsideTheDriveAndGetsAnAbsolutePath) {
 }
 
 }  // namespace
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

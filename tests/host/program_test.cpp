@@ -10,7 +10,7 @@
 #include "host/program_run.h"
 #include "support/test_drive.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 namespace {
 
 // A JSON dump the program wrote into the folder.
@@ -313,4 +313,4 @@ TEST(HeadlessProgram, SameRunTwiceGivesTheSameDumps) {
 }
 
 }  // namespace
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

@@ -7,7 +7,7 @@
 
 #include "support/test_drive.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 namespace {
 
 constexpr int kCircleX = 110;  // the middle of DRAW.BAS's circle: its window at (10, 10)
@@ -124,4 +124,4 @@ TEST(Restart, OtherChangesBootTheDesktopAlone) {
 }
 
 }  // namespace
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

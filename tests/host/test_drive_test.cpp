@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-namespace dovrin::testing {
+namespace dovrin::test {
 namespace {
 
 TEST(TestDrive, HoldsTheDefaultConfigurationAndTheFoldersAndGoesAway) {
@@ -70,4 +70,4 @@ TEST(ShellRun, PassesEndWithTheShell) {
 }
 
 }  // namespace
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

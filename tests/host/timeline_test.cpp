@@ -9,7 +9,7 @@
 
 #include "support/test_drive.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 namespace {
 
 struct GoodLine {
@@ -186,4 +186,4 @@ TEST(Timeline, EndsAtTheLastWait) {
 }
 
 }  // namespace
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

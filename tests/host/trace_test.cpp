@@ -9,7 +9,7 @@
 #include "host/program_run.h"
 #include "support/test_drive.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 namespace {
 
 struct TraceLine {
@@ -99,4 +99,4 @@ TEST(Trace, StopsAtItsLimitAndSaysSo) {
 }
 
 }  // namespace
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

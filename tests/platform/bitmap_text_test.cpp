@@ -28,7 +28,7 @@ std::size_t glyphPixels(const std::string& text) {
     return count;
 }
 
-class BitmapText : public testing::DisplayFixture {
+class BitmapText : public test::DisplayFixture {
 protected:
     void draw(TextOrigin origin, int16_t x, int16_t y, const std::string& text, int colour) {
         drawBitmapText(display, machine.mouse, origin, x, y, text, colour);

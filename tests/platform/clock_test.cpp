@@ -10,7 +10,7 @@
 #include "platform/keyboard.h"
 #include "support/test_drive.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 namespace {
 
 // A clock, its keyboard and a headless host without poll cost, so times are exact.
@@ -125,4 +125,4 @@ TEST(Clock, RandomSequenceCoversTheUnitInterval) {
 }
 
 }  // namespace
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

@@ -5,7 +5,7 @@
 
 #include "display_fixture.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 namespace {
 
 using DisplayDeviceTest = DisplayFixture;
@@ -100,4 +100,4 @@ TEST_F(DisplayDeviceTest, RetraceWaitEndsAtTheNextBlankOrAtOnceInsideOne) {
 }
 
 }  // namespace
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

@@ -7,7 +7,7 @@
 #include "platform/machine.h"
 #include "support/temp_folder.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 
 // The display starts in mode 12, the desktop's mode.
 class DisplayFixture : public ::testing::Test {
@@ -29,4 +29,4 @@ protected:
     DisplayDevice& display = machine.display;
 };
 
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

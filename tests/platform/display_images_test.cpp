@@ -8,7 +8,7 @@
 
 #include "display_fixture.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 namespace {
 
 class DisplayImages : public DisplayFixture {
@@ -233,4 +233,4 @@ TEST_F(DisplayImages, MalformedImageFilesLoadNothing) {
 }
 
 }  // namespace
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

@@ -11,7 +11,7 @@
 
 #include "display_fixture.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 namespace {
 
 using Points = std::set<std::pair<int, int>>;
@@ -304,4 +304,4 @@ TEST_F(DisplayPrimitives, FloodFillFromABorderPixelOrOffScreenDoesNothing) {
 }
 
 }  // namespace
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

@@ -7,7 +7,7 @@
 #include "display_fixture.h"
 #include "platform/font.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 namespace {
 
 using DisplayText = DisplayFixture;
@@ -140,4 +140,4 @@ TEST_F(DisplayText, ClearScreenAndModeChangesEmptyTheGrid) {
 }
 
 }  // namespace
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

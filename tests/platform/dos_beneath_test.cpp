@@ -17,7 +17,7 @@
 #include "platform/dos_services.h"
 #include "support/unprivileged.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -285,4 +285,4 @@ TEST(DosNames, ManyNamesSharingTheirStartKeepTheirAliases) {
 }
 
 }  // namespace
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

@@ -13,7 +13,7 @@
 #include "host/headless/headless_host.h"
 #include "platform/dos_services.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -193,4 +193,4 @@ TEST(DosPrograms, ProgramsThatCannotBeFoundAreReported) {
 }
 
 }  // namespace
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

@@ -5,7 +5,7 @@
 #include "host/headless/headless_host.h"
 #include "platform/dos_services.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 namespace {
 
 TEST(DosTextFiles, LinesEndAtCrLfOrLoneLf) {
@@ -154,4 +154,4 @@ TEST(DosBinaryFiles, PositionsAreOneBasedAndTheFileGrows) {
 }
 
 }  // namespace
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

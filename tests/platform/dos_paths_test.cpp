@@ -8,7 +8,7 @@
 #include "platform/dos_names.h"
 #include "platform/dos_services.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -146,4 +146,4 @@ TEST(DosNames, AliasesResolveToTheirFiles) {
 }
 
 }  // namespace
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

@@ -7,7 +7,7 @@
 
 #include "support/temp_folder.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 
 class DosTempFolder {
 public:
@@ -34,4 +34,4 @@ private:
     TempFolder folder_{"drive"};
 };
 
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

@@ -123,7 +123,7 @@ void referenceFill(Screen& screen, int x, int y, uint8_t value, uint8_t border) 
     }
 }
 
-class DrawingEquivalence : public testing::DisplayFixture,
+class DrawingEquivalence : public test::DisplayFixture,
                            public ::testing::WithParamInterface<int> {
 protected:
     DrawingEquivalence() {

@@ -195,7 +195,7 @@ protected:
     std::string errors;
 
 private:
-    testing::TempFolder folder_;
+    test::TempFolder folder_;
 };
 
 std::string smallGlyph(int code, int rows = 8, const std::string& row = "..####..") {

@@ -8,7 +8,7 @@
 #include "platform/machine.h"
 #include "support/temp_folder.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 namespace {
 
 // A headless host that shows at most ten frames a second and counts the frames offered.
@@ -52,4 +52,4 @@ TEST(FramePresenter, AHostsFrameIntervalHoldsBackChangesUntilItPassesOrAWaitCome
 }
 
 }  // namespace
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

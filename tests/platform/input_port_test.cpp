@@ -16,7 +16,7 @@
 #include "platform/mouse_driver.h"
 #include "support/test_drive.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 namespace {
 
 // Passes every call on to a headless host but publishes no quiet clock, so the devices ask
@@ -136,4 +136,4 @@ TEST(InputPort, AWaitForNothingStopsEveryLaterPoll) {
 }
 
 }  // namespace
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

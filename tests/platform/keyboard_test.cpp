@@ -8,7 +8,7 @@
 #include "platform/keys.h"
 #include "support/test_drive.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 namespace {
 
 struct KeyCase {
@@ -108,4 +108,4 @@ TEST(Keyboard, TypeAheadTakesNewKeysOnceThereIsRoom) {
 }
 
 }  // namespace
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

@@ -13,7 +13,7 @@ constexpr double kTolerance = 1e-4;  // covers the virtual clock's cost of readi
 
 class SoundDeviceTest : public ::testing::Test {
 protected:
-    testing::TempFolder drive;
+    test::TempFolder drive;
     HeadlessHost host;
     Machine machine{host, drive.path()};
     SoundDevice& sound = machine.sound;

@@ -39,7 +39,7 @@ class MusicTones : public ::testing::TestWithParam<MusicCase> {};
 
 TEST_P(MusicTones, PlayAsListed) {
     const MusicCase& c = GetParam();
-    testing::TempFolder drive;
+    test::TempFolder drive;
     HeadlessHost host;
     Machine machine(host, drive.path());
     // Background mode keeps the clock where it is, so starts are relative to one moment.

@@ -13,7 +13,7 @@
 #include "platform/font.h"
 #include "support/test_drive.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 
 class CommandTest : public ::testing::Test {
 protected:
@@ -74,4 +74,4 @@ protected:
     std::optional<ShellRun> run;
 };
 
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

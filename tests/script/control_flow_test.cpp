@@ -6,7 +6,7 @@
 
 #include "engine_harness.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 namespace {
 
 // Runs a script whose block sets r% to 1 when it runs: declarations, the "if" line, the
@@ -194,4 +194,4 @@ TEST(End, InSlotOneLeavesNoScriptRunning) {
 }
 
 }  // namespace
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

@@ -14,7 +14,7 @@
 #include "windows/shared_values.h"
 #include "windows/window_manager.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 
 struct EngineHarness {
     TempFolder drive{"desk", "tmp"};
@@ -79,4 +79,4 @@ struct LooseStatement {
     std::vector<std::string_view> tokens;
 };
 
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

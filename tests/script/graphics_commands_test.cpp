@@ -5,7 +5,7 @@
 
 #include "script/command_fixture.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 namespace {
 
 using WaitTest = CommandTest;
@@ -39,4 +39,4 @@ TEST_F(WaitTest, PsetOutsideKindTwoLeavesTheRequest) {
 }
 
 }  // namespace
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

@@ -6,7 +6,7 @@
 
 #include "script/command_fixture.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 namespace {
 
 constexpr int kFirstGlyphX = 10 + 2 - 4;  // a kind-0 window at (10, 10)
@@ -160,4 +160,4 @@ TEST_F(SleepTest, EndsOnTimeAcrossMidnight) {
 }
 
 }  // namespace
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

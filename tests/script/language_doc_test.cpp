@@ -11,7 +11,7 @@
 #include "script/script_checker.h"
 #include "support/test_drive.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 namespace {
 
 struct Example {
@@ -69,4 +69,4 @@ TEST(LanguagePage, EveryExampleChecksAndRunsWithoutAMessage) {
 }
 
 }  // namespace
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

@@ -7,7 +7,7 @@
 
 #include "engine_harness.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 namespace {
 
 TEST(Launch, TheMarkerIsTheSecondTokenOfTheFirstLine) {
@@ -200,4 +200,4 @@ TEST(Launch, AProgramRunGivesTheFocusToTheTopOwnedWindow) {
 }
 
 }  // namespace
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

@@ -19,7 +19,7 @@
 namespace dovrin {
 namespace {
 
-using testing::TempFolder;
+using test::TempFolder;
 
 struct Case {
     const char* name;
@@ -285,9 +285,9 @@ int runCheck(const TempFolder& scratch, const std::vector<std::string>& argument
 
 TEST(CheckProgram, ExitStatusesAndOptions) {
     TempFolder scratch;
-    scratch.writeFile("GOOD.BAS", testing::crlfLines({"' Vyro_file", "beep"}));
-    scratch.writeFile("WARN.BAS", testing::crlfLines({"' Vyro_file", "for"}));
-    scratch.writeFile("BAD.BAS", testing::crlfLines({"' Vyro_file", "Beep"}));
+    scratch.writeFile("GOOD.BAS", test::crlfLines({"' Vyro_file", "beep"}));
+    scratch.writeFile("WARN.BAS", test::crlfLines({"' Vyro_file", "for"}));
+    scratch.writeFile("BAD.BAS", test::crlfLines({"' Vyro_file", "Beep"}));
     const std::string good = (scratch.path() / "GOOD.BAS").string();
     const std::string warn = (scratch.path() / "WARN.BAS").string();
     const std::string bad = (scratch.path() / "BAD.BAS").string();

@@ -15,7 +15,7 @@
 
 #include "support/test_drive.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 namespace {
 
 const std::filesystem::path kFixtureFolder =
@@ -429,4 +429,4 @@ std::string testName(const ::testing::TestParamInfo<std::string>& info) {
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptFixture, ::testing::ValuesIn(fixtureNames()), testName);
 
 }  // namespace
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

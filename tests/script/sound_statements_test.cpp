@@ -7,7 +7,7 @@
 
 #include "support/test_drive.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 namespace {
 
 constexpr double kTolerance = 1e-3;
@@ -145,4 +145,4 @@ TEST(SoundStatements, FreeingTheSlotSilencesItsMusic) {
 }
 
 }  // namespace
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

@@ -6,7 +6,7 @@
 
 #include "engine_harness.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 namespace {
 
 TEST(Stepper, CounterLoopRunsPassByPassAndRestsAfterItsLastLine) {
@@ -135,4 +135,4 @@ TEST(Arguments, ALineMetAgainSeesAVariableDeclaredSinceItsLastRun) {
 }
 
 }  // namespace
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

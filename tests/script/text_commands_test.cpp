@@ -7,7 +7,7 @@
 
 #include "script/command_fixture.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 namespace {
 
 // A kind-0 window at (10, 10): its text cursor starts at (2, 25), so the first glyph's
@@ -161,4 +161,4 @@ TEST_F(PrintTest, KindTwoPlacesTextAtItsCoordinates) {
 }
 
 }  // namespace
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

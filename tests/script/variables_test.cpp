@@ -7,7 +7,7 @@
 
 #include "engine_harness.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 namespace {
 
 // Runs the lines (after a marker line) until the script rests after its last line.
@@ -182,4 +182,4 @@ TEST(Let, AnUndeclaredIntegerTargetSaysSoInEveryPass) {
 }
 
 }  // namespace
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

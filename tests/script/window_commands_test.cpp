@@ -4,7 +4,7 @@
 
 #include "script/command_fixture.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 namespace {
 
 using SystemTest = CommandTest;
@@ -52,4 +52,4 @@ TEST_F(SystemTest, ShellEndsByItself) {
 }
 
 }  // namespace
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

@@ -21,7 +21,7 @@
 namespace dovrin {
 namespace {
 
-using testing::TempFolder;
+using test::TempFolder;
 
 int shellStatus(const std::string& command) {
     const int status = std::system(command.c_str());
@@ -212,7 +212,7 @@ TEST(FirstMeeting, AScriptFaultStandsInTheTitleBarForAFewSeconds) {
     TempFolder work;
     const std::filesystem::path drive = copySampleDrive(work);
     work.writeFile("drive/desk/BOOT.BAS",
-                   testing::crlfLines({"' Vyro_file boot", "dim a%", "let b% = 1", "idle",
+                   test::crlfLines({"' Vyro_file boot", "dim a%", "let b% = 1", "idle",
                                        "sleep 1", "goto idle"}));
     // The titles the window has over the first seconds of the desktop, one a line.
     const int status = runSession(work, drive,

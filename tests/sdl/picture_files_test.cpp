@@ -25,7 +25,7 @@ FrameCopy solidFrame(int width, int height, uint8_t colour) {
 }
 
 TEST(PictureFilesTest, ScreenshotNamesCarryTheTimeAndNeverOverwrite) {
-    testing::TempFolder folder;
+    test::TempFolder folder;
     std::tm time{};
     time.tm_year = 126;
     time.tm_mon = 11;
@@ -42,7 +42,7 @@ TEST(PictureFilesTest, ScreenshotNamesCarryTheTimeAndNeverOverwrite) {
 }
 
 TEST(PictureFilesTest, ARecordingKeepsEachFrameForAsLongAsItShowed) {
-    testing::TempFolder folder;
+    test::TempFolder folder;
     const std::filesystem::path path = folder.path() / "r.gif";
     GifRecording recording;
     FrameCopy first = solidFrame(64, 48, 1);
@@ -86,7 +86,7 @@ TEST(PictureFilesTest, ARecordingKeepsEachFrameForAsLongAsItShowed) {
 }
 
 TEST(PictureFilesTest, RecordingsAndScreenshotsGetTheSameSharedMode) {
-    testing::TempFolder folder;
+    test::TempFolder folder;
     const mode_t oldMask = ::umask(022);
     GifRecording recording;
     const bool started = recording.start(folder.path() / "r.gif", solidFrame(8, 8, 1), 0);

@@ -166,7 +166,7 @@ protected:
                                                       std::filesystem::perms::owner_write);
     }
 
-    testing::TempFolder drive_{"desk", "tmp"};
+    test::TempFolder drive_{"desk", "tmp"};
 };
 
 TEST_F(SdlProgramTest, AProgramOfTheMachineRunsOnlyWhenAllowedAndInTheDrivesRoot) {
@@ -213,7 +213,7 @@ TEST_F(SdlProgramTest, ADosProgramWithoutARunnerIsReportedAndNotRun) {
 
 TEST_F(SdlProgramTest, TheRunnerGetsTheFilesHostPathAsItsOneArgumentAndItsStatusIsReported) {
     writeProgram("GAME.EXE", "MZ\x90\x00", false);
-    testing::TempFolder outside;
+    test::TempFolder outside;
     outside.writeFile("runner.sh", "#!/bin/sh\necho \"$# $1\" > ran.txt\nexit \"$STATUS\"\n");
     std::filesystem::permissions(outside.path() / "runner.sh", std::filesystem::perms::owner_all);
     WindowOptions options;
@@ -239,7 +239,7 @@ TEST_F(SdlProgramTest, TheRunnerGetsTheFilesHostPathAsItsOneArgumentAndItsStatus
 // The window host fixes its runner against the user's folder and PATH before it opens its
 // window (here there is no display to open), and never takes one from the drive.
 TEST(WindowRunner, ARunnerOfTheDriveOrNotFoundStopsTheStartWithAMessage) {
-    testing::TempFolder user;
+    test::TempFolder user;
     user.writeFile("drv/run.sh", "#!/bin/sh\ntouch ran.txt\n");
     std::filesystem::permissions(user.path() / "drv/run.sh", std::filesystem::perms::owner_all);
     user.makeFolder("drv/desk");

@@ -11,7 +11,7 @@
 namespace dovrin {
 namespace {
 
-using testing::TempFolder;
+using test::TempFolder;
 
 TEST(UserDriveTest, TheFolderFollowsXdgDataHomeOrHome) {
     struct Case {

@@ -13,9 +13,9 @@
 namespace dovrin {
 namespace {
 
-using testing::crlfLines;
-using testing::TempFolder;
-using testing::TestDrive;
+using test::crlfLines;
+using test::TempFolder;
+using test::TestDrive;
 
 constexpr int kScale = 2;
 constexpr int kIconX = 40;  // inside the second icon (DRAW.BAS) at (30, 60)

@@ -25,9 +25,9 @@
 namespace dovrin {
 namespace {
 
-using testing::crlfLines;
-using testing::TempFolder;
-using testing::TestDrive;
+using test::crlfLines;
+using test::TempFolder;
+using test::TestDrive;
 
 constexpr int kScale = 2;
 constexpr int kVolumePercent = 40;
@@ -37,7 +37,7 @@ constexpr int kPointerY = 400;
 constexpr int kIconX = 40;  // inside the second icon (TONE.BAS) at (30, 60)
 constexpr int kIconY = 70;
 
-using testing::statusThreeProgram;
+using test::statusThreeProgram;
 
 // One stretch of sound in the recorded samples: where it is and what it sounds like.
 struct Sound {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace dovrin::testing {
+namespace dovrin::test {
 
 // A COM program that creates OUT.TXT in its current folder, writes "ok" into it and ends
 // with status 3 (INT 21h functions 3Ch, 40h, 3Eh and 4Ch).
@@ -29,7 +29,7 @@ inline bool haveDosBox() {
 
 #define DOVRIN_REQUIRE_DOSBOX_OR_SKIP()                                          \
     do {                                                                         \
-        if (!::dovrin::testing::haveDosBox()) {                                  \
+        if (!::dovrin::test::haveDosBox()) {                                  \
             if (std::getenv("DOVRIN_REQUIRE_DOSBOX") != nullptr) {               \
                 FAIL() << "DOSBox (the dosbox package) is needed for this test"; \
             }                                                                    \
@@ -37,4 +37,4 @@ inline bool haveDosBox() {
         }                                                                        \
     } while (false)
 
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <stdexcept>
 
-namespace dovrin::testing {
+namespace dovrin::test {
 
 TempFolder::TempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "dovrin-XXXXXX").string();
@@ -74,4 +74,4 @@ void setLocalTime(const std::filesystem::path& path, int year, int month, int da
     std::filesystem::last_write_time(path, std::chrono::file_clock::from_sys(system));
 }
 
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

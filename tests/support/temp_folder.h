@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace dovrin::testing {
+namespace dovrin::test {
 
 class TempFolder {
 public:
@@ -42,4 +42,4 @@ std::string crlfLines(const std::vector<std::string>& lines);
 void setLocalTime(const std::filesystem::path& path, int year, int month, int day, int hour,
                   int minute);
 
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace dovrin::testing {
+namespace dovrin::test {
 
 TestDrive::TestDrive() : TempFolder{"desk", "gfx", "tmp"} {
     writeConfig(defaultConfigLines());
@@ -67,4 +67,4 @@ KeyStroke extendedKey(uint8_t scanCode) {
     return KeyStroke{0, scanCode};
 }
 
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

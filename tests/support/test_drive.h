@@ -11,7 +11,7 @@
 #include "host/headless/headless_host.h"
 #include "support/temp_folder.h"
 
-namespace dovrin::testing {
+namespace dovrin::test {
 
 // A temporary folder with dovrin.ini (mode 12, no wallpaper, screensaver off), desk, gfx and
 // tmp; removed again when the object goes. Files are written and read relative to the root.
@@ -54,4 +54,4 @@ struct ShellRun {
 KeyStroke asciiKey(char c);
 KeyStroke extendedKey(uint8_t scanCode);
 
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

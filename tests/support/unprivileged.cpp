@@ -4,7 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace dovrin::testing {
+namespace dovrin::test {
 
 namespace {
 
@@ -58,4 +58,4 @@ std::optional<std::string> runUnprivileged(const std::function<std::string()>& b
     return answer;
 }
 
-}  // namespace dovrin::testing
+}  // namespace dovrin::test

@@ -16,12 +16,12 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(BackingFileLink, ABackFileSwappedForALinkOutOfTheDriveIsNotFollowed) {
-    testing::TestDrive drive;
-    testing::TempFolder outside;
+    test::TestDrive drive;
+    test::TempFolder outside;
     const fs::path victim = outside.path() / "victim.txt";
     outside.writeFile("victim.txt", "outside the drive");
     drive.writeBootScript({"' Vyro_file boot", "newwin 0 100 50 Linked", "rest", "goto rest"});
-    testing::ShellRun run(drive);
+    test::ShellRun run(drive);
 
     int swaps = 0;
     run.shell.machine.dos.setFileOpenHook([&](const fs::path& hostPath) {

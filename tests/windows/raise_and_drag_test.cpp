@@ -13,9 +13,9 @@
 namespace dovrin {
 namespace {
 
-using testing::defaultConfigLines;
-using testing::ShellRun;
-using testing::TestDrive;
+using test::defaultConfigLines;
+using test::ShellRun;
+using test::TestDrive;
 
 // The pixels of a rectangle, row by row.
 std::vector<uint8_t> region(const DisplayDevice& display, int left, int top, int width,

@@ -11,7 +11,7 @@
 namespace dovrin {
 namespace {
 
-using testing::TestDrive;
+using test::TestDrive;
 
 class WholeScreen : public ::testing::Test {
 protected:

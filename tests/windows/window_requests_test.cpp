@@ -12,7 +12,7 @@
 namespace dovrin {
 namespace {
 
-using testing::TestDrive;
+using test::TestDrive;
 
 class WindowRequests : public ::testing::Test {
 protected:
