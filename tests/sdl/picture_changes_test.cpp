@@ -1,6 +1,7 @@
 // The window's picture coloured only where it changed is the picture composed whole, through
-// drawn points, rows, a moving and hiding pointer, palette changes and a new mode; and the
-// runs it reports hold every changed pixel and little else.
+// drawn points, rows, a moving and hiding pointer, palette changes and a new mode, with one or
+// several frames taken between two shows; and the runs it reports hold every changed pixel
+// and little else.
 #include "host/sdl/picture_changes.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,19 @@ FrameCopy startFrame(int width, int height) {
     return frame;
 }
 
+// The frame as the shell offers it.
+FrameView viewOf(const FrameCopy& frame) {
+    FrameView view;
+    view.width = frame.width;
+    view.height = frame.height;
+    view.pixels = frame.pixels.data();
+    view.palette = &frame.palette;
+    view.pointerVisible = frame.pointerVisible;
+    view.pointerX = frame.pointerX;
+    view.pointerY = frame.pointerY;
+    return view;
+}
+
 // True when every pixel where `before` and `after` differ lies in one of the runs.
 bool runsHoldChanges(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after,
                      int width, const std::vector<RowRun>& runs) {
@@ -41,14 +55,16 @@ bool runsHoldChanges(const std::vector<uint32_t>& before, const std::vector<uint
 
 TEST(PictureChangesTest, ColouringTheChangesGivesTheWholePicture) {
     std::mt19937 random(18);
-    FrameCopy frame = startFrame(64, 48);
+    FrameCopy frame = startFrame(64, 48);  // what the shell draws
+    FrameCopy taken;                       // what the window host keeps of it
     PictureChanges changes;
     std::vector<uint32_t> picture;
     std::vector<uint32_t> whole;
-    changes.update(frame, picture);
+    changes.take(viewOf(frame), taken);
+    changes.update(taken, picture);
     EXPECT_TRUE(changes.whole());
+    std::vector<uint32_t> shown = picture;
     for (int step = 0; step < 400; ++step) {
-        const std::vector<uint32_t> shown = picture;
         const int what = static_cast<int>(random() % 10);
         if (what < 5) {  // points
             for (int i = 0; i < 5; ++i) {
@@ -69,28 +85,42 @@ TEST(PictureChangesTest, ColouringTheChangesGivesTheWholePicture) {
         if (step == 200) {  // a new mode
             frame = startFrame(32, 20);
         }
-        const std::vector<RowRun>& runs = changes.update(frame, picture);
+        changes.take(viewOf(frame), taken);
+        ASSERT_EQ(taken.pixels, frame.pixels) << "step " << step;
+        if (random() % 3 == 0) {  // frames offered faster than the window shows them
+            continue;
+        }
+        const std::vector<RowRun>& runs = changes.update(taken, picture);
         composePicture(frame, whole);
         ASSERT_EQ(picture, whole) << "step " << step;
         if (!changes.whole()) {
             EXPECT_TRUE(runsHoldChanges(shown, picture, frame.width, runs)) << "step " << step;
         }
+        shown = picture;
     }
 }
 
 TEST(PictureChangesTest, AnUnchangedFrameChangesNothingAndForgettingChangesAll) {
     FrameCopy frame = startFrame(64, 8);
     frame.pointerVisible = true;
+    FrameCopy taken;
     PictureChanges changes;
     std::vector<uint32_t> picture;
-    changes.update(frame, picture);
-    EXPECT_TRUE(changes.update(frame, picture).empty());
+    changes.take(viewOf(frame), taken);
+    changes.update(taken, picture);
+    changes.take(viewOf(frame), taken);
+    EXPECT_TRUE(changes.update(taken, picture).empty());
     EXPECT_FALSE(changes.whole());
-    // Changes a few pixels apart are one run, changes far apart two.
-    for (int x : {25, 29, 60}) {
-        frame.pixels[3 * 64 + x] = 9;
-    }
-    const std::vector<RowRun> runs = changes.update(frame, picture);
+    // Changes a few pixels apart are one run, changes far apart two, also when they came in
+    // two frames; a pixel changed and changed back is no run.
+    frame.pixels[3 * 64 + 25] = 9;
+    frame.pixels[5 * 64 + 40] = 9;
+    changes.take(viewOf(frame), taken);
+    frame.pixels[3 * 64 + 29] = 9;
+    frame.pixels[3 * 64 + 60] = 9;
+    frame.pixels[5 * 64 + 40] = 1;
+    changes.take(viewOf(frame), taken);
+    const std::vector<RowRun> runs = changes.update(taken, picture);
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[0].y, 3);
     EXPECT_EQ(runs[0].left, 25);
@@ -98,7 +128,7 @@ TEST(PictureChangesTest, AnUnchangedFrameChangesNothingAndForgettingChangesAll) 
     EXPECT_EQ(runs[1].left, 60);
     EXPECT_EQ(runs[1].right, 60);
     changes.forget();
-    EXPECT_EQ(changes.update(frame, picture).size(), 8u);
+    EXPECT_EQ(changes.update(taken, picture).size(), 8u);
     EXPECT_TRUE(changes.whole());
 }
 
