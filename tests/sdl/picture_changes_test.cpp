@@ -8,6 +8,8 @@
 
 #include <random>
 
+#include "parts_support.h"
+
 namespace dovrin {
 namespace {
 
@@ -21,19 +23,6 @@ FrameCopy startFrame(int width, int height) {
                             static_cast<uint8_t>(i * 13 % 64)};
     }
     return frame;
-}
-
-// The frame as the shell offers it.
-FrameView viewOf(const FrameCopy& frame) {
-    FrameView view;
-    view.width = frame.width;
-    view.height = frame.height;
-    view.pixels = frame.pixels.data();
-    view.palette = &frame.palette;
-    view.pointerVisible = frame.pointerVisible;
-    view.pointerX = frame.pointerX;
-    view.pointerY = frame.pointerY;
-    return view;
 }
 
 // True when every pixel where `before` and `after` differ lies in one of the runs.
@@ -112,7 +101,7 @@ TEST(PictureChangesTest, AnUnchangedFrameChangesNothingAndForgettingChangesAll) 
     EXPECT_TRUE(changes.update(taken, picture).empty());
     EXPECT_FALSE(changes.whole());
     // Changes a few pixels apart are one run, changes far apart two, also when they came in
-    // two frames; a pixel changed and changed back is no run.
+    // two frames; a pixel changed and changed back is drawn again.
     frame.pixels[3 * 64 + 25] = 9;
     frame.pixels[5 * 64 + 40] = 9;
     changes.take(viewOf(frame), taken);
@@ -121,12 +110,13 @@ TEST(PictureChangesTest, AnUnchangedFrameChangesNothingAndForgettingChangesAll) 
     frame.pixels[5 * 64 + 40] = 1;
     changes.take(viewOf(frame), taken);
     const std::vector<RowRun> runs = changes.update(taken, picture);
-    ASSERT_EQ(runs.size(), 2u);
-    EXPECT_EQ(runs[0].y, 3);
-    EXPECT_EQ(runs[0].left, 25);
-    EXPECT_EQ(runs[0].right, 29);
-    EXPECT_EQ(runs[1].left, 60);
-    EXPECT_EQ(runs[1].right, 60);
+    const auto runIs = [](const RowRun& run, int y, int left, int right) {
+        return run.y == y && run.left == left && run.right == right;
+    };
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_TRUE(runIs(runs[0], 3, 25, 29));
+    EXPECT_TRUE(runIs(runs[1], 3, 60, 60));
+    EXPECT_TRUE(runIs(runs[2], 5, 40, 40));
     changes.forget();
     EXPECT_EQ(changes.update(taken, picture).size(), 8u);
     EXPECT_TRUE(changes.whole());

@@ -9,16 +9,7 @@
 #include <cstring>
 #include <random>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define DOVRIN_LEAK_CHECKS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DOVRIN_LEAK_CHECKS 1
-#endif
-#endif
-#if defined(DOVRIN_LEAK_CHECKS)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "parts_support.h"
 
 namespace dovrin {
 namespace {
@@ -33,11 +24,7 @@ constexpr int kWindowHeight = kHeight * kScale;
 class WindowCanvasTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // SDL keeps allocations of its own to the end of the process.
-#if defined(DOVRIN_LEAK_CHECKS)
-        __lsan_disable();
-#endif
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        startOffscreenVideo();
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
@@ -93,18 +80,6 @@ std::vector<uint32_t> expectedWindow(const std::vector<uint32_t>& picture, const
         }
     }
     return pixels;
-}
-
-FrameView viewOf(const FrameCopy& frame) {
-    FrameView view;
-    view.width = frame.width;
-    view.height = frame.height;
-    view.pixels = frame.pixels.data();
-    view.palette = &frame.palette;
-    view.pointerVisible = frame.pointerVisible;
-    view.pointerX = frame.pointerX;
-    view.pointerY = frame.pointerY;
-    return view;
 }
 
 TEST_F(WindowCanvasTest, ShowingOnlyTheChangedRunsLeavesTheWindowAsDrawingItWhole) {

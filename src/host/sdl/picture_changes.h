@@ -1,7 +1,7 @@
 // What changed in the picture since the window last showed it: the runs of pixels of a row
 // that the window must draw again. A picture whose size or palette changed, or that was
 // never shown, is changed whole. Frames are taken in through take(), which copies only the
-// stretch of each row that changed and notes it, so that a show looks only there.
+// runs that changed and notes them, so that a show colours only those.
 #pragma once
 
 #include <array>
@@ -22,9 +22,9 @@ struct RowRun {
 
 class PictureChanges {
 public:
-    // Brings `latest` (the frame taken last) to `view`, copying of each row only the stretch
-    // from its first changed pixel to its last, and notes those stretches for the next update.
-    // Between two updates, a frame's pixels must change only through take().
+    // Brings `latest` (the frame taken last) to `view`, copying only the runs of pixels that
+    // changed, and notes them for the next update. Between two updates, a frame's pixels must
+    // change only through take().
     void take(const FrameView& view, FrameCopy& latest);
     // Brings `rgb` (the picture last composed from the frame shown before, or anything when
     // the picture is changed whole) to composePicture(frame) by colouring only what changed,
@@ -36,20 +36,30 @@ public:
     void forget() { shown_.width = 0; }
 
 private:
-    // The pixels left..right of a row that take() changed since the last update; none when
-    // right < left.
-    struct Stretch {
-        int left = 0;
-        int right = -1;
+    // What the picture last shown was composed from, besides its pixels.
+    struct Shown {
+        int width = 0;
+        int height = 0;
+        std::array<std::array<uint8_t, 3>, 256> palette{};
+        bool pointerVisible = false;
+        int16_t pointerX = 0;
+        int16_t pointerY = 0;
     };
 
     void markPointerRows(const FrameCopy& frame);
-    // The runs of row y that changed from `before` to `now`.
-    void addChangedRuns(int y, const uint8_t* now, const uint8_t* before, std::size_t width);
+    // Adds to `runs` the runs of row y that changed from `before` to `now`.
+    static void addChangedRuns(int y, const uint8_t* now, const uint8_t* before, std::size_t width,
+                               std::vector<RowRun>& runs);
+    // Adds the runs of the last take to those taken since the last update.
+    void joinFreshRuns();
 
-    FrameCopy shown_;
-    std::vector<Stretch> taken_;  // per row of the frame taken
-    bool takenWhole_ = true;      // take() replaced the frame whole since the last update
+    Shown shown_;
+    // The runs that take() changed since the last update, by row and then left edge; those of
+    // the last take while they are joined to them.
+    std::vector<RowRun> taken_;
+    std::vector<RowRun> fresh_;
+    std::vector<RowRun> joined_;
+    bool takenWhole_ = true;  // take() replaced the frame whole since the last update
     std::vector<uint8_t> pointerRows_;
     std::vector<RowRun> runs_;
     std::array<uint32_t, 256> colours_{};
