@@ -104,7 +104,7 @@ private:
     void checkRestart(double nowSeconds);
     double restartWakeSeconds() const;
 
-    // Shows the picture if one is waiting and the refresh interval has passed.
+    // Shows the picture if one is waiting and its turn on the display's pace has come.
     void presentIfDue(double nowSeconds);
     void showPicture(double nowSeconds);
     // The picture's rectangle in the window's own coordinates (where mouse events are).
