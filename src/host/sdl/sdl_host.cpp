@@ -263,7 +263,8 @@ std::optional<InputEvent> SdlHost::pollInput() {
 }
 
 void SdlHost::waitUntil(double deadlineSeconds) {
-    pumpEvents(InputUse::Deliver);
+    // SDL's event wait looks at the window's events before it sleeps, so input that came
+    // meanwhile ends the wait at once.
     for (;;) {
         const double now = realSeconds();
         syncQuietClock(now, QuietPolls::Keep);
