@@ -3,7 +3,7 @@
 # idle desktop, a script that sleeps, a script that polls inkey$ in a loop, and the
 # screensaver (started after 3 idle seconds, drawing its 20,000 points a second). Each runs
 # dovrin under Xvfb on a copy of the sample drive and counts its CPU time over 10 s, after
-# the boot is over. A measurement, not a test: it prints the three shares.
+# the boot is over. A measurement, not a test: it prints the four shares.
 #   bench/idle_cpu.sh [BUILD_FOLDER]     (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -224,5 +224,39 @@ TEST(RunPrograms, TheRunnerIsFoundOutsideTheDriveAndGetsAnAbsolutePath) {
     EXPECT_EQ(user.readFile("ran.txt").find("drive"), std::string::npos);
 }
 
+// A signal while a program of the desk runs ends the program, then the run, as it ends a run
+// elsewhere: at once, with the signal's status and tmp emptied, not when the program would
+// have ended or the run's time was up.
+TEST(RunPrograms, ASignalWhileAProgramRunsEndsTheProgramAndTheRun) {
+    TempFolder user;
+    const fs::path drive = user.path() / "drv";
+    fs::copy(TestDrive().root(), drive, fs::copy_options::recursive);
+    user.writeFile("drv/desk/GAME.COM", "MZ not for this machine");
+    user.writeFile("timeline.txt", "wait 12\nclick left 40 10\nwait 1000\n");
+    const std::string started = (user.path() / "started").string();
+    // The program outlives the test's wait unless it is ended; without the signal the run
+    // would end it after its 60 s.
+    user.writeFile("run.sh", "#!/bin/sh\necho $$ >'" + started + "'\nexec sleep 600\n");
+    makeExecutable(user.path() / "run.sh");
+    const std::string script =
+        "cd '" + user.path().string() + "' || exit 90\n'" + std::string(DOVRIN_HEADLESS_PROGRAM) +
+        "' --drive drv --events timeline.txt --run-programs --runner ./run.sh --max-time 60 "
+        "2>/dev/null & for i in $(seq 300); do [ -s '" +
+        started +
+        "' ] && break; sleep 0.1; done; sleep 0.5; date +%s.%N >before; kill -TERM $!; wait $!; "
+        "echo $? >status; date +%s.%N >after; kill -0 $(cat '" +
+        started + "') 2>/dev/null && echo alive >program; exit 0\n";
+    user.writeFile("session.sh", script);
+    ASSERT_EQ(
+        std::system(("timeout 120 bash '" + (user.path() / "session.sh").string() + "'").c_str()),
+        0);
+    ASSERT_TRUE(fs::exists(started)) << "the program did not start";
+    EXPECT_EQ(std::stoi(user.readFile("status")), 143);
+    EXPECT_LT(std::stod(user.readFile("after")) - std::stod(user.readFile("before")), 20)
+        << "the run went on after the signal";
+    EXPECT_FALSE(fs::exists(user.path() / "program")) << "the program outlived the run";
+    EXPECT_TRUE(fs::is_empty(drive / "tmp"));
+}
+
 }  // namespace
 }  // namespace dovrin::test

@@ -1,11 +1,14 @@
 // The window's picture coloured only where it changed is the picture composed whole, through
-// drawn points, rows, a moving and hiding pointer, palette changes and a new mode; and the
-// runs it reports hold every changed pixel and little else.
+// drawn points, rows, a moving and hiding pointer, palette changes and a new mode, with one or
+// several frames taken between two shows; and the runs it reports hold every changed pixel
+// and little else.
 #include "host/sdl/picture_changes.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
+
+#include "parts_support.h"
 
 namespace dovrin {
 namespace {
@@ -41,14 +44,16 @@ bool runsHoldChanges(const std::vector<uint32_t>& before, const std::vector<uint
 
 TEST(PictureChangesTest, ColouringTheChangesGivesTheWholePicture) {
     std::mt19937 random(18);
-    FrameCopy frame = startFrame(64, 48);
+    FrameCopy frame = startFrame(64, 48);  // what the shell draws
+    FrameCopy taken;                       // what the window host keeps of it
     PictureChanges changes;
     std::vector<uint32_t> picture;
     std::vector<uint32_t> whole;
-    changes.update(frame, picture);
+    changes.take(viewOf(frame), taken);
+    changes.update(taken, picture);
     EXPECT_TRUE(changes.whole());
+    std::vector<uint32_t> shown = picture;
     for (int step = 0; step < 400; ++step) {
-        const std::vector<uint32_t> shown = picture;
         const int what = static_cast<int>(random() % 10);
         if (what < 5) {  // points
             for (int i = 0; i < 5; ++i) {
@@ -69,36 +74,51 @@ TEST(PictureChangesTest, ColouringTheChangesGivesTheWholePicture) {
         if (step == 200) {  // a new mode
             frame = startFrame(32, 20);
         }
-        const std::vector<RowRun>& runs = changes.update(frame, picture);
+        changes.take(viewOf(frame), taken);
+        ASSERT_EQ(taken.pixels, frame.pixels) << "step " << step;
+        if (random() % 3 == 0) {  // frames offered faster than the window shows them
+            continue;
+        }
+        const std::vector<RowRun>& runs = changes.update(taken, picture);
         composePicture(frame, whole);
         ASSERT_EQ(picture, whole) << "step " << step;
         if (!changes.whole()) {
             EXPECT_TRUE(runsHoldChanges(shown, picture, frame.width, runs)) << "step " << step;
         }
+        shown = picture;
     }
 }
 
 TEST(PictureChangesTest, AnUnchangedFrameChangesNothingAndForgettingChangesAll) {
     FrameCopy frame = startFrame(64, 8);
     frame.pointerVisible = true;
+    FrameCopy taken;
     PictureChanges changes;
     std::vector<uint32_t> picture;
-    changes.update(frame, picture);
-    EXPECT_TRUE(changes.update(frame, picture).empty());
+    changes.take(viewOf(frame), taken);
+    changes.update(taken, picture);
+    changes.take(viewOf(frame), taken);
+    EXPECT_TRUE(changes.update(taken, picture).empty());
     EXPECT_FALSE(changes.whole());
-    // Changes a few pixels apart are one run, changes far apart two.
-    for (int x : {25, 29, 60}) {
-        frame.pixels[3 * 64 + x] = 9;
-    }
-    const std::vector<RowRun> runs = changes.update(frame, picture);
-    ASSERT_EQ(runs.size(), 2u);
-    EXPECT_EQ(runs[0].y, 3);
-    EXPECT_EQ(runs[0].left, 25);
-    EXPECT_EQ(runs[0].right, 29);
-    EXPECT_EQ(runs[1].left, 60);
-    EXPECT_EQ(runs[1].right, 60);
+    // Changes a few pixels apart are one run, changes far apart two, also when they came in
+    // two frames; a pixel changed and changed back is drawn again.
+    frame.pixels[3 * 64 + 25] = 9;
+    frame.pixels[5 * 64 + 40] = 9;
+    changes.take(viewOf(frame), taken);
+    frame.pixels[3 * 64 + 29] = 9;
+    frame.pixels[3 * 64 + 60] = 9;
+    frame.pixels[5 * 64 + 40] = 1;
+    changes.take(viewOf(frame), taken);
+    const std::vector<RowRun> runs = changes.update(taken, picture);
+    const auto runIs = [](const RowRun& run, int y, int left, int right) {
+        return run.y == y && run.left == left && run.right == right;
+    };
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_TRUE(runIs(runs[0], 3, 25, 29));
+    EXPECT_TRUE(runIs(runs[1], 3, 60, 60));
+    EXPECT_TRUE(runIs(runs[2], 5, 40, 40));
     changes.forget();
-    EXPECT_EQ(changes.update(frame, picture).size(), 8u);
+    EXPECT_EQ(changes.update(taken, picture).size(), 8u);
     EXPECT_TRUE(changes.whole());
 }
 

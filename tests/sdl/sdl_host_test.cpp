@@ -2,40 +2,19 @@
 // at the first input, and closing the window stops the run.
 #include "host/sdl/sdl_host.h"
 
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 
+#include "parts_support.h"
 #include "platform/input_port.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define DOVRIN_LEAK_CHECKS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DOVRIN_LEAK_CHECKS 1
-#endif
-#endif
-#if defined(DOVRIN_LEAK_CHECKS)
-#include <sanitizer/lsan_interface.h>
-#endif
 #include "support/temp_folder.h"
 
 namespace dovrin {
 namespace {
-
-// SDL and the graphics libraries it loads keep allocations to the end of the process and
-// unload some of their modules, which the leak checker would report; our own code is
-// checked for leaks by the other tests.
-void startOffscreenVideo() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-#if defined(DOVRIN_LEAK_CHECKS)
-    __lsan_disable();
-#endif
-}
 
 class SdlHostTest : public ::testing::Test {
 protected:

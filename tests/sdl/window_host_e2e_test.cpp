@@ -188,15 +188,85 @@ int countColour(const Picture& picture, int left, int top, int right, int bottom
     return count;
 }
 
+// The part of the screen that shows the Keys window of the key scripts, at (10, 10), and
+// nothing of the pointer resting at (kPointerX, kPointerY).
+constexpr int kKeysRight = 400;
+constexpr int kKeysBottom = 300;
+
+// The twenty keys the key tests type, all different, so that a key lost, seen twice or out of
+// its place changes the printed line.
+const std::string kTypedKeys = "abcdefghijklmnopqrst";
+
+// The headless host's picture of the drive's boot script after the keys were typed 0.3 s
+// apart from second 12, in its folder as headless.png; its Keys window's text cursor must
+// have moved a cell of 8 pixels for each key.
+std::optional<Picture> headlessTypedPicture(const TestDrive& drive, const TempFolder& work) {
+    const std::filesystem::path dir = work.path();
+    work.writeFile("timeline.txt", "wait 12\ntype " + kTypedKeys + "\nwait 1\npng " +
+                                       (dir / "headless.png").string() + "\nstate " +
+                                       (dir / "typed.json").string() + "\n");
+    shellStatus(std::string("'") + DOVRIN_HEADLESS_PROGRAM + "' --drive '" + drive.root().string() +
+                "' --type-interval 0.3 --events '" + (dir / "timeline.txt").string() +
+                "' 2>/dev/null");
+    std::ifstream typedState(dir / "typed.json");
+    if (!typedState) {
+        ADD_FAILURE() << "the headless run wrote no state";
+        return std::nullopt;
+    }
+    EXPECT_EQ(nlohmann::json::parse(typedState)["windows"][1]["textX"],
+              10 + 8 * static_cast<int>(kTypedKeys.size()));
+    return readPng(dir / "headless.png");
+}
+
+// The hand of a key test: the pointer put aside once the boot is over, the keys typed 0.3 s
+// apart and, once the last has had time to show, a screenshot.
+std::string typeKeysAndTakeScreenshot() {
+    const auto windowPoint = [](int screen) { return std::to_string(screen * kScale + 1); };
+    return "sleep 11\n"
+           "xdotool mousemove --window \"$window\" " +
+           windowPoint(kPointerX) + " " + windowPoint(kPointerY) +
+           "\n"
+           "sleep 0.5\n"
+           "xdotool type --window \"$window\" --delay 300 " +
+           kTypedKeys +
+           "\n"
+           "sleep 2\n"
+           "xdotool key F12\n"
+           "sleep 0.5\n";
+}
+
+// The window's Keys window shows the very line of keys the headless host shows: every key
+// once and in its place. A difference is told by the 8-pixel cells where it lies.
+void expectTheKeysOfTheHeadlessHost(const Picture& window, const Picture& headless) {
+    ASSERT_EQ(window.width, headless.width);
+    ASSERT_EQ(window.height, headless.height);
+    std::string differing;
+    for (int cellY = 0; cellY < kKeysBottom; cellY += 16) {
+        for (int cellX = 0; cellX < kKeysRight; cellX += 8) {
+            bool same = true;
+            for (int y = cellY; y < cellY + 16 && same; ++y) {
+                const std::size_t at = (static_cast<std::size_t>(y) * window.width + cellX) * 3;
+                same = std::equal(window.rgb.begin() + static_cast<long>(at),
+                                  window.rgb.begin() + static_cast<long>(at + 8 * 3),
+                                  headless.rgb.begin() + static_cast<long>(at));
+            }
+            if (!same) {
+                differing += " (" + std::to_string(cellX) + ", " + std::to_string(cellY) + ")";
+            }
+        }
+    }
+    EXPECT_EQ(differing, "") << "the typed keys show otherwise than in the headless host, in "
+                                "the cells at";
+}
+
 // Twenty keys typed 0.3 s apart into a six-line inkey$ loop paced by "sleep 0.05" all show in
-// its window, as in the headless host; then 30 screenshots of the sample BOUNCE.BAS, taken
-// while it moves, all show its ball whole.
-TEST(WindowHostEndToEndTest, TypedKeysAllArriveAndAMovingPictureIsAlwaysWhole) {
+// its window once and in order, as in the headless host; then 30 screenshots of the sample
+// BOUNCE.BAS, taken while it moves, all show its ball whole.
+TEST(WindowHostEndToEndTest, TypedKeysAllArriveInOrderAndAMovingPictureIsAlwaysWhole) {
     if (skipWithoutWindowTools()) {
         GTEST_SKIP() << "xvfb-run or xdotool is missing: the window host's end-to-end test "
                         "is skipped";
     }
-    const std::string keys = "abcdefghijklmnopqrst";
     TestDrive drive;
     drive.writeBootScript({"' Vyro_file keys", "newwin 0 10 10 Keys", "dim k$", "top", "sleep 0.05",
                            "inkey$ k$", "if k$ = \"\"", "goto top", "end_if", "print k$;",
@@ -206,35 +276,12 @@ TEST(WindowHostEndToEndTest, TypedKeysAllArriveAndAMovingPictureIsAlwaysWhole) {
         drive.root() / "desk" / "BOUNCE.BAS");
     TempFolder work;
     const std::filesystem::path dir = work.path();
-
-    work.writeFile("timeline.txt", "wait 12\ntype " + keys + "\nwait 1\npng " +
-                                       (dir / "headless.png").string() + "\nstate " +
-                                       (dir / "typed.json").string() + "\n");
-    shellStatus(std::string("'") + DOVRIN_HEADLESS_PROGRAM + "' --drive '" + drive.root().string() +
-                "' --type-interval 0.3 --events '" + (dir / "timeline.txt").string() +
-                "' 2>/dev/null");
-    std::optional<Picture> expected = readPng(dir / "headless.png");
+    std::optional<Picture> expected = headlessTypedPicture(drive, work);
     ASSERT_TRUE(expected) << "the headless run wrote no picture";
-    // Every key moved the text cursor on by a cell of 8 pixels.
-    std::ifstream typedState(dir / "typed.json");
-    ASSERT_TRUE(typedState) << "the headless run wrote no state";
-    EXPECT_EQ(nlohmann::json::parse(typedState)["windows"][1]["textX"], 10 + 8 * 20);
 
-    const auto windowPoint = [](int screen) { return std::to_string(screen * kScale + 1); };
     const std::string hand =
-        "sleep 11\n"
-        "xdotool mousemove --window \"$window\" " +
-        windowPoint(kPointerX) + " " + windowPoint(kPointerY) +
-        "\n"
-        "sleep 0.5\n"
-        "xdotool type --window \"$window\" --delay 300 " +
-        keys +
-        "\n"
-        "sleep 1\n"
-        "xdotool key F12\n"
-        "sleep 0.5\n"
-        "xdotool mousemove --window \"$window\" " +
-        windowPoint(kIconX) + " " + windowPoint(kIconY) +
+        typeKeysAndTakeScreenshot() + "xdotool mousemove --window \"$window\" " +
+        std::to_string(kIconX * kScale + 1) + " " + std::to_string(kIconY * kScale + 1) +
         " click 1\n"
         "sleep 1.5\n"
         "for i in $(seq 30); do xdotool key F12; sleep 0.1; done\n"
@@ -248,14 +295,9 @@ TEST(WindowHostEndToEndTest, TypedKeysAllArriveAndAMovingPictureIsAlwaysWhole) {
     const std::vector<std::filesystem::path> shots = screenshots(dir);
     ASSERT_EQ(shots.size(), 31u) << work.readFile("stdout.txt");
 
-    // The keys' window, away from the pointer, as the headless host shows it.
     std::optional<Picture> typed = readPng(shots.front());
     ASSERT_TRUE(typed);
-    ASSERT_EQ(typed->width, expected->width);
-    const std::array<uint8_t, 3> white{255, 255, 255};
-    EXPECT_EQ(countColour(*typed, 0, 0, 400, 300, white),
-              countColour(*expected, 0, 0, 400, 300, white))
-        << "the typed keys differ from the headless host's";
+    expectTheKeysOfTheHeadlessHost(*typed, *expected);
 
     // The ball: yellow, of a radius of 10, inside the Bounce window at (260, 10).
     const std::array<uint8_t, 3> yellow{255, 255, 85};
@@ -265,6 +307,40 @@ TEST(WindowHostEndToEndTest, TypedKeysAllArriveAndAMovingPictureIsAlwaysWhole) {
         EXPECT_GT(countColour(*shot, 260, 10, 600, 220, yellow), 200)
             << "screenshot " << i << " (" << shots[i].filename() << ") shows no whole ball";
     }
+}
+
+// The key loop of the language guide, looped so that it reads on after each key, sees the
+// twenty keys once and in order in the window too.
+TEST(WindowHostEndToEndTest, TheLanguageGuidesKeyLoopSeesEveryTypedKeyOnceAndInOrder) {
+    if (skipWithoutWindowTools()) {
+        GTEST_SKIP() << "xvfb-run or xdotool is missing: the window host's end-to-end test "
+                        "is skipped";
+    }
+    TestDrive drive;
+    std::ifstream example(std::filesystem::path(DOVRIN_SOURCE_DIR) / "tests" / "scripts" /
+                          "KEYS_DOCS_EXAMPLE.BAS");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(example, line);) {
+        lines.push_back(line);
+    }
+    ASSERT_FALSE(lines.empty());
+    drive.writeBootScript(lines);
+    TempFolder work;
+    std::optional<Picture> expected = headlessTypedPicture(drive, work);
+    ASSERT_TRUE(expected) << "the headless run wrote no picture";
+
+    const std::string hand = typeKeysAndTakeScreenshot() +
+                             "xdotool key Escape\n"
+                             "sleep 1\n"
+                             "xdotool key Escape\n";
+    ASSERT_EQ(runWindowSession(work.path(), drive, hand), 0)
+        << "the session ended badly; the program wrote:\n"
+        << work.readFile("stderr.txt");
+    const std::vector<std::filesystem::path> shots = screenshots(work.path());
+    ASSERT_EQ(shots.size(), 1u) << work.readFile("stdout.txt");
+    std::optional<Picture> typed = readPng(shots.front());
+    ASSERT_TRUE(typed);
+    expectTheKeysOfTheHeadlessHost(*typed, *expected);
 }
 
 // Escape on the desktop darkens the screen (every other row black), and after a pause shows

@@ -2,6 +2,7 @@
 #include "host/headless/headless_host.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <iostream>
 #include <limits>
@@ -12,6 +13,8 @@ namespace dovrin {
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// While a program of the desk runs, the stop check is asked at most this often.
+constexpr double kLeastProgramStopCheckSeconds = 0.05;
 
 }  // namespace
 
@@ -83,9 +86,33 @@ ProgramOutcome HeadlessHost::runProgram(const ProgramRequest& request) {
         return ProgramOutcome::Ran;
     }
     // The real wait is bounded as the virtual run is, so a program that waits for a key no
-    // one can press still ends.
-    if (runner_->start(request) && !runner_->waitForEnd(options_.maxSeconds)) {
-        runner_->stop();
+    // one can press still ends; the stop check is asked meanwhile as often as the clock asks
+    // it, in real seconds, and a stop ends the program and then the run.
+    if (runner_->start(request)) {
+        const auto start = std::chrono::steady_clock::now();
+        bool ended = false;
+        for (;;) {
+            const double waited =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double left = options_.maxSeconds - waited;
+            if (left <= 0) {
+                break;
+            }
+            const double slice = std::max(stopCheckSeconds_, kLeastProgramStopCheckSeconds);
+            ended = runner_->waitForEnd(stopCheck_ ? std::min(left, slice) : left);
+            if (ended) {
+                break;
+            }
+            if (stopCheck_ && stopReason_.empty()) {
+                stopReason_ = stopCheck_();
+            }
+            if (!stopReason_.empty()) {
+                break;
+            }
+        }
+        if (!ended) {
+            runner_->stop();
+        }
     }
     ProgramResult result = runner_->finish();
     if (result.ran && result.seconds >= options_.maxSeconds) {
@@ -100,6 +127,9 @@ ProgramOutcome HeadlessHost::runProgram(const ProgramRequest& request) {
     programsRun_.push_back(record);
     if (!result.failure.empty()) {
         showMessage(result.failure);
+    }
+    if (!stopReason_.empty()) {
+        stop();
     }
     return result.ran ? ProgramOutcome::Ran : ProgramOutcome::CouldNotStart;
 }

@@ -1,6 +1,7 @@
 // What changed in the picture since the window last showed it: the runs of pixels of a row
 // that the window must draw again. A picture whose size or palette changed, or that was
-// never shown, is changed whole.
+// never shown, is changed whole. Frames are taken in through take(), which copies only the
+// runs that changed and notes them, so that a show colours only those.
 #pragma once
 
 #include <array>
@@ -21,6 +22,10 @@ struct RowRun {
 
 class PictureChanges {
 public:
+    // Brings `latest` (the frame taken last) to `view`, copying only the runs of pixels that
+    // changed, and notes them for the next update. Between two updates, a frame's pixels must
+    // change only through take().
+    void take(const FrameView& view, FrameCopy& latest);
     // Brings `rgb` (the picture last composed from the frame shown before, or anything when
     // the picture is changed whole) to composePicture(frame) by colouring only what changed,
     // and returns what changed; `whole` says the picture changed whole (the runs then cover
@@ -31,11 +36,31 @@ public:
     void forget() { shown_.width = 0; }
 
 private:
-    void addPointerRows(const FrameCopy& frame, std::vector<int>& rowMarks) const;
-    // The runs of row y that changed from `before` to `now`.
-    void addChangedRuns(int y, const uint8_t* now, const uint8_t* before, std::size_t width);
+    // What the picture last shown was composed from, besides its pixels.
+    struct Shown {
+        int width = 0;
+        int height = 0;
+        std::array<std::array<uint8_t, 3>, 256> palette{};
+        bool pointerVisible = false;
+        int16_t pointerX = 0;
+        int16_t pointerY = 0;
+    };
 
-    FrameCopy shown_;
+    void markPointerRows(const FrameCopy& frame);
+    // Adds to `runs` the runs of row y that changed from `before` to `now`.
+    static void addChangedRuns(int y, const uint8_t* now, const uint8_t* before, std::size_t width,
+                               std::vector<RowRun>& runs);
+    // Adds the runs of the last take to those taken since the last update.
+    void joinFreshRuns();
+
+    Shown shown_;
+    // The runs that take() changed since the last update, by row and then left edge; those of
+    // the last take while they are joined to them.
+    std::vector<RowRun> taken_;
+    std::vector<RowRun> fresh_;
+    std::vector<RowRun> joined_;
+    bool takenWhole_ = true;  // take() replaced the frame whole since the last update
+    std::vector<uint8_t> pointerRows_;
     std::vector<RowRun> runs_;
     std::array<uint32_t, 256> colours_{};
     bool whole_ = true;

@@ -18,6 +18,8 @@ constexpr double kPumpIntervalSeconds = 0.002;  // how often a busy shell's poll
 constexpr int kLongestWaitMilliseconds = 1000;  // a wait for ever wakes this often
 constexpr double kQuietPollSeconds = 1e-9;      // what a quiet poll adds to the clock
 constexpr double kQuietPolls = 32;              // polls between two looks at the real clock
+// A show comes at least this share of the refresh interval after the one before.
+constexpr double kEarliestShowShare = 0.5;
 // A button is down for the shell at least this long, so that a quick click (a tap on a touch
 // pad, a click from a tool) is not pressed and released between two looks at the mouse.
 constexpr double kShortestPressSeconds = 0.05;
@@ -133,16 +135,13 @@ SdlHost::SdlHost(const WindowOptions& options, RunnerChoice runner)
         throw WindowError("cannot open a window: " + why);
     }
     SDL_SetWindowMinimumSize(window_, kBaseViewWidth / 2, kBaseViewHeight / 2);
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_ == nullptr) {
-        const std::string why = SDL_GetError();
+    try {
+        canvas_.emplace(window_);
+    } catch (const WindowError&) {
         SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        throw WindowError("cannot draw in the window: " + why);
+        throw;
     }
-    SDL_RendererInfo info{};
-    softwareRenderer_ =
-        SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
     if (options_.fullscreen) {
@@ -185,10 +184,7 @@ SdlHost::SdlHost(const WindowOptions& options, RunnerChoice runner)
 SdlHost::~SdlHost() {
     finishSession();
     speaker_.reset();
-    if (texture_ != nullptr) {
-        SDL_DestroyTexture(texture_);
-    }
-    SDL_DestroyRenderer(renderer_);
+    canvas_.reset();
     SDL_DestroyWindow(window_);
     if (audioStarted_) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -267,7 +263,8 @@ std::optional<InputEvent> SdlHost::pollInput() {
 }
 
 void SdlHost::waitUntil(double deadlineSeconds) {
-    pumpEvents(InputUse::Deliver);
+    // SDL's event wait looks at the window's events before it sleeps, so input that came
+    // meanwhile ends the wait at once.
     for (;;) {
         const double now = realSeconds();
         syncQuietClock(now, QuietPolls::Keep);
@@ -477,7 +474,7 @@ void SdlHost::presentFrame(const FrameView& frame) {
     checkStopped();
     const int oldWidth = frame_.width;
     const int oldHeight = frame_.height;
-    frame_.assign(frame);
+    changes_.take(frame, frame_);
     if ((frame_.width != oldWidth || frame_.height != oldHeight) && oldWidth > 0 && oldHeight > 0) {
         // A new mode: the pointer stays over the same spot of the picture, in the new mode's
         // pixels.
@@ -501,7 +498,11 @@ void SdlHost::presentIfDue(double nowSeconds) {
 
 void SdlHost::showPicture(double nowSeconds) {
     pictureWaiting_ = false;
-    nextShowSeconds_ = nowSeconds + refreshSeconds_;
+    // Shows keep to the display's pace: a picture offered a little before its turn, as a
+    // frame drawn at that pace is now and then, is shown at once rather than in a wait of
+    // its own, and one offered late does not put the next turn off by a whole interval.
+    nextShowSeconds_ = std::max(nextShowSeconds_ + refreshSeconds_,
+                                nowSeconds + refreshSeconds_ * kEarliestShowShare);
     // The pointer is drawn where the host last saw it, so it moves with the hand even while
     // the shell is busy; the shell says whether it shows.
     FrameCopy& frame = frame_;
@@ -511,65 +512,20 @@ void SdlHost::showPicture(double nowSeconds) {
         recording_.addFrame(frame, nowSeconds);
     }
 
-    if (texture_ == nullptr || textureWidth_ != frame.width || textureHeight_ != frame.height) {
-        if (texture_ != nullptr) {
-            SDL_DestroyTexture(texture_);
-        }
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                     frame.width, frame.height);
-        textureWidth_ = frame.width;
-        textureHeight_ = frame.height;
-        changes_.forget();
-    }
-    if (texture_ == nullptr || frame.width <= 0 || frame.height <= 0) {
+    if (frame.width <= 0 || frame.height <= 0) {
         return;
     }
     const std::vector<RowRun>& runs = changes_.update(frame, picture_);
-    const int pitch = frame.width * static_cast<int>(sizeof(uint32_t));
-    if (changes_.whole()) {
-        SDL_UpdateTexture(texture_, nullptr, picture_.data(), pitch);
-    } else {
-        for (const RowRun& run : runs) {
-            const SDL_Rect rect{run.left, run.y, run.right - run.left + 1, 1};
-            SDL_UpdateTexture(texture_, &rect,
-                              &picture_[static_cast<std::size_t>(run.y) * frame.width + run.left],
-                              pitch);
-        }
+    const OutputSize output = canvas_->outputSize();
+    const ViewRect view = letterboxRect(output.width, output.height);
+    const bool windowWhole = redrawWhole_ || changes_.whole();
+    messageSquares_.clear();
+    if (windowWhole || !canvas_->drawsIntoWindow()) {
+        layMessageSquares(output, view);
     }
-    int outputWidth = 0;
-    int outputHeight = 0;
-    SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
-    const ViewRect view = letterboxRect(outputWidth, outputHeight);
-    if (!redrawWhole_ && !changes_.whole() && showChangedRuns(runs, view)) {
-        return;
-    }
+    canvas_->show(PictureView{picture_.data(), frame.width, frame.height}, runs, changes_.whole(),
+                  windowWhole, view, messageSquares_);
     redrawWhole_ = false;
-    const SDL_Rect target{view.x, view.y, view.width, view.height};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-    drawMessageInBars(outputWidth, outputHeight, view);
-    SDL_RenderPresent(renderer_);
-}
-
-bool SdlHost::showChangedRuns(const std::vector<RowRun>& runs, const ViewRect& view) {
-    const int scale = view.width / frame_.width;
-    if (!softwareRenderer_ || scale < 1 || view.width != scale * frame_.width ||
-        view.height != scale * frame_.height) {
-        return false;
-    }
-    if (runs.empty()) {
-        return true;
-    }
-    for (const RowRun& run : runs) {
-        const int width = run.right - run.left + 1;
-        const SDL_Rect source{run.left, run.y, width, 1};
-        const SDL_Rect target{view.x + run.left * scale, view.y + run.y * scale, width * scale,
-                              scale};
-        SDL_RenderCopy(renderer_, texture_, &source, &target);
-    }
-    SDL_RenderPresent(renderer_);
-    return true;
 }
 
 void SdlHost::holdLastPicture(double seconds) {
@@ -625,18 +581,14 @@ void SdlHost::expireTitle(double nowSeconds) {
     }
 }
 
-void SdlHost::drawMessageInBars(int outputWidth, int outputHeight, const ViewRect& view) {
+void SdlHost::layMessageSquares(const OutputSize& output, const ViewRect& view) {
     const std::optional<BarText> text =
-        layMessageInBars(messageLine_.message(), outputWidth, outputHeight, view);
-    if (!text) {
-        return;
+        layMessageInBars(messageLine_.message(), output.width, output.height, view);
+    if (text) {
+        forEachBarTextPixel(*text, [&](int x, int y, int size) {
+            messageSquares_.push_back(SDL_Rect{x, y, size, size});
+        });
     }
-    std::vector<SDL_Rect> squares;
-    forEachBarTextPixel(*text, [&](int x, int y, int size) {
-        squares.push_back(SDL_Rect{x, y, size, size});
-    });
-    SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
-    SDL_RenderFillRects(renderer_, squares.data(), static_cast<int>(squares.size()));
 }
 
 void SdlHost::saveScreenshot() {

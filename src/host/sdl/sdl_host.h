@@ -25,16 +25,11 @@
 #include "host/sdl/picture_files.h"
 #include "host/sdl/sdl_speaker.h"
 #include "host/sdl/view_geometry.h"
+#include "host/sdl/window_canvas.h"
 #include "host/sdl/window_options.h"
 #include "platform/host.h"
 
 namespace dovrin {
-
-// The window or the renderer could not be made.
-class WindowError : public std::runtime_error {
-public:
-    explicit WindowError(const std::string& message) : std::runtime_error(message) {}
-};
 
 class SdlHost : public Host {
 public:
@@ -109,21 +104,17 @@ private:
     void checkRestart(double nowSeconds);
     double restartWakeSeconds() const;
 
-    // Shows the picture if one is waiting and the refresh interval has passed.
+    // Shows the picture if one is waiting and its turn on the display's pace has come.
     void presentIfDue(double nowSeconds);
     void showPicture(double nowSeconds);
-    // Shows the pixels of the runs changed in picture_ over what the window holds, when it
-    // keeps it and each picture pixel is a whole square of window pixels; false when the
-    // window must be drawn whole.
-    bool showChangedRuns(const std::vector<RowRun>& runs, const ViewRect& view);
     // The picture's rectangle in the window's own coordinates (where mouse events are).
     ViewRect windowView() const;
 
     // Puts a message in the title bar and the bars, or takes it away once its time is up.
     void showInTitle(std::string_view line);
     void expireTitle(double nowSeconds);
-    // The message in the bars beside the picture, when they have room for it.
-    void drawMessageInBars(int outputWidth, int outputHeight, const ViewRect& view);
+    // The squares of the message in the bars beside the picture, when they have room for it.
+    void layMessageSquares(const OutputSize& output, const ViewRect& view);
 
     void saveScreenshot();
     void toggleRecording();
@@ -135,10 +126,7 @@ private:
     QuietClock quiet_;
     double startTimeOfDaySeconds_ = 0;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    int textureWidth_ = 0;
-    int textureHeight_ = 0;
+    std::optional<WindowCanvas> canvas_;
     std::unique_ptr<SdlSpeaker> speaker_;
     bool audioStarted_ = false;  // the audio subsystem was started for the speaker
 
@@ -147,12 +135,11 @@ private:
     PictureChanges changes_;         // what changed in picture_ since the last show
     bool pictureWaiting_ = false;    // frame_ or the pointer changed since the last show
     // The window must be drawn whole at the next show (uncovered, resized, a message in the
-    // bars); otherwise a software renderer, whose window keeps what it was last shown, draws
-    // only what changed.
+    // bars); otherwise a window that keeps what it was last shown draws only what changed.
     bool redrawWhole_ = true;
-    bool softwareRenderer_ = false;
+    std::vector<SDL_Rect> messageSquares_;  // white squares of the message in the bars
     double refreshSeconds_ = 1.0 / 60;
-    double nextShowSeconds_ = 0;  // the earliest time of the next show
+    double nextShowSeconds_ = 0;  // the earliest time of the next show, on the display's pace
     double nextPumpSeconds_ = 0;  // the earliest time pollInput asks SDL again
 
     std::deque<InputEvent> pending_;
