@@ -56,7 +56,7 @@ void Shell::waitIfIdle() {
             if (values.currentScript < 1 || values.currentScript > ScriptEngine::kSlots) {
                 return;
             }
-            wake = waitingPassWake(scripts.slots[static_cast<std::size_t>(values.currentScript)]);
+            wake = waitingPassWake(scripts.slots()[static_cast<std::size_t>(values.currentScript)]);
             break;
         case Outcome::Poll:
             // A key held for the script's "inkey$" is handed over as the loop reaches it.
@@ -98,7 +98,7 @@ double Shell::waitingPassWake(const ScriptSlot& slot) {
 
 bool Shell::scriptCurrent() const {
     return values.currentScript >= 1 && values.currentScript <= ScriptEngine::kSlots &&
-           scripts.slots[static_cast<std::size_t>(values.currentScript)].lineCount != 0;
+           scripts.slots()[static_cast<std::size_t>(values.currentScript)].lineCount != 0;
 }
 
 void Shell::deliverHeldKeys() {
@@ -161,7 +161,7 @@ void Shell::mainLoopPass() {
     // The line the statement runs from; a step that frees its slot ("end") is no quiet line.
     const int16_t slot = values.currentScript;
     const int16_t line = slot >= 1 && slot <= ScriptEngine::kSlots
-                             ? scripts.slots[static_cast<std::size_t>(slot)].programCounter
+                             ? scripts.slots()[static_cast<std::size_t>(slot)].programCounter
                              : int16_t{-1};
     noteStep(slot > 0 ? scripts.stepScript() : Outcome::Rest, slot, line);
     finishPass();
@@ -250,7 +250,7 @@ void Shell::quietRun(QuietClock& quiet, double screensaverQuietUntil) {
         ++passes_;
         passStartSeconds_ = quiet.nowSeconds;
         quiet.nowSeconds = afterMouse;
-        const int16_t line = scripts.slots[static_cast<std::size_t>(slot)].programCounter;
+        const int16_t line = scripts.slots()[static_cast<std::size_t>(slot)].programCounter;
         const Outcome step = scripts.runStatement(*next);
         // A fault shows its message and may end the script: the rest of the pass is made
         // in full.

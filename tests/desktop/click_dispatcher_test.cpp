@@ -76,7 +76,7 @@ TEST(ClickDispatcher, LeftClicksOnIconsLaunchTheirFiles) {
         scheduleClick(run, start + 1, c.x, c.y, MouseButton::Left);
         run.runFor(start + 5);
         EXPECT_EQ(beeps(run), 1);
-        EXPECT_EQ(run.shell.scripts.slots[1].fileName, c.launched);
+        EXPECT_EQ(run.shell.scripts.slots()[1].fileName, c.launched);
         EXPECT_EQ(run.shell.values.currentScript, *c.launched != '\0' ? 1 : 0);
     }
 }
@@ -94,8 +94,8 @@ TEST(ClickDispatcher, AnIconKeepsItsFileWhenALongNamedFileIsAdded) {
     });
     scheduleClick(run, start + 1, 45, 15, MouseButton::Left);
     run.runFor(start + 5);
-    EXPECT_EQ(run.shell.scripts.slots[1].fileName, "ZEBRAL~1.BAS");
-    EXPECT_EQ(run.shell.scripts.slots[1].lines[0], "' Vyro_file one");
+    EXPECT_EQ(run.shell.scripts.slots()[1].fileName, "ZEBRAL~1.BAS");
+    EXPECT_EQ(run.shell.scripts.slots()[1].lines[0], "' Vyro_file one");
 }
 
 TEST(ClickDispatcher, RightClicksOnIconsOfTheFirstTwoColumnsOpenTheViewer) {
@@ -133,7 +133,7 @@ TEST(ClickDispatcher, RightClicksOnIconsOfTheFirstTwoColumnsOpenTheViewer) {
                                                               : ExitReason::Shutdown);
         if (*c.shown != '\0') {
             EXPECT_EQ(run.shell.machine.display.pixels(), desktop);
-            EXPECT_EQ(run.shell.scripts.scriptCount, 0);
+            EXPECT_EQ(run.shell.scripts.scriptCount(), 0);
         }
     }
 }
@@ -180,8 +180,8 @@ TEST_F(TwoWindows, ARightClickOnALowerTitleBandRaisesClosesAndEndsItsScript) {
     EXPECT_EQ(window(1).title, "B");
     EXPECT_EQ(run->shell.windows.focusedWindow, 1);
     EXPECT_EQ(run->shell.values.currentScript, 2);
-    EXPECT_EQ(run->shell.scripts.scriptCount, 1);
-    EXPECT_EQ(run->shell.scripts.slots[1].lineCount, 0);
+    EXPECT_EQ(run->shell.scripts.scriptCount(), 1);
+    EXPECT_EQ(run->shell.scripts.slots()[1].lineCount, 0);
 }
 
 TEST_F(TwoWindows, ALeftClickOnALowerWindowRaisesAndFocusesIt) {

@@ -71,7 +71,7 @@ TEST(MainLoop, EscapeOnTheDesktopShutsDownAndEmptiesTmp) {
     EXPECT_TRUE(drive.tmpFiles().empty());
     EXPECT_EQ(display.displayMode(), 7);
     EXPECT_TRUE(run.shell.values.programEnded);
-    EXPECT_EQ(run.shell.scripts.scriptCount, 1);  // loaded scripts are simply dropped
+    EXPECT_EQ(run.shell.scripts.scriptCount(), 1);  // loaded scripts are simply dropped
 }
 
 TEST(MainLoop, SystemStatementEndsTheRunAsAShutdown) {
@@ -105,8 +105,8 @@ TEST(MainLoop, EscapeOnAWindowClosesItAndFreesTheCurrentScript) {
     EXPECT_EQ(windows.windowCount, 1);
     EXPECT_EQ(windows.focusedWindow, 1);
     EXPECT_EQ(run.shell.values.currentScript, 0);
-    EXPECT_EQ(run.shell.scripts.scriptCount, 0);
-    EXPECT_EQ(run.shell.scripts.slots[1].lineCount, 0);
+    EXPECT_EQ(run.shell.scripts.scriptCount(), 0);
+    EXPECT_EQ(run.shell.scripts.slots()[1].lineCount, 0);
     EXPECT_NEAR(run.shell.values.idleClock, 43200 + now + 1, 0.01);
 
     // With no current script the next Escape closes the window and frees nothing.
@@ -114,7 +114,7 @@ TEST(MainLoop, EscapeOnAWindowClosesItAndFreesTheCurrentScript) {
     EXPECT_EQ(windows.windowCount, 0);
     EXPECT_EQ(windows.focusedWindow, 0);
     EXPECT_EQ(run.shell.values.currentScript, 0);
-    EXPECT_EQ(run.shell.scripts.scriptCount, 0);
+    EXPECT_EQ(run.shell.scripts.scriptCount(), 0);
     EXPECT_FALSE(run.shell.values.programEnded);
     EXPECT_EQ(run.shell.machine.display.pixels(), desktop);
 }

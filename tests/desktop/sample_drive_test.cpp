@@ -40,7 +40,7 @@ TEST(SampleDrive, BootsIntoItsGreetingOnTheDesktopWhichKeepsTheFocus) {
     // The boot script printed its welcome on the desktop and ended: no window, no script.
     EXPECT_EQ(shell.windows.windowCount, 0);
     EXPECT_EQ(shell.windows.focusedWindow, 0);
-    EXPECT_EQ(shell.scripts.scriptCount, 0);
+    EXPECT_EQ(shell.scripts.scriptCount(), 0);
     EXPECT_GT(shell.windows.windows[0].textY, 45);          // it printed its lines
     EXPECT_EQ(shell.machine.display.getPixel(296, 30), 7);  // the panel's grey frame
     EXPECT_EQ(shell.machine.display.getPixel(634, 64), 0);  // its black inside
@@ -92,7 +92,7 @@ TEST(SampleDrive, DemoScriptsOpenTheirWindowAndEnd) {
         run.host.scheduleKey(20, testing::asciiKey('\r'));  // the name ASK asks for
         EXPECT_EQ(run.runFor(60), ExitReason::Stopped) << demo;
         EXPECT_EQ(run.shell.windows.windowCount, 0) << demo;
-        EXPECT_EQ(run.shell.scripts.scriptCount, 0) << demo;
+        EXPECT_EQ(run.shell.scripts.scriptCount(), 0) << demo;
     }
 }
 

@@ -179,7 +179,7 @@ TEST(Boot, ShowsItsMessagesThenCoversThemAndLoadsTheBootScript) {
     // The screen is black again; only the label of the desk's one icon, BOOT.BAS, shows.
     EXPECT_EQ(colourCount(0, 0, 639, 479, 0) + colourCount(16, 33, 80, 40, 15), 640 * 480);
     EXPECT_EQ(run.shell.values.currentScript, 1);
-    EXPECT_EQ(run.shell.scripts.slots[1].programCounter, 0);
+    EXPECT_EQ(run.shell.scripts.slots()[1].programCounter, 0);
     EXPECT_NEAR(run.host.now(), 8, 0.01);
     EXPECT_NEAR(run.shell.values.idleClock, 43200 + 8, 0.01);
     EXPECT_TRUE(run.shell.machine.mouse.visible());
@@ -190,7 +190,7 @@ TEST(Boot, WithoutABootScriptTheDesktopStartsEmpty) {
     ShellRun run(drive);
     run.startDesktop();
     EXPECT_EQ(run.shell.values.currentScript, 0);
-    EXPECT_EQ(run.shell.scripts.scriptCount, 0);
+    EXPECT_EQ(run.shell.scripts.scriptCount(), 0);
 }
 
 TEST(Boot, ScreensaverValuesComeFromEntriesSixAndSeven) {

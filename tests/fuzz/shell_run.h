@@ -40,7 +40,7 @@ inline void checkShell(const Shell& shell, const FuzzDrive& drive) {
           "focusedWindow is neither 0 nor the top window");
     check(shell.values.currentScript >= 0 && shell.values.currentScript <= 5,
           "currentScript out of 0-5");
-    check(shell.scripts.scriptCount >= 0 && shell.scripts.scriptCount <= 5,
+    check(shell.scripts.scriptCount() >= 0 && shell.scripts.scriptCount() <= 5,
           "scriptCount out of 0-5");
     check(shell.listing.listingCount >= 0 && shell.listing.listingCount <= 255,
           "listingCount out of 0-255");

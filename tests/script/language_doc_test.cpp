@@ -62,8 +62,9 @@ TEST(LanguagePage, EveryExampleChecksAndRunsWithoutAMessage) {
             ADD_FAILURE() << message;
         }
         // The script was loaded and ran: it is running or resting, or ended with "end".
-        EXPECT_TRUE(static_cast<std::size_t>(run.shell.scripts.slots[1].lineCount) == example.lines.size() ||
-                    run.shell.scripts.scriptCount == 0);
+        EXPECT_TRUE(static_cast<std::size_t>(run.shell.scripts.slots()[1].lineCount) ==
+                        example.lines.size() ||
+                    run.shell.scripts.scriptCount() == 0);
     }
 }
 

@@ -110,7 +110,7 @@ TEST(SoundStatements, BackgroundMusicInALoopWaitsForRoomInTheQueue) {
     const double playedNotes = (run.host.now() - tones.front().startSeconds) / noteSeconds;
     EXPECT_NEAR(static_cast<double>(tones.size()), playedNotes, 40);
     // The loop ran once for every seven notes that found room, not thousands of times more.
-    const int rounds = run.shell.scripts.slots[1].intVarValues[1];
+    const int rounds = run.shell.scripts.slots()[1].intVarValues[1];
     EXPECT_NEAR(rounds, static_cast<double>(tones.size()) / 7, 10);
 }
 

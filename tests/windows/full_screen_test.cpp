@@ -34,7 +34,7 @@ struct ViewRun {
     // Main-loop passes until the boot script's next statement is the given line.
     void passUntilLine(int line) {
         for (int pass = 0; pass < 1000; ++pass) {
-            if (run.shell.scripts.slots[1].programCounter == line) {
+            if (run.shell.scripts.slots()[1].programCounter == line) {
                 return;
             }
             run.shell.mainLoopPass();

@@ -29,7 +29,7 @@ RestartPlan planRestart(const Shell& ended, const std::filesystem::path& driveRo
         return plan;
     }
     for (int slot = 1; slot <= ScriptEngine::kSlots; ++slot) {
-        const ScriptSlot& script = ended.scripts.slots[static_cast<std::size_t>(slot)];
+        const ScriptSlot& script = ended.scripts.slots()[static_cast<std::size_t>(slot)];
         if (script.lineCount != 0 && script.fileName == dosName) {
             plan.launchAfterBoot = dosName;
             break;

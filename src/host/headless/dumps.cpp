@@ -61,7 +61,7 @@ nlohmann::json windowsJson(const Shell& shell) {
 nlohmann::json scriptsJson(const Shell& shell) {
     nlohmann::json list = nlohmann::json::array();
     for (int n = 1; n <= ScriptEngine::kSlots; ++n) {
-        const ScriptSlot& slot = shell.scripts.slots[static_cast<std::size_t>(n)];
+        const ScriptSlot& slot = shell.scripts.slots()[static_cast<std::size_t>(n)];
         nlohmann::json intVars = nlohmann::json::object();
         for (int k = 1; k <= slot.intVarCount && k < ScriptSlot::kVariables; ++k) {
             intVars[bytesAsText(slot.intVarNames[static_cast<std::size_t>(k)])] =
@@ -205,7 +205,7 @@ nlohmann::json stateJson(const Shell& shell, const HeadlessHost& host, ExitReaso
         {"windowCount", shell.windows.windowCount},
         {"fullScreenActive", shell.windows.fullScreenActive},
         {"currentScript", shell.values.currentScript},
-        {"scriptCount", shell.scripts.scriptCount},
+        {"scriptCount", shell.scripts.scriptCount()},
         {"windows", windowsJson(shell)},
         {"scripts", scriptsJson(shell)},
         {"config", config},
