@@ -1,8 +1,6 @@
 // The boot sequence: the two messages, the boot script and the idle clock.
-#include <algorithm>
-
+#include "desktop/screensaver.h"
 #include "desktop/shell.h"
-#include "script/tokenizer.h"
 
 namespace dovrin {
 
@@ -26,11 +24,11 @@ void Shell::boot() {
     bootPause(2);
     display.clearScreen();
 
-    values.screensaverEnabled = roundToInt16(config.number(6));
-    // idleSeconds is 16-bit: more than 546 minutes saturates at 32767 seconds (and a large
-    // negative entry at -32768) instead of wrapping.
-    const double idleSeconds = std::clamp(config.number(7) * 60, -32768.0, 32767.0);
-    values.idleSeconds = roundToInt16(idleSeconds);
+    const double enabledEntry = config.number(6);
+    const double idleMinutesEntry = config.number(7);
+    const screensaver::Settings settings = screensaver::settingsOf(enabledEntry, idleMinutesEntry);
+    values.screensaverEnabled = settings.enabled;
+    values.idleSeconds = settings.idleSeconds;
     values.idleClock = clock.secondsSinceMidnight();
 }
 

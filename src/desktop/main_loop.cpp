@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "desktop/screensaver.h"
 #include "desktop/shell.h"
 
 namespace dovrin {
@@ -118,19 +119,16 @@ void Shell::deliverHeldKeys() {
 
 double Shell::screensaverDeadline(double nowSeconds) {
     constexpr double kNever = std::numeric_limits<double>::infinity();
-    if (values.screensaverEnabled != 1 || windows.fullScreenActive != 0 ||
-        windows.focusedWindow != 0) {
+    const screensaver::Watch watch = screensaverWatch();
+    if (!screensaver::armed(watch)) {
         return kNever;
     }
-    const float idleClock = values.idleClock;
-    const int16_t idleSeconds = values.idleSeconds;
-    // The same test as the pass makes, strictly greater, in single precision. Past midnight
-    // the difference stays negative, and the estimate waits for the clock to come round.
-    const auto due = [&](float timeOfDay) { return timeOfDay - idleClock > idleSeconds; };
+    // The same test as the pass makes. Past midnight the estimate waits for the clock to
+    // come round.
     return machine.clock
         .wakeTime(
-            nowSeconds, due,
-            [&](float nowOfDay) { return static_cast<double>(idleClock) + idleSeconds - nowOfDay; })
+            nowSeconds, [&](float timeOfDay) { return screensaver::idlePast(watch, timeOfDay); },
+            [&](float nowOfDay) { return screensaver::secondsUntilIdle(watch, nowOfDay); })
         .value_or(nowSeconds);
 }
 
@@ -280,10 +278,9 @@ void Shell::handleKey() {
             return;
         }
         Clock& clock = machine.clock;
-        // Across midnight the difference is negative, so the screensaver waits for the next
-        // activity to set the idle clock again.
-        if (clock.secondsSinceMidnight() - values.idleClock > values.idleSeconds &&
-            windows.fullScreenActive == 0 && windows.focusedWindow == 0) {
+        const screensaver::Watch watch = screensaverWatch();
+        if (screensaver::idlePast(watch, clock.secondsSinceMidnight()) &&
+            screensaver::armed(watch)) {
             runScreensaver();
             values.idleClock = clock.secondsSinceMidnight();
         }
