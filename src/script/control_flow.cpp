@@ -77,6 +77,7 @@ Outcome runIf(StatementContext& context, const Statement& statement) {
     }
     return Outcome::Advance;
 }
+
 namespace {
 
 bool stringComparisonHolds(StatementContext& context, const Statement& statement) {
@@ -94,6 +95,7 @@ bool stringComparisonHolds(StatementContext& context, const Statement& statement
         right.size() >= 2 ? right.substr(1, right.size() - 2) : std::string_view{};
     return a == b;
 }
+
 }  // namespace
 
 Outcome runGoto(StatementContext& context, const Statement& statement) {

@@ -82,6 +82,7 @@ void assignInteger(StatementContext& context, const Statement& statement, int16_
         x = roundToInt16(x - tokenValue(statement, 4));
     }
 }
+
 }  // namespace
 
 Outcome runLet(StatementContext& context, const Statement& statement) {
@@ -97,6 +98,7 @@ Outcome runLet(StatementContext& context, const Statement& statement) {
                   context.currentSlot().intVarValues[static_cast<std::size_t>(k)]);
     return Outcome::Advance;
 }
+
 namespace {
 
 Outcome reportUndeclaredTarget(StatementContext& context, const Statement& statement) {
