@@ -58,7 +58,7 @@ void BM_StepperCounterLoop(benchmark::State& state) {
     WindowManager windows(machine, values);
     ScriptEngine engine(machine, windows, values);
     engine.launchFile("C:\\desk\\BOOT.BAS");
-    ScriptSlot& slot = engine.slots[1];
+    ScriptSlot& slot = engine.slot(1);
     engine.stepScript();  // the marker line
     engine.stepScript();  // dim n%
     // One count-down takes a fixed number of statements; counted once, untimed.
@@ -99,7 +99,7 @@ void BM_MainLoopCounterLoop(benchmark::State& state) {
     }
     shell.boot();
     shell.showDesktop();
-    ScriptSlot& slot = shell.scripts.slots[1];
+    ScriptSlot& slot = shell.scripts.slot(1);
     if (slot.lineCount == 0) {
         state.SkipWithError("the boot script was not loaded");
         return;

@@ -1,8 +1,6 @@
 // The boot sequence: the two messages, the boot script and the idle clock.
-#include <algorithm>
-
+#include "desktop/screensaver.h"
 #include "desktop/shell.h"
-#include "script/tokenizer.h"
 
 namespace dovrin {
 
@@ -26,12 +24,10 @@ void Shell::boot() {
     bootPause(2);
     display.clearScreen();
 
-    // idleSeconds is 16-bit: more than 546 minutes saturates at 32767 seconds (and a large
-    // negative entry at -32768) instead of wrapping.
-    const double idleSeconds =
-        std::clamp(config.number(ConfigEntry::IdleMinutes) * 60, -32768.0, 32767.0);
-    values.configureScreensaver(roundToInt16(config.number(ConfigEntry::Screensaver)),
-                                roundToInt16(idleSeconds));
+    const double enabledEntry = config.number(ConfigEntry::Screensaver);
+    const double idleMinutesEntry = config.number(ConfigEntry::IdleMinutes);
+    const screensaver::Settings settings = screensaver::settingsOf(enabledEntry, idleMinutesEntry);
+    values.configureScreensaver(settings.enabled, settings.idleSeconds);
     values.noteActivity(clock);
 }
 

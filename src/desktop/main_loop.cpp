@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "desktop/screensaver.h"
 #include "desktop/shell.h"
 #include "platform/keys.h"
 
@@ -51,7 +52,7 @@ void Shell::waitIfIdle() {
             if (values.currentScript() < 1 || values.currentScript() > ScriptEngine::kSlots) {
                 return;
             }
-            wake = waitingPassWake(scripts.slots[static_cast<std::size_t>(values.currentScript())]);
+            wake = waitingPassWake(scripts.slots()[static_cast<std::size_t>(values.currentScript())]);
             break;
         case Outcome::Poll:
             // A key held for the script's "inkey$" is handed over as the loop reaches it.
@@ -93,7 +94,7 @@ double Shell::waitingPassWake(const ScriptSlot& slot) {
 
 bool Shell::scriptCurrent() const {
     return values.currentScript() >= 1 && values.currentScript() <= ScriptEngine::kSlots &&
-           scripts.slots[static_cast<std::size_t>(values.currentScript())].lineCount != 0;
+           scripts.slots()[static_cast<std::size_t>(values.currentScript())].lineCount != 0;
 }
 
 void Shell::deliverHeldKeys() {
@@ -113,19 +114,16 @@ void Shell::deliverHeldKeys() {
 
 double Shell::screensaverDeadline(double nowSeconds) {
     constexpr double kNever = std::numeric_limits<double>::infinity();
-    if (values.screensaverEnabled() != 1 || values.fullScreenActive() != 0 ||
-        values.focusedWindow() != 0) {
+    const screensaver::Watch watch = screensaverWatch();
+    if (!screensaver::armed(watch)) {
         return kNever;
     }
-    const float idleClock = values.idleClock();
-    const int16_t idleSeconds = values.idleSeconds();
-    // The same test as the pass makes, strictly greater, in single precision. Past midnight
-    // the difference stays negative, and the estimate waits for the clock to come round.
-    const auto due = [&](float timeOfDay) { return timeOfDay - idleClock > idleSeconds; };
+    // The same test as the pass makes. Past midnight the estimate waits for the clock to
+    // come round.
     return machine.clock
         .wakeTime(
-            nowSeconds, due,
-            [&](float nowOfDay) { return static_cast<double>(idleClock) + idleSeconds - nowOfDay; })
+            nowSeconds, [&](float timeOfDay) { return screensaver::idlePast(watch, timeOfDay); },
+            [&](float nowOfDay) { return screensaver::secondsUntilIdle(watch, nowOfDay); })
         .value_or(nowSeconds);
 }
 
@@ -154,7 +152,7 @@ void Shell::mainLoopPass() {
     // The line the statement runs from; a step that frees its slot ("end") is no quiet line.
     const int16_t slot = values.currentScript();
     const int16_t line = slot >= 1 && slot <= ScriptEngine::kSlots
-                             ? scripts.slots[static_cast<std::size_t>(slot)].programCounter
+                             ? scripts.slots()[static_cast<std::size_t>(slot)].programCounter
                              : int16_t{-1};
     noteStep(slot > 0 ? scripts.stepScript() : Outcome::Rest, slot, line);
     finishPass();
@@ -251,7 +249,7 @@ bool Shell::quietRun(QuietClock& quiet, double screensaverQuietUntil) {
         ++passes_;
         passStartSeconds_ = quiet.nowSeconds;
         quiet.nowSeconds = afterMouse;
-        const int16_t line = scripts.slots[static_cast<std::size_t>(slot)].programCounter;
+        const int16_t line = scripts.slots()[static_cast<std::size_t>(slot)].programCounter;
         const Outcome step = scripts.runStatement(*next);
         if (scripts.faultCount() != faults) [[unlikely]] {
             noteStep(step, slot, line);
@@ -278,10 +276,9 @@ void Shell::handleKey() {
             return;
         }
         Clock& clock = machine.clock;
-        // Across midnight the difference is negative, so the screensaver waits for the next
-        // activity to set the idle clock again.
-        if (clock.secondsSinceMidnight() - values.idleClock() > values.idleSeconds() &&
-            values.fullScreenActive() == 0 && values.focusedWindow() == 0) {
+        const screensaver::Watch watch = screensaverWatch();
+        if (screensaver::idlePast(watch, clock.secondsSinceMidnight()) &&
+            screensaver::armed(watch)) {
             runScreensaver();
             values.noteActivity(clock);
         }

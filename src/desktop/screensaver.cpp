@@ -1,20 +1,56 @@
 // The random-pixel screensaver, which keeps the screen in the chunk files while it runs.
+#include "desktop/screensaver.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "desktop/shell.h"
 #include "platform/screen_geometry.h"
+#include "script/tokenizer.h"
 
 namespace dovrin {
 
+namespace screensaver {
+
 namespace {
 
-// About 20,000 points a second, in batches of at least 0.01 s: on a host with a display
-// rate, one batch a picture, so that each batch is shown once.
 constexpr double kPointsPerSecond = 20000;
 constexpr double kShortestBatchSeconds = 0.01;
 
 }  // namespace
+
+Settings settingsOf(double enabledEntry, double idleMinutesEntry) {
+    Settings settings;
+    settings.enabled = roundToInt16(enabledEntry);
+    settings.idleSeconds = roundToInt16(std::clamp(idleMinutesEntry * 60, -32768.0, 32767.0));
+    return settings;
+}
+
+Pace paceFor(double frameIntervalSeconds) {
+    Pace pace;
+    pace.batchSeconds = std::max(kShortestBatchSeconds, frameIntervalSeconds);
+    pace.pointsPerBatch = static_cast<int>(std::lround(kPointsPerSecond * pace.batchSeconds));
+    return pace;
+}
+
+double nextBatchEnd(const Pace& pace, double batchEnd, double nowSeconds) {
+    return std::max(batchEnd + pace.batchSeconds, nowSeconds - pace.batchSeconds);
+}
+
+Point pointOf(double unitX, double unitY, double unitColour) {
+    return Point{unitX * screen_geometry::kWidth, unitY * screen_geometry::kHeight, static_cast<int>(std::nearbyint(unitColour * 15.0))};
+}
+
+}  // namespace screensaver
+
+screensaver::Watch Shell::screensaverWatch() const {
+    screensaver::Watch watch;
+    watch.settings = screensaver::Settings{values.screensaverEnabled(), values.idleSeconds()};
+    watch.idleClock = values.idleClock();
+    watch.fullScreenActive = values.fullScreenActive();
+    watch.focusedWindow = values.focusedWindow();
+    return watch;
+}
 
 void Shell::runScreensaver() {
     MouseDriver& mouse = machine.mouse;
@@ -22,9 +58,7 @@ void Shell::runScreensaver() {
     mouse.mouseHide();
     // Keys end the screensaver at once; none is held for a script.
     const KeysAtOnce keys(machine.input);
-    const double batchSeconds =
-        std::max(kShortestBatchSeconds, machine.host.frameIntervalSeconds());
-    const int pointsPerBatch = static_cast<int>(std::lround(kPointsPerSecond * batchSeconds));
+    const screensaver::Pace pace = screensaver::paceFor(machine.host.frameIntervalSeconds());
     // Mode 7 uses the 640x480 range as well; the points off its smaller screen are ignored.
     if (values.displayMode() == DisplayMode::High16Colours ||
         values.displayMode() == DisplayMode::Low16Colours) {
@@ -33,26 +67,24 @@ void Shell::runScreensaver() {
             mouse.mouseShow();
             return;
         }
-        // The points come at a steady pace, a batch every batchSeconds, whatever the
+        // The points come at a steady pace, a batch every pace.batchSeconds, whatever the
         // machine's speed, and between batches the host waits (a key cuts the wait short).
         double batchEnd = clock.monotonicSeconds();
         for (bool ended = false; !ended;) {
-            for (int point = 0; point < pointsPerBatch && !ended; ++point) {
-                const double x = clock.randomUnit() * screen_geometry::kWidth;
-                const double y = clock.randomUnit() * screen_geometry::kHeight;
-                // Rounding halves to even makes colours 0 and 15 half as frequent as the
-                // others.
-                const int colour = static_cast<int>(std::nearbyint(clock.randomUnit() * 15.0));
-                machine.display.setPixel(x, y, colour);
+            for (int n = 0; n < pace.pointsPerBatch && !ended; ++n) {
+                const double unitX = clock.randomUnit();
+                const double unitY = clock.randomUnit();
+                const double unitColour = clock.randomUnit();
+                const screensaver::Point point = screensaver::pointOf(unitX, unitY, unitColour);
+                machine.display.setPixel(point.x, point.y, point.colour);
                 // The key that ends the screensaver is consumed here.
                 ended = !machine.keyboard.pollKey().empty();
             }
             if (ended) {
                 break;
             }
-            // A host that fell behind by more than a batch starts the pace afresh.
             const double now = clock.monotonicSeconds();
-            batchEnd = std::max(batchEnd + batchSeconds, now - batchSeconds);
+            batchEnd = screensaver::nextBatchEnd(pace, batchEnd, now);
             if (batchEnd > now) {
                 clock.sleepSeconds(batchEnd - now);
             }

@@ -21,6 +21,10 @@
 
 namespace dovrin {
 
+namespace screensaver {
+struct Watch;
+}  // namespace screensaver
+
 class Shell {
 public:
     // driveRoot: the host folder mounted as drive C:.
@@ -114,6 +118,8 @@ private:
     void handleKey();
     // The monotonic time at which the screensaver is due to start, infinity when it cannot.
     double screensaverDeadline(double nowSeconds);
+    // What decides the screensaver's start, as the shared values and the windows have it.
+    screensaver::Watch screensaverWatch() const;
     // The random-pixel screensaver, until a key (which it consumes).
     void runScreensaver();
     // Escape on the desktop: darkens the screen, empties tmp and ends the program.

@@ -14,7 +14,7 @@ ShellSnapshot Shell::snapshot() const {
     shot.windowCount = values.windowCount();
     shot.fullScreenActive = values.fullScreenActive();
     shot.currentScript = values.currentScript();
-    shot.scriptCount = scripts.scriptCount;
+    shot.scriptCount = scripts.scriptCount();
     shot.bootScriptName = settings.bootScriptName;
     for (std::size_t n = 0; n < shot.windows.size(); ++n) {
         const WindowSlot& slot = windows.windows[n];
@@ -23,7 +23,7 @@ ShellSnapshot Shell::snapshot() const {
                            slot.owner,  slot.textX, slot.textY};
     }
     for (std::size_t n = 1; n <= ScriptEngine::kSlots; ++n) {
-        const ScriptSlot& slot = scripts.slots[n];
+        const ScriptSlot& slot = scripts.slots()[n];
         ScriptSnapshot& script = shot.scripts[n];
         script.fileName = slot.fileName;
         script.lineCount = slot.lineCount;

@@ -2,10 +2,11 @@
 // "end_if", "goto" to a label line, and "end".
 #include "platform/machine.h"
 #include "script/script_engine.h"
+#include "script/statement_handlers.h"
 #include "script/tokenizer.h"
 #include "windows/window_manager.h"
 
-namespace dovrin {
+namespace dovrin::statements {
 
 namespace {
 
@@ -39,9 +40,12 @@ bool holds(Comparison comparison, T a, T b) {
     return true;
 }
 
+// The string comparison of "if".
+[[gnu::noinline]] bool stringComparisonHolds(StatementContext& context, const Statement& statement);
+
 }  // namespace
 
-Outcome ScriptEngine::runIf(const Statement& statement) {
+Outcome runIf(StatementContext& context, const Statement& statement) {
     const std::string_view left = statement.token(2);
     const Comparison comparison = comparisonOf(statement.word(3));
     bool holdsNow = true;
@@ -49,11 +53,12 @@ Outcome ScriptEngine::runIf(const Statement& statement) {
         if (comparison == Comparison::None) {
             return Outcome::Advance;  // no comparison: the block runs
         }
-        const ScriptSlot& slot = currentSlot();
-        const int16_t a = slot.intVarValues[static_cast<std::size_t>(intVariableOf(statement, 2))];
+        const ScriptSlot& slot = context.currentSlot();
+        const int16_t a =
+            slot.intVarValues[static_cast<std::size_t>(intVariableOf(context, statement, 2))];
         if (statement.token(4).ends_with('%')) {
             const int16_t b =
-                slot.intVarValues[static_cast<std::size_t>(intVariableOf(statement, 4))];
+                slot.intVarValues[static_cast<std::size_t>(intVariableOf(context, statement, 4))];
             holdsNow = holds(comparison, a, b);
         } else {
             // Compared as numbers, not rounded: a = 2.5 never holds.
@@ -63,23 +68,26 @@ Outcome ScriptEngine::runIf(const Statement& statement) {
         if (comparison != Comparison::Equal) {
             return Outcome::Advance;
         }
-        holdsNow = stringComparisonHolds(statement);
+        holdsNow = stringComparisonHolds(context, statement);
     }
     // A block without its "end_if" runs as if the comparison held; otherwise the line after
     // the "end_if" runs next.
     if (!holdsNow && statement.jumpTarget != Statement::kNoTarget) {
-        currentSlot().programCounter = statement.jumpTarget;
+        context.currentSlot().programCounter = statement.jumpTarget;
     }
     return Outcome::Advance;
 }
 
-bool ScriptEngine::stringComparisonHolds(const Statement& statement) {
-    const ScriptSlot& slot = currentSlot();
+namespace {
+
+bool stringComparisonHolds(StatementContext& context, const Statement& statement) {
+    const ScriptSlot& slot = context.currentSlot();
     const std::string& a =
-        slot.strVarValues[static_cast<std::size_t>(stringVariableOf(statement, 2))];
+        slot.strVarValues[static_cast<std::size_t>(stringVariableOf(context, statement, 2))];
     const std::string_view right = statement.token(4);
     if (right.ends_with('$')) {
-        return a == slot.strVarValues[static_cast<std::size_t>(stringVariableOf(statement, 4))];
+        return a ==
+               slot.strVarValues[static_cast<std::size_t>(stringVariableOf(context, statement, 4))];
     }
     // The token without its first and last character (its quotes); a token of one character
     // compares with the empty text.
@@ -88,22 +96,24 @@ bool ScriptEngine::stringComparisonHolds(const Statement& statement) {
     return a == b;
 }
 
-Outcome ScriptEngine::runGoto(const Statement& statement) {
+}  // namespace
+
+Outcome runGoto(StatementContext& context, const Statement& statement) {
     if (statement.jumpTarget == Statement::kNoTarget) {
-        reportFault(statement, "LABEL NOT FOUND", statement.token(2));
+        reportFault(context, statement, "LABEL NOT FOUND", statement.token(2));
         return Outcome::Advance;
     }
-    currentSlot().programCounter = statement.jumpTarget;
+    context.currentSlot().programCounter = statement.jumpTarget;
     return Outcome::Stay;  // the label line runs in the next pass
 }
 
-Outcome ScriptEngine::runEnd(const Statement&) {
-    const int16_t s = values_.currentScript();
-    windows_.closeFocusedWindow();
-    freeScriptSlot(s);
-    values_.noteActivity(machine_.clock);
-    values_.lowerCurrentScript();
+Outcome runEnd(StatementContext& context, const Statement&) {
+    const int16_t s = context.values.currentScript();
+    context.windows.closeFocusedWindow();
+    context.engine.freeScriptSlot(s);
+    context.values.noteActivity(context.machine.clock);
+    context.values.lowerCurrentScript();
     return Outcome::Stay;
 }
 
-}  // namespace dovrin
+}  // namespace dovrin::statements

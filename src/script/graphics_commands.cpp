@@ -4,10 +4,11 @@
 
 #include "platform/machine.h"
 #include "script/script_engine.h"
+#include "script/statement_handlers.h"
 #include "script/tokenizer.h"
 #include "windows/window_manager.h"
 
-namespace dovrin {
+namespace dovrin::statements {
 
 namespace {
 
@@ -31,34 +32,34 @@ int clampColour(int colour) {
 
 }  // namespace
 
-WindowSlot& ScriptEngine::focusedSlot() {
-    const int position = values_.focusedWindow();
+WindowSlot& focusedSlot(const StatementContext& context) {
+    const int position = context.values.focusedWindow();
     if (position < 0 || position >= WindowManager::kPositions) {
-        return windows_.windows[0];
+        return context.windows.windows[0];
     }
-    return windows_.windows[static_cast<std::size_t>(position)];
+    return context.windows.windows[static_cast<std::size_t>(position)];
 }
 
-void ScriptEngine::beginDrawing() {
-    machine_.mouse.mouseHide();
-    WindowSlot& window = focusedSlot();
+void beginDrawing(const StatementContext& context) {
+    context.machine.mouse.mouseHide();
+    WindowSlot& window = focusedSlot(context);
     if (window.retraceWait == 1) {
         window.retraceWait = 0;
-        machine_.display.waitVerticalRetrace();
+        context.machine.display.waitVerticalRetrace();
     }
 }
 
-void ScriptEngine::endDrawing() {
-    machine_.mouse.mouseShow();
+void endDrawing(const StatementContext& context) {
+    context.machine.mouse.mouseShow();
 }
 
-Outcome ScriptEngine::runCircle(const Statement& statement) {
-    const WindowSlot& window = focusedSlot();
-    int x = numericArgument(statement, 2);
-    int y = numericArgument(statement, 3);
-    int radius = numericArgument(statement, 4);
-    const int colour = clampColour(numericArgument(statement, 5));
-    const int16_t fill = numericArgument(statement, 6);
+Outcome runCircle(StatementContext& context, const Statement& statement) {
+    const WindowSlot& window = focusedSlot(context);
+    int x = numericArgument(context, statement, 2);
+    int y = numericArgument(context, statement, 3);
+    int radius = numericArgument(context, statement, 4);
+    const int colour = clampColour(numericArgument(context, statement, 5));
+    const int16_t fill = numericArgument(context, statement, 6);
 
     // The centre is kept a radius away from the edges with the radius as written; only then
     // is the radius itself limited, so a large circle may still reach outside the window.
@@ -83,102 +84,102 @@ Outcome ScriptEngine::runCircle(const Statement& statement) {
 
     const int centreX = window.left + x;
     const int centreY = window.top + y;
-    beginDrawing();
-    machine_.display.drawCircle(centreX, centreY, radius, colour);
+    beginDrawing(context);
+    context.machine.display.drawCircle(centreX, centreY, radius, colour);
     if (fill != 0) {
-        machine_.display.floodFill(centreX, centreY, colour, colour);
+        context.machine.display.floodFill(centreX, centreY, colour, colour);
     }
-    endDrawing();
+    endDrawing(context);
     return Outcome::Advance;
 }
 
-Outcome ScriptEngine::runPset(const Statement& statement) {
-    const WindowSlot& window = focusedSlot();
+Outcome runPset(StatementContext& context, const Statement& statement) {
+    const WindowSlot& window = focusedSlot(context);
     if (window.kind != WindowKind::Canvas) {
         return Outcome::Advance;
     }
     // A coordinate is the window's corner plus a variable's value, or plus the number the
     // token spells, the sum rounded (so 0.5 and 1.5 land on the even pixel of the window).
     const auto coordinate = [&](int token, int16_t origin) {
-        if (const int variable = intVariableOf(statement, token); variable != 0) {
-            return origin + currentSlot().intVarValues[static_cast<std::size_t>(variable)];
+        if (const int variable = intVariableOf(context, statement, token); variable != 0) {
+            return origin + context.currentSlot().intVarValues[static_cast<std::size_t>(variable)];
         }
         return static_cast<int>(roundToInt16(origin + tokenValue(statement, token)));
     };
     const int x = limit(coordinate(2, window.left), window.left, window.left + window.width);
     const int y = limit(coordinate(3, window.top), window.top, window.top + window.height);
-    const int colour = clampColour(numericArgument(statement, 4));
+    const int colour = clampColour(numericArgument(context, statement, 4));
 
-    beginDrawing();
-    machine_.display.setPixel(x, y, colour);
-    endDrawing();
+    beginDrawing(context);
+    context.machine.display.setPixel(x, y, colour);
+    endDrawing(context);
     return Outcome::Advance;
 }
 
-Outcome ScriptEngine::runLine(const Statement& statement) {
-    const WindowSlot& window = focusedSlot();
-    const int x1 = limit(numericArgument(statement, 2), 0, window.width);
-    const int y1 = limit(numericArgument(statement, 3), 0, window.height);
-    const int x2 = limit(numericArgument(statement, 4), 0, window.width);
-    const int y2 = limit(numericArgument(statement, 5), 0, window.height);
-    const int colour = clampColour(numericArgument(statement, 6));
-    const std::string mode = stringArgument(statement, 7);
+Outcome runLine(StatementContext& context, const Statement& statement) {
+    const WindowSlot& window = focusedSlot(context);
+    const int x1 = limit(numericArgument(context, statement, 2), 0, window.width);
+    const int y1 = limit(numericArgument(context, statement, 3), 0, window.height);
+    const int x2 = limit(numericArgument(context, statement, 4), 0, window.width);
+    const int y2 = limit(numericArgument(context, statement, 5), 0, window.height);
+    const int colour = clampColour(numericArgument(context, statement, 6));
+    const std::string mode = stringArgument(context, statement, 7);
 
     const int left = window.left;
     const int top = window.top;
-    beginDrawing();
+    beginDrawing(context);
     if (mode == "b" || mode == "B") {
-        machine_.display.drawBox(left + x1, top + y1, left + x2, top + y2, colour);
+        context.machine.display.drawBox(left + x1, top + y1, left + x2, top + y2, colour);
     } else if (mode == "bf" || mode == "BF" || mode == "bF" || mode == "Bf") {
-        machine_.display.fillBox(left + x1, top + y1, left + x2, top + y2, colour);
+        context.machine.display.fillBox(left + x1, top + y1, left + x2, top + y2, colour);
     } else {
-        machine_.display.drawLine(left + x1, top + y1, left + x2, top + y2, colour);
+        context.machine.display.drawLine(left + x1, top + y1, left + x2, top + y2, colour);
     }
-    endDrawing();
+    endDrawing(context);
     return Outcome::Advance;
 }
 
-Outcome ScriptEngine::runCls(const Statement&) {
-    const WindowSlot& window = focusedSlot();
+Outcome runCls(StatementContext& context, const Statement&) {
+    const WindowSlot& window = focusedSlot(context);
     namespace geometry = window_geometry;
     const int left = window.left;
     const int top = window.top;
     const int right = window.left + window.width;
     const int bottom = window.top + window.height;
     const int inset = geometry::kClearInset;
-    beginDrawing();
+    beginDrawing(context);
     switch (window.kind) {
         case WindowKind::Text:
-            machine_.display.fillBox(left + inset, top + geometry::kClearTop, right - inset,
-                                     bottom - inset, 0);
+            context.machine.display.fillBox(left + inset, top + geometry::kClearTop, right - inset,
+                                            bottom - inset, 0);
             break;
         case WindowKind::Panel:
-            machine_.display.fillBox(left + inset, top + geometry::kClearTop, right - inset,
-                                     bottom - inset, 7);
+            context.machine.display.fillBox(left + inset, top + geometry::kClearTop, right - inset,
+                                            bottom - inset, 7);
             break;
         case WindowKind::Canvas:
-            machine_.display.fillBox(left, top, right, bottom, 0);
+            context.machine.display.fillBox(left, top, right, bottom, 0);
             break;
         default:
             break;
     }
-    endDrawing();
+    endDrawing(context);
     return Outcome::Advance;
 }
 
-Outcome ScriptEngine::runWait(const Statement& statement) {
+Outcome runWait(StatementContext& context, const Statement& statement) {
     // Only the exact port and bit of the retrace test are understood.
     if (statement.token(2) == "&h3da" && numericValue(statement.token(3)) == 8) {
-        focusedSlot().retraceWait = 1;
+        focusedSlot(context).retraceWait = 1;
     }
     return Outcome::Advance;
 }
 
-Outcome ScriptEngine::runScreen(const Statement& statement) {
+Outcome runScreen(StatementContext& context, const Statement& statement) {
     if (statement.token(2) == "13") {
-        windows_.toggleFullScreen();
+        context.windows.toggleFullScreen();
     }
     return Outcome::Advance;
 }
 
-}  // namespace dovrin
+}  // namespace dovrin::statements

@@ -1,5 +1,6 @@
-// The script engine's construction and its fault reports. The statements themselves are
-// in stepper.cpp (the keyword table), variables.cpp, control_flow.cpp and the command files.
+// The script engine's construction, the fault reports of the statements and the string
+// argument rule. The statements themselves are in variables.cpp, control_flow.cpp and the
+// command files; the keyword table and the stepper in stepper.cpp.
 #include "script/script_engine.h"
 
 #include "platform/machine.h"
@@ -8,24 +9,27 @@
 namespace dovrin {
 
 ScriptEngine::ScriptEngine(Machine& machine, WindowManager& windows, SharedValues& values)
-    : machine_(machine), windows_(windows), values_(values) {}
+    : machine_(machine), windows_(windows), values_(values), context_{machine, windows, values,
+                                                                      slots_,  *this,   0,
+                                                                      0,       {}} {}
 
-void ScriptEngine::reportFault(const Statement& statement, std::string_view text,
-                               std::string_view name, FaultDisplay display) {
-    ++faults_;
+void reportFault(StatementContext& context, const Statement& statement, std::string_view text,
+                 std::string_view name, FaultDisplay display) {
+    ++context.faults;
     if (display == FaultDisplay::OnScreen) {
-        machine_.display.printText(text, LineEnd::Yes);
+        context.machine.display.printText(text, LineEnd::Yes);
     }
-    const int s = values_.currentScript();
-    if (s < 1 || s > kSlots) {
+    const int s = context.values.currentScript();
+    if (s < 1 || s > ScriptEngine::kSlots) {
         return;
     }
-    const ScriptSlot& slot = slots[static_cast<std::size_t>(s)];
+    const ScriptSlot& slot = context.slots[static_cast<std::size_t>(s)];
     const int line = slot.programCounter;
-    if (lastFault_.slot == s && lastFault_.line == line && lastFault_.text == text) {
+    StatementContext::LastFault& last = context.lastFault;
+    if (last.slot == s && last.line == line && last.text == text) {
         return;
     }
-    lastFault_ = LastFault{s, line, std::string(text)};
+    last = StatementContext::LastFault{s, line, std::string(text)};
     ScriptMessage message;
     message.slot = s;
     message.file = slot.fileName;
@@ -33,7 +37,16 @@ void ScriptEngine::reportFault(const Statement& statement, std::string_view text
     message.statement = std::string(statement.text());
     message.text = std::string(text);
     message.name = std::string(name);
-    machine_.host.reportScriptMessage(message);
+    context.machine.host.reportScriptMessage(message);
+}
+
+std::string stringArgument(const StatementContext& context, const Statement& statement, int n) {
+    const int k = stringVariableOf(context, statement, n);
+    if (k != 0) {
+        return context.slots[static_cast<std::size_t>(context.values.currentScript())]
+            .strVarValues[static_cast<std::size_t>(k)];
+    }
+    return std::string(statement.token(n));
 }
 
 }  // namespace dovrin

@@ -1,5 +1,6 @@
-// The script engine: five script slots, program launch, the statement stepper and the
-// handlers of every statement of the language.
+// The script engine: the five script slots, program launch and script loading, and the
+// statement stepper with the one keyword table. The statements themselves are free functions
+// over a StatementContext (statement_handlers.h).
 #pragma once
 
 #include <array>
@@ -11,32 +12,13 @@
 
 #include "script/script_slot.h"
 #include "script/statement.h"
+#include "script/statement_context.h"
 #include "script/tokenizer.h"
-#include "windows/shared_values.h"
 
 namespace dovrin {
 
 class Machine;
 class WindowManager;
-struct WindowSlot;
-
-// Whether text printed at a window's text cursor ends its line.
-enum class CursorLineEnd { Yes, No };
-
-// How a statement ends, which is what the script does next:
-//   Advance  the program counter moves on one line;
-//   Stay     it stays where the statement left it, and the next pass runs that line at once;
-//   Wait     it stays, and the line has nothing to do before the monotonic deadline the
-//            statement kept in its slot (ScriptSlot::wakeSeconds): a "sleep", the caret of an
-//            "input". A statement that read the clock at `now` says "wait until T" with
-//            `return waitUntil(now, T);`;
-//   Poll     it moves on after an "inkey$" that found no key;
-//   Rest     (the stepper's alone) no statement ran: no script, or one resting on an empty line.
-enum class Outcome : uint8_t { Advance, Poll, Stay, Wait, Rest };
-
-// Whether a fault is printed at the display's text cursor as well as reported to the host;
-// the faults that the screen never showed (a window refused) reach the host alone.
-enum class FaultDisplay { OnScreen, HostOnly };
 
 // What a statement of a keyword does besides moving the program counter: it may change
 // anything (Changes), it reads the key of the pass before (ReadsKeys: "inkey$", "input"), it
@@ -47,12 +29,18 @@ enum class StepEffect : uint8_t { Changes, ReadsKeys, ControlOnly, VariablesOnly
 
 class ScriptEngine {
 public:
-    static constexpr int kSlots = 5;  // slots 1-5; index 0 is never used
+    static constexpr int kSlots = kScriptSlots;  // slots 1-5; index 0 is never used
 
     ScriptEngine(Machine& machine, WindowManager& windows, SharedValues& values);
+    // The statement context refers to the engine's own slots.
+    ScriptEngine(const ScriptEngine&) = delete;
+    ScriptEngine& operator=(const ScriptEngine&) = delete;
 
-    std::array<ScriptSlot, kSlots + 1> slots;
-    int16_t scriptCount = 0;
+    // The slot table, and one slot to write (a test, say; see readLines).
+    const ScriptSlots& slots() const { return slots_; }
+    ScriptSlot& slot(int n) { return slots_[static_cast<std::size_t>(n)]; }
+    // The loaded scripts.
+    int16_t scriptCount() const { return scriptCount_; }
 
     // Loads a "BAS" script into a free slot and makes it current, runs an "EXE" or "COM"
     // program with the screen saved around it, or does nothing.
@@ -81,7 +69,7 @@ public:
         if (s < 1 || s > kSlots) {
             return nullptr;
         }
-        const int16_t pc = slots[static_cast<std::size_t>(s)].programCounter;
+        const int16_t pc = slots_[static_cast<std::size_t>(s)].programCounter;
         if (pc < 0 || pc >= ScriptSlot::kLines) {
             return nullptr;
         }
@@ -94,18 +82,14 @@ public:
     Outcome runStatement(const Statement& statement);
 
     // The faults that statements reported so far.
-    uint64_t faultCount() const { return faults_; }
+    uint64_t faultCount() const { return context_.faults; }
 
     // Whether the statement that the current script runs in the next pass reads the key
     // ("inkey$", "input"), so that a key held back for it is handed over now.
     bool readsKeyNext() const;
 
-    // Token n as a number, or the value of the current script's integer variable of that name.
-    int16_t numericArgument(const Statement& statement, int n) const;
-    // Token n, or the value of the current script's string variable of that name.
-    std::string stringArgument(const Statement& statement, int n) const;
-
-    ScriptSlot& currentSlot() { return slots[values_.currentScript()]; }
+    // What the statements work on, for the argument rules below.
+    const StatementContext& context() const { return context_; }
 
     // Reads the slot's stored lines into statements again. launchFile and freeScriptSlot do
     // this themselves; code that writes a slot's lines directly (a test, say) calls it
@@ -156,132 +140,39 @@ public:
     void setStatementObserver(StatementObserver* observer) { observer_ = observer; }
 
 private:
-    // A handler as a plain function for the table: calling through a pointer to a member
-    // function costs the stepper a test for virtual functions and an adjustment of `this`
-    // in every statement, and this forwarder compiles to a single jump.
-    template <Outcome (ScriptEngine::*handler)(const Statement&)>
-    static Outcome call(ScriptEngine& engine, const Statement& statement) {
-        return (engine.*handler)(statement);
-    }
-
-    // Token n as a number, and its variable indices in the current slot.
-    double tokenValue(const Statement& statement, int n) const;
-    int16_t roundedTokenValue(const Statement& statement, int n) const;
-    int intVariableOf(const Statement& statement, int n) const;
-    int stringVariableOf(const Statement& statement, int n) const;
-    // The lookup behind both: the members name the kind's lookup in the operand, its
-    // declared count in the slot, and its search by name.
-    template <VariableLookup Operand::*lookup, int16_t ScriptSlot::*declaredCount,
-              int (ScriptEngine::*find)(int, std::string_view) const>
-    int variableOf(const Statement& statement, int n) const;
-
     // The program run of launchFile, and the script load.
     void runProgram(std::string_view path);
     void loadScript(std::string_view path);
-    // The parts of "let" that loops rarely meet are kept out of line.
-    [[gnu::noinline]] Outcome reportUndeclaredTarget(const Statement& statement);
-    // A fault of the current script's statement: the message at the display's text cursor,
-    // and a record of it for the host. A fault repeated by the same line with nothing else
-    // reported in between (a statement that stays and says so in every pass) reaches the host
-    // once.
-    [[gnu::noinline]] void reportFault(const Statement& statement, std::string_view text,
-                                       std::string_view name,
-                                       FaultDisplay display = FaultDisplay::OnScreen);
-    void assignInteger(const Statement& statement, int16_t& x);
-    [[gnu::noinline]] int16_t functionValue(const Statement& statement, Word function, int16_t x);
-    [[gnu::noinline]] Outcome assignString(const Statement& statement);
-    // The string value of "let": chr$, a variable, or the quoted text of the line.
-    std::string stringValue(const Statement& statement) const;
-    // The string comparison of "if".
-    [[gnu::noinline]] bool stringComparisonHolds(const Statement& statement);
-
-    // A statement that read the clock at `nowSeconds` and waits until a monotonic time:
-    // keeps both in the slot and says so.
-    Outcome waitUntil(double nowSeconds, double deadlineSeconds) {
-        ScriptSlot& slot = currentSlot();
-        slot.checkedSeconds = nowSeconds;
-        slot.wakeSeconds = deadlineSeconds;
-        return Outcome::Wait;
-    }
-
-    std::array<std::array<Statement, ScriptSlot::kLines>, kSlots + 1> programs_;
-    uint64_t faults_ = 0;  // see faultCount()
-    StatementObserver* observer_ = nullptr;
-
-    // Language core.
-    Outcome runDim(const Statement& statement);
-    Outcome runLet(const Statement& statement);
-    Outcome runIf(const Statement& statement);
-    Outcome runGoto(const Statement& statement);
-    Outcome runEnd(const Statement& statement);
-    // Graphics.
-    Outcome runCircle(const Statement& statement);
-    Outcome runPset(const Statement& statement);
-    Outcome runLine(const Statement& statement);
-    Outcome runCls(const Statement& statement);
-    Outcome runWait(const Statement& statement);
-    Outcome runScreen(const Statement& statement);
-    // Text and input.
-    Outcome runPrint(const Statement& statement);
-    Outcome runInput(const Statement& statement);
-    Outcome runInkey(const Statement& statement);
-    Outcome runSleep(const Statement& statement);
-    // Sound.
-    Outcome runBeep(const Statement& statement);
-    Outcome runSound(const Statement& statement);
-    Outcome runPlay(const Statement& statement);
-    Outcome runPlayNokia(const Statement& statement);
-    // Windows and the system.
-    Outcome runNewwin(const Statement& statement);
-    Outcome runSystem(const Statement& statement);
-
-    // Helpers of the drawing and text statements.
-    // The window at focusedWindow (the desktop entry when the number is out of range).
-    WindowSlot& focusedSlot();
-    // The frame around every drawing: hides the pointer and takes the focused window's
-    // pending retrace wait; endDrawing shows the pointer again.
-    void beginDrawing();
-    void endDrawing();
-    // The text that a "print" statement shows, after the quote search and variable lookup.
-    std::string printedText(const Statement& statement) const;
-    // Draws text at the focused window's text cursor, wrapping and scrolling, then ends the
-    // line when asked (text_cursor.cpp).
-    void printAtCursor(std::string_view text, CursorLineEnd lineEnd);
-    // Moves the text area of the focused window up one line and clears the bottom line.
-    void scrollTextArea();
-
-    // A "play", "play.nokia" or "sound" that finds the speaker's queue full waits until the
-    // monotonic time at which it has room (sound_commands.cpp).
-    Outcome waitForRoom(double roomSeconds);
 
     Machine& machine_;
     WindowManager& windows_;
     SharedValues& values_;
-    int16_t soundOwner_ = 0;  // the slot that queued the latest sound, 0 for none
-    // The last fault that reached the host: slot, 0-based line and text.
-    struct LastFault {
-        int slot = 0;
-        int line = -1;
-        std::string text;
-    } lastFault_;
+    ScriptSlots slots_;
+    int16_t scriptCount_ = 0;
+    std::array<std::array<Statement, ScriptSlot::kLines>, kSlots + 1> programs_;
+    StatementObserver* observer_ = nullptr;
+    StatementContext context_;
 };
 
-// The argument helpers run for nearly every statement; they are defined here so that every
+// The argument rules that nearly every statement uses; they are defined here so that every
 // handler file can inline them.
 
-inline double ScriptEngine::tokenValue(const Statement& statement, int n) const {
+// Token n as a number (0 when the line has no token), and rounded to 16 bits.
+inline double tokenValue(const Statement& statement, int n) {
     const Operand* operand = statement.operand(n);
     return operand == nullptr ? 0.0 : operand->value;
 }
 
-inline int16_t ScriptEngine::roundedTokenValue(const Statement& statement, int n) const {
+inline int16_t roundedTokenValue(const Statement& statement, int n) {
     const Operand* operand = statement.operand(n);
     return operand == nullptr ? int16_t{0} : operand->rounded;
 }
 
+// The index of the current script's variable that token n names, 0 for none. The members name
+// the kind's lookup in the operand, its declared count in the slot, and its search by name.
 template <VariableLookup Operand::*lookup, int16_t ScriptSlot::*declaredCount,
           int (ScriptEngine::*find)(int, std::string_view) const>
-inline int ScriptEngine::variableOf(const Statement& statement, int n) const {
+inline int variableOf(const StatementContext& context, const Statement& statement, int n) {
     const Operand* operand = statement.operand(n);
     if (operand == nullptr) {
         return 0;  // no token: no name, and no variable is named ""
@@ -292,36 +183,40 @@ inline int ScriptEngine::variableOf(const Statement& statement, int n) const {
     if (known.index > 0) {
         return known.index;
     }
-    const int16_t s = values_.currentScript();
-    if (s < 1 || s > kSlots) {
+    const int16_t s = context.values.currentScript();
+    if (s < 1 || s > ScriptEngine::kSlots) {
         return 0;
     }
-    const int16_t declared = slots[static_cast<std::size_t>(s)].*declaredCount;
+    const int16_t declared = context.slots[static_cast<std::size_t>(s)].*declaredCount;
     if (known.index == 0 && known.countAtLookup == declared) {
         return 0;  // nothing of that kind was declared since the last lookup
     }
-    known.index = static_cast<int8_t>((this->*find)(s, operand->text));
+    known.index = static_cast<int8_t>((context.engine.*find)(s, operand->text));
     known.countAtLookup = declared;
     return known.index;
 }
 
-inline int ScriptEngine::intVariableOf(const Statement& statement, int n) const {
+inline int intVariableOf(const StatementContext& context, const Statement& statement, int n) {
     return variableOf<&Operand::intVariable, &ScriptSlot::intVarCount,
-                      &ScriptEngine::findIntVariable>(statement, n);
+                      &ScriptEngine::findIntVariable>(context, statement, n);
 }
 
-inline int ScriptEngine::stringVariableOf(const Statement& statement, int n) const {
+inline int stringVariableOf(const StatementContext& context, const Statement& statement, int n) {
     return variableOf<&Operand::stringVariable, &ScriptSlot::strVarCount,
-                      &ScriptEngine::findStringVariable>(statement, n);
+                      &ScriptEngine::findStringVariable>(context, statement, n);
 }
 
-inline int16_t ScriptEngine::numericArgument(const Statement& statement, int n) const {
-    const int k = intVariableOf(statement, n);
+// Token n as a number, or the value of the current script's integer variable of that name.
+inline int16_t numericArgument(const StatementContext& context, const Statement& statement, int n) {
+    const int k = intVariableOf(context, statement, n);
     if (k != 0) {
-        return slots[static_cast<std::size_t>(values_.currentScript())]
+        return context.slots[static_cast<std::size_t>(context.values.currentScript())]
             .intVarValues[static_cast<std::size_t>(k)];
     }
     return roundedTokenValue(statement, n);
 }
+
+// Token n, or the value of the current script's string variable of that name.
+std::string stringArgument(const StatementContext& context, const Statement& statement, int n);
 
 }  // namespace dovrin

@@ -10,6 +10,8 @@
 
 namespace dovrin {
 
+constexpr int kScriptSlots = 5;  // slots 1-5
+
 struct ScriptSlot {
     static constexpr int kLines = 61;      // lines 0-60
     // A script file is read up to this many bytes; no real script comes near it, and the rest

@@ -63,21 +63,21 @@ void ScriptEngine::loadScript(std::string_view path) {
         dos.closeFile(handle);
         return;
     }
-    if (scriptCount >= kSlots) {
+    if (scriptCount_ >= kSlots) {
         dos.closeFile(handle);
         machine_.sound.beep();
         return;
     }
-    ++scriptCount;
+    ++scriptCount_;
     int16_t slotNumber = 0;
-    for (int16_t s = 1; s <= scriptCount; ++s) {
-        if (slots[static_cast<std::size_t>(s)].lineCount == 0) {
+    for (int16_t s = 1; s <= scriptCount_; ++s) {
+        if (slots_[static_cast<std::size_t>(s)].lineCount == 0) {
             slotNumber = s;
             break;
         }
     }
     values_.makeScriptCurrent(slotNumber);
-    ScriptSlot& slot = slots[static_cast<std::size_t>(slotNumber)];
+    ScriptSlot& slot = slots_[static_cast<std::size_t>(slotNumber)];
     slot = ScriptSlot{};
 
     int16_t index = 0;
@@ -107,14 +107,14 @@ void ScriptEngine::freeScriptSlot(int slot) {
     }
     // Freeing a slot that is already free (Escape while currentScript names an empty slot)
     // leaves the count alone, so that it keeps matching the loaded slots.
-    if (slots[static_cast<std::size_t>(slot)].lineCount != 0) {
-        --scriptCount;
+    if (slots_[static_cast<std::size_t>(slot)].lineCount != 0) {
+        --scriptCount_;
     }
-    slots[static_cast<std::size_t>(slot)] = ScriptSlot{};
+    slots_[static_cast<std::size_t>(slot)] = ScriptSlot{};
     readLines(slot);
     // The script's music goes with it.
-    if (soundOwner_ == slot) {
-        soundOwner_ = 0;
+    if (context_.soundOwner == slot) {
+        context_.soundOwner = 0;
         machine_.sound.silence();
     }
 }
@@ -123,7 +123,7 @@ int ScriptEngine::findIntVariable(int slot, std::string_view name) const {
     if (slot < 1 || slot > kSlots) {
         return 0;
     }
-    const ScriptSlot& s = slots[static_cast<std::size_t>(slot)];
+    const ScriptSlot& s = slots_[static_cast<std::size_t>(slot)];
     return findDeclared(s.intVarNames, s.intVarCount, name);
 }
 
@@ -131,7 +131,7 @@ int ScriptEngine::findStringVariable(int slot, std::string_view name) const {
     if (slot < 1 || slot > kSlots) {
         return 0;
     }
-    const ScriptSlot& s = slots[static_cast<std::size_t>(slot)];
+    const ScriptSlot& s = slots_[static_cast<std::size_t>(slot)];
     return findDeclared(s.strVarNames, s.strVarCount, name);
 }
 

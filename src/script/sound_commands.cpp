@@ -9,8 +9,9 @@
 #include "platform/machine.h"
 #include "script/ringtone_converter.h"
 #include "script/script_engine.h"
+#include "script/statement_handlers.h"
 
-namespace dovrin {
+namespace dovrin::statements {
 
 namespace {
 
@@ -21,51 +22,54 @@ std::string_view withoutFirst(std::string_view line, std::size_t characters) {
     return line.size() > characters ? line.substr(characters) : std::string_view();
 }
 
+// A "play", "play.nokia" or "sound" that finds the speaker's queue full waits until the
+// monotonic time at which it has room.
+Outcome waitForRoom(StatementContext& context, double roomSeconds) {
+    // The line runs again once the first queued note it waits for has started.
+    return context.waitUntil(context.machine.clock.monotonicSeconds(), roomSeconds);
+}
+
 }  // namespace
 
-Outcome ScriptEngine::runBeep(const Statement&) {
-    machine_.sound.beep();
+Outcome runBeep(StatementContext& context, const Statement&) {
+    context.machine.sound.beep();
     return Outcome::Advance;
 }
 
-Outcome ScriptEngine::runSound(const Statement& statement) {
-    if (const std::optional<double> room = machine_.sound.roomForToneAtSeconds()) {
-        return waitForRoom(*room);
+Outcome runSound(StatementContext& context, const Statement& statement) {
+    if (const std::optional<double> room = context.machine.sound.roomForToneAtSeconds()) {
+        return waitForRoom(context, *room);
     }
-    soundOwner_ = values_.currentScript();
-    machine_.sound.playTone(numericArgument(statement, 2), numericArgument(statement, 3));
+    context.soundOwner = context.values.currentScript();
+    context.machine.sound.playTone(numericArgument(context, statement, 2),
+                                   numericArgument(context, statement, 3));
     return Outcome::Advance;
 }
 
 // The cut counts characters, not tokens, so an indented line hands the end of its keyword to
 // the player, which drops it as a bad command.
-Outcome ScriptEngine::runPlay(const Statement& statement) {
+Outcome runPlay(StatementContext& context, const Statement& statement) {
     const std::string_view music = withoutFirst(statement.text(), 5);
-    if (const std::optional<double> room = machine_.sound.roomAtSeconds(music)) {
-        return waitForRoom(*room);
+    if (const std::optional<double> room = context.machine.sound.roomAtSeconds(music)) {
+        return waitForRoom(context, *room);
     }
-    soundOwner_ = values_.currentScript();
-    machine_.sound.playMusic(music);
+    context.soundOwner = context.values.currentScript();
+    context.machine.sound.playMusic(music);
     return Outcome::Advance;
 }
 
 // The tune plays in the background, so the script goes on while it sounds. The blank after
 // the keyword stays at the front of the ring-tone text.
-Outcome ScriptEngine::runPlayNokia(const Statement& statement) {
+Outcome runPlayNokia(StatementContext& context, const Statement& statement) {
     // Converted once: the room it needs is that of the tune in the background.
     const std::string tones = convertRingtone(kRingtoneTempo, withoutFirst(statement.text(), 10));
-    if (const std::optional<double> room = machine_.sound.roomAtSeconds("MB" + tones)) {
-        return waitForRoom(*room);
+    if (const std::optional<double> room = context.machine.sound.roomAtSeconds("MB" + tones)) {
+        return waitForRoom(context, *room);
     }
-    soundOwner_ = values_.currentScript();
-    machine_.sound.playMusic("MB");
-    machine_.sound.playMusic(tones);
+    context.soundOwner = context.values.currentScript();
+    context.machine.sound.playMusic("MB");
+    context.machine.sound.playMusic(tones);
     return Outcome::Advance;
 }
 
-Outcome ScriptEngine::waitForRoom(double roomSeconds) {
-    // The line runs again once the first queued note it waits for has started.
-    return waitUntil(machine_.clock.monotonicSeconds(), roomSeconds);
-}
-
-}  // namespace dovrin
+}  // namespace dovrin::statements

@@ -53,13 +53,13 @@ struct Operand {
     mutable VariableLookup stringVariable;
 };
 
-class ScriptEngine;
-enum class Outcome : uint8_t;     // script_engine.h
+struct StatementContext;
+enum class Outcome : uint8_t;     // statement_context.h
 enum class StepEffect : uint8_t;  // script_engine.h
 
 class Statement {
 public:
-    using Handler = Outcome (*)(ScriptEngine&, const Statement&);
+    using Handler = Outcome (*)(StatementContext&, const Statement&);
     static constexpr int16_t kNoTarget = -1;
 
     Statement() = default;

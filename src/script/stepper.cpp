@@ -1,9 +1,10 @@
 // The statement stepper: the one keyword table of the language, the reading of a script's
-// lines into statements, stepScript, and the argument rules that every statement uses.
+// lines into statements, and stepScript.
 #include <algorithm>
 #include <array>
 
 #include "script/script_engine.h"
+#include "script/statement_handlers.h"
 #include "script/tokenizer.h"
 
 namespace dovrin {
@@ -19,20 +20,20 @@ std::span<const ScriptEngine::Keyword> ScriptEngine::keywords() {
     static constexpr std::array<Keyword, 39> kTable{{
         {"'", nullptr, C, "[text]", "a comment", "' draws the sun", G::Core},
         {"rem", nullptr, C, "[text]", "a comment", "rem draws the sun", G::Core},
-        {"dim", &call<&ScriptEngine::runDim>, V, "name",
+        {"dim", &statements::runDim, V, "name",
          "declares an integer or string variable, its kind from the last character of the line",
          "dim n%", G::Core},
-        {"let", &call<&ScriptEngine::runLet>, V, "x% = a",
+        {"let", &statements::runLet, V, "x% = a",
          "sets a variable: a number, a sum or difference, rnd, len, a text, a copy or chr$",
          "let n% = n% + 1", G::Core},
-        {"if", &call<&ScriptEngine::runIf>, K, "a% = b",
+        {"if", &statements::runIf, K, "a% = b",
          "runs the lines up to its end_if only when the comparison (=, > or <) holds", "if n% < 5",
          G::Core},
         {"end_if", nullptr, K, "", "ends the block of an if", "end_if", G::Core},
-        {"goto", &call<&ScriptEngine::runGoto>, K, "label", "continues at the label line",
-         "goto again", G::Core},
-        {"end", &call<&ScriptEngine::runEnd>, C, "",
-         "closes the focused window and ends the script", "end", G::Core},
+        {"goto", &statements::runGoto, K, "label", "continues at the label line", "goto again",
+         G::Core},
+        {"end", &statements::runEnd, C, "", "closes the focused window and ends the script", "end",
+         G::Core},
         {"do", nullptr, C, "", "accepted; does nothing (there are no loop statements)", "do",
          G::Accepted},
         {"loop", nullptr, C, "", "accepted; does nothing (there are no loop statements)", "loop",
@@ -45,47 +46,47 @@ std::span<const ScriptEngine::Keyword> ScriptEngine::keywords() {
          G::Accepted},
         {"return", nullptr, C, "", "accepted; does nothing (there are no subroutines)", "return",
          G::Accepted},
-        {"circle", &call<&ScriptEngine::runCircle>, C, "x y r colour fill",
+        {"circle", &statements::runCircle, C, "x y r colour fill",
          "draws a circle; fill not 0 floods it in its colour", "circle 160 100 40 14 1",
          G::Drawing},
-        {"pset", &call<&ScriptEngine::runPset>, C, "x y colour",
-         "sets one pixel, in kind-2 windows only", "pset 5 5 15", G::Drawing},
-        {"line", &call<&ScriptEngine::runLine>, C, "x1 y1 x2 y2 colour [mode]",
+        {"pset", &statements::runPset, C, "x y colour", "sets one pixel, in kind-2 windows only",
+         "pset 5 5 15", G::Drawing},
+        {"line", &statements::runLine, C, "x1 y1 x2 y2 colour [mode]",
          "draws a line, or with mode b a box and bf a filled box (either case)",
          "line 10 10 100 60 12 b", G::Drawing},
-        {"cls", &call<&ScriptEngine::runCls>, C, "",
+        {"cls", &statements::runCls, C, "",
          "clears the client area (black, or grey in kind-1 windows)", "cls", G::Drawing},
-        {"wait", &call<&ScriptEngine::runWait>, C, "port bit",
+        {"wait", &statements::runWait, C, "port bit",
          "with &h3da 8, the next drawing waits for the display's vertical retrace", "wait &h3da 8",
          G::Drawing},
-        {"screen", &call<&ScriptEngine::runScreen>, C, "mode",
+        {"screen", &statements::runScreen, C, "mode",
          "with 13, shows the focused window alone, full screen, or returns from that view",
          "screen 13", G::Drawing},
         {"paint", nullptr, C, "", "accepted; does nothing", "paint", G::Drawing},
-        {"print", &call<&ScriptEngine::runPrint>, C, "[x y] [text] [colour]",
+        {"print", &statements::runPrint, C, "[x y] [text] [colour]",
          "prints a text or a variable, at the text cursor or, in kind-1 and kind-2 windows, at a "
          "place",
          "print \"Hello, world.\"", G::Text},
-        {"input", &call<&ScriptEngine::runInput>, R, "prompt v$",
+        {"input", &statements::runInput, R, "prompt v$",
          "shows the prompt and \" ?\", then collects keys until Enter", "input \"Name\" s$",
          G::Text},
-        {"inkey$", &call<&ScriptEngine::runInkey>, R, "v$",
+        {"inkey$", &statements::runInkey, R, "v$",
          "the key pressed last (empty when none), without waiting", "inkey$ k$", G::Text},
-        {"sleep", &call<&ScriptEngine::runSleep>, C, "seconds",
+        {"sleep", &statements::runSleep, C, "seconds",
          "waits, fractions included, while the desktop goes on", "sleep 0.5", G::Text},
         {"locate", nullptr, C, "", "accepted; does nothing", "locate", G::Text},
-        {"beep", &call<&ScriptEngine::runBeep>, C, "", "a short beep", "beep", G::Sound},
-        {"sound", &call<&ScriptEngine::runSound>, C, "hz ticks",
+        {"beep", &statements::runBeep, C, "", "a short beep", "beep", G::Sound},
+        {"sound", &statements::runSound, C, "hz ticks",
          "a tone of a frequency, for ticks of 1/18.2 second", "sound 440 9", G::Sound},
-        {"play", &call<&ScriptEngine::runPlay>, C, "[music]",
+        {"play", &statements::runPlay, C, "[music]",
          "plays the rest of the line in the music language", "play T120 L8 C D E F G", G::Sound},
-        {"play.nokia", &call<&ScriptEngine::runPlayNokia>, C, "[tones]",
+        {"play.nokia", &statements::runPlayNokia, C, "[tones]",
          "plays a ring-tone text in the background", "play.nokia 4c2 8#d2 4- 4.g1", G::Sound},
         {"playwav", nullptr, C, "", "accepted; does nothing", "playwav", G::Sound},
-        {"newwin", &call<&ScriptEngine::runNewwin>, C, "kind x y title",
+        {"newwin", &statements::runNewwin, C, "kind x y title",
          "opens a 320x200 window of kind 0, 1 or 2 owned by the script, which gets the focus",
          "newwin 0 10 10 Hello", G::Windows},
-        {"system", &call<&ScriptEngine::runSystem>, C, "",
+        {"system", &statements::runSystem, C, "",
          "darkens the screen, empties the tmp folder and ends the shell", "system", G::Windows},
         {"currdrive", nullptr, C, "", "accepted; does nothing", "currdrive", G::Windows},
         {"currpath", nullptr, C, "", "accepted; does nothing", "currpath", G::Windows},
@@ -167,11 +168,11 @@ void ScriptEngine::readLines(int slot) {
     if (slot < 0 || slot > kSlots) {
         return;
     }
-    const ScriptSlot& script = slots[static_cast<std::size_t>(slot)];
+    const ScriptSlot& script = slots_[static_cast<std::size_t>(slot)];
     readScript(script.lines, script.lineCount, programs_[static_cast<std::size_t>(slot)]);
     // A script loaded again into the slot reports its faults afresh.
-    if (lastFault_.slot == slot) {
-        lastFault_ = LastFault{};
+    if (context_.lastFault.slot == slot) {
+        context_.lastFault = StatementContext::LastFault{};
     }
 }
 
@@ -183,14 +184,14 @@ Outcome ScriptEngine::stepScript() {
 
 Outcome ScriptEngine::runStatement(const Statement& statement) {
     const int16_t s = values_.currentScript();
-    ScriptSlot& slot = slots[static_cast<std::size_t>(s)];
+    ScriptSlot& slot = slots_[static_cast<std::size_t>(s)];
     StatementObserver* const observer = observer_;
     if (observer != nullptr) [[unlikely]] {
         observer->statementRuns(s, slot, slot.programCounter);
     }
     // Comments, accepted words and non-keywords have no handler and advance.
     const Outcome outcome =
-        statement.run != nullptr ? statement.run(*this, statement) : Outcome::Advance;
+        statement.run != nullptr ? statement.run(context_, statement) : Outcome::Advance;
     // Advance and Poll move on, from the value the handler left; line indices stay far below
     // the 16-bit bound.
     if (outcome < Outcome::Stay) {
@@ -205,15 +206,6 @@ Outcome ScriptEngine::runStatement(const Statement& statement) {
 bool ScriptEngine::readsKeyNext() const {
     const Statement* const statement = nextStatement();
     return statement != nullptr && statement->effect == StepEffect::ReadsKeys;
-}
-
-std::string ScriptEngine::stringArgument(const Statement& statement, int n) const {
-    const int k = stringVariableOf(statement, n);
-    if (k != 0) {
-        return slots[static_cast<std::size_t>(values_.currentScript())]
-            .strVarValues[static_cast<std::size_t>(k)];
-    }
-    return std::string(statement.token(n));
 }
 
 }  // namespace dovrin

@@ -9,11 +9,12 @@
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "script/script_engine.h"
+#include "script/statement_handlers.h"
 #include "script/text_cursor.h"
 #include "script/tokenizer.h"
 #include "windows/window_manager.h"
 
-namespace dovrin {
+namespace dovrin::statements {
 
 namespace {
 
@@ -49,21 +50,22 @@ int positionedColour(std::string_view token) {
     return colour < 0 ? 0 : (colour > kLastColour ? kLastColour : colour);
 }
 
-}  // namespace
-
-std::string ScriptEngine::printedText(const Statement& statement) const {
+// The text that a "print" statement shows, after the quote search and variable lookup.
+std::string printedText(const StatementContext& context, const Statement& statement) {
     std::string text(statement.token(2));
     if (const std::optional<std::string_view> quoted = quotedText(statement.text())) {
         text = *quoted;
     } else {
-        const int script = values_.currentScript();
-        const ScriptSlot& slot = slots[script];
+        const int script = context.values.currentScript();
+        const ScriptSlot& slot = context.slots[script];
         // A string variable's value may itself name an integer variable; then that one is
         // shown.
-        if (const int stringVariable = findStringVariable(script, text); stringVariable != 0) {
+        if (const int stringVariable = context.engine.findStringVariable(script, text);
+            stringVariable != 0) {
             text = slot.strVarValues[stringVariable];
         }
-        if (const int intVariable = findIntVariable(script, text); intVariable != 0) {
+        if (const int intVariable = context.engine.findIntVariable(script, text);
+            intVariable != 0) {
             text = decimalText(slot.intVarValues[intVariable]);
         }
     }
@@ -74,45 +76,47 @@ std::string ScriptEngine::printedText(const Statement& statement) const {
     return text;
 }
 
-Outcome ScriptEngine::runPrint(const Statement& statement) {
-    const std::string text = printedText(statement);
-    const WindowSlot& window = focusedSlot();
+}  // namespace
+
+Outcome runPrint(StatementContext& context, const Statement& statement) {
+    const std::string text = printedText(context, statement);
+    const WindowSlot& window = focusedSlot(context);
     if (window.kind == WindowKind::Text) {
         const bool keepsLine = statement.text().ends_with(';');
-        printAtCursor(text, keepsLine ? CursorLineEnd::No : CursorLineEnd::Yes);
+        printAtCursor(context, text, keepsLine ? CursorLineEnd::No : CursorLineEnd::Yes);
         return Outcome::Advance;
     }
 
     // Every other kind places its text; the numbers are read without variable lookup.
-    const int position = values_.focusedWindow();
+    const int position = context.values.focusedWindow();
     const int16_t x = roundToInt16(numericValue(statement.token(2)));
     const int16_t y = roundToInt16(numericValue(statement.token(3)));
-    const ScriptSlot& slot = currentSlot();
+    const ScriptSlot& slot = context.currentSlot();
     bool drewVariable = false;
-    if (const int intVariable = intVariableOf(statement, 4); intVariable != 0) {
-        windows_.drawText(x, y, decimalText(slot.intVarValues[intVariable]),
-                          positionedColour(statement.token(5)), position);
+    if (const int intVariable = intVariableOf(context, statement, 4); intVariable != 0) {
+        context.windows.drawText(x, y, decimalText(slot.intVarValues[intVariable]),
+                                 positionedColour(statement.token(5)), position);
         drewVariable = true;
     }
-    if (const int stringVariable = stringVariableOf(statement, 4); stringVariable != 0) {
-        windows_.drawText(x, y, slot.strVarValues[stringVariable],
-                          positionedColour(statement.token(5)), position);
+    if (const int stringVariable = stringVariableOf(context, statement, 4); stringVariable != 0) {
+        context.windows.drawText(x, y, slot.strVarValues[stringVariable],
+                                 positionedColour(statement.token(5)), position);
         drewVariable = true;
     }
     if (!drewVariable) {
-        windows_.drawText(x, y, text, positionedColour(statement.token(statement.tokenCount())),
-                          position);
+        context.windows.drawText(
+            x, y, text, positionedColour(statement.token(statement.tokenCount())), position);
     }
     return Outcome::Advance;
 }
 
-Outcome ScriptEngine::runInput(const Statement& statement) {
-    ScriptSlot& slot = currentSlot();
+Outcome runInput(StatementContext& context, const Statement& statement) {
+    ScriptSlot& slot = context.currentSlot();
     // The variable is token 9, which on shorter lines is the last token.
-    const int intVariable = intVariableOf(statement, 9);
-    const int stringVariable = stringVariableOf(statement, 9);
-    WindowSlot& window = focusedSlot();
-    const int position = values_.focusedWindow();
+    const int intVariable = intVariableOf(context, statement, 9);
+    const int stringVariable = stringVariableOf(context, statement, 9);
+    WindowSlot& window = focusedSlot(context);
+    const int position = context.values.focusedWindow();
 
     if (slot.inputActive == 0 && window.kind == WindowKind::Text) {
         std::string prompt(statement.token(2));
@@ -123,7 +127,7 @@ Outcome ScriptEngine::runInput(const Statement& statement) {
             prompt.clear();
         }
         prompt += " ?";
-        printAtCursor(prompt, CursorLineEnd::No);
+        printAtCursor(context, prompt, CursorLineEnd::No);
         if (intVariable != 0) {
             slot.intVarValues[intVariable] = 0;
         }
@@ -134,21 +138,21 @@ Outcome ScriptEngine::runInput(const Statement& statement) {
         slot.wakeSeconds = 0;  // the caret's first test is due at once
     }
 
-    const std::string key = values_.lastKey();
+    const std::string key = context.values.lastKey();
     const int16_t caretX = text_cursor::saturatedSum(window.textX, text_cursor::kGlyphOffsetX);
     const int16_t caretY = window.textY;
 
     if (key.empty()) {
         // One reading of the clock, as the blink test has always made.
-        Clock& clock = machine_.clock;
+        Clock& clock = context.machine.clock;
         const double nowSeconds = clock.monotonicSeconds();
         if (nowSeconds < slot.wakeSeconds) {
-            return waitUntil(nowSeconds, slot.wakeSeconds);
+            return context.waitUntil(nowSeconds, slot.wakeSeconds);
         }
         const float now = clock.timeOfDayAt(nowSeconds);
         if (Clock::secondsBetween(window.caretClock, now) > kCaretBlinkSeconds) {
             const bool show = window.caretShown == 0;
-            windows_.drawText(caretX, caretY, kCaret, show ? 15 : 0, position);
+            context.windows.drawText(caretX, caretY, kCaret, show ? 15 : 0, position);
             window.caretShown = show ? 1 : 0;
             window.caretClock = now;
         }
@@ -162,13 +166,13 @@ Outcome ScriptEngine::runInput(const Statement& statement) {
             [&](float nowOfDay) {
                 return kCaretBlinkSeconds - Clock::secondsBetween(toggled, nowOfDay);
             });
-        return wake ? waitUntil(nowSeconds, *wake) : Outcome::Stay;
+        return wake ? context.waitUntil(nowSeconds, *wake) : Outcome::Stay;
     }
 
     slot.wakeSeconds = 0;
     if (key == kEnter) {
         slot.inputActive = 0;
-        windows_.drawText(caretX, caretY, kCaret, 0, position);
+        context.windows.drawText(caretX, caretY, kCaret, 0, position);
         window.textX = text_cursor::kLineStartX;
         window.textY = text_cursor::saturatedSum(window.textY, text_cursor::kLineHeight);
         return Outcome::Advance;
@@ -184,35 +188,35 @@ Outcome ScriptEngine::runInput(const Statement& statement) {
     if (stringVariable != 0) {
         slot.strVarValues[stringVariable] += key;
     }
-    windows_.drawText(caretX, caretY, kCaret, 0, position);
-    windows_.drawText(caretX, caretY, key, 15, position);
+    context.windows.drawText(caretX, caretY, kCaret, 0, position);
+    context.windows.drawText(caretX, caretY, key, 15, position);
     window.textX = text_cursor::saturatedSum(window.textX, text_cursor::kCellWidth);
-    values_.takeKey();
+    context.values.takeKey();
     // The pause is measured on the clock that never goes back, so midnight cannot stretch it.
-    machine_.clock.waitUntil(machine_.clock.monotonicSeconds() + kKeyPauseSeconds);
+    context.machine.clock.waitUntil(context.machine.clock.monotonicSeconds() + kKeyPauseSeconds);
     return Outcome::Stay;
 }
 
-Outcome ScriptEngine::runInkey(const Statement& statement) {
-    ScriptSlot& slot = currentSlot();
-    const bool found = !values_.lastKey().empty();
-    if (const int stringVariable = stringVariableOf(statement, 2); stringVariable != 0) {
-        slot.strVarValues[stringVariable] = values_.lastKey();
+Outcome runInkey(StatementContext& context, const Statement& statement) {
+    ScriptSlot& slot = context.currentSlot();
+    const bool found = !context.values.lastKey().empty();
+    if (const int stringVariable = stringVariableOf(context, statement, 2); stringVariable != 0) {
+        slot.strVarValues[stringVariable] = context.values.lastKey();
     }
-    if (const int intVariable = intVariableOf(statement, 2); intVariable != 0) {
-        slot.intVarValues[intVariable] = roundToInt16(numericValue(values_.lastKey()));
+    if (const int intVariable = intVariableOf(context, statement, 2); intVariable != 0) {
+        slot.intVarValues[intVariable] = roundToInt16(numericValue(context.values.lastKey()));
     }
-    values_.takeKey();
+    context.values.takeKey();
     return found ? Outcome::Advance : Outcome::Poll;
 }
 
-Outcome ScriptEngine::runSleep(const Statement& statement) {
-    ScriptSlot& slot = currentSlot();
-    Clock& clock = machine_.clock;
+Outcome runSleep(StatementContext& context, const Statement& statement) {
+    ScriptSlot& slot = context.currentSlot();
+    Clock& clock = context.machine.clock;
     const double nowSeconds = clock.monotonicSeconds();
     if (slot.sleepStart != 0) {
         if (nowSeconds < slot.wakeSeconds) {
-            return waitUntil(nowSeconds, slot.wakeSeconds);
+            return context.waitUntil(nowSeconds, slot.wakeSeconds);
         }
         slot.sleepStart = 0;
         return Outcome::Advance;
@@ -225,7 +229,7 @@ Outcome ScriptEngine::runSleep(const Statement& statement) {
         return Outcome::Advance;
     }
     slot.sleepStart = clock.timeOfDayAt(nowSeconds);
-    return waitUntil(nowSeconds, nowSeconds + durationSeconds);
+    return context.waitUntil(nowSeconds, nowSeconds + durationSeconds);
 }
 
-}  // namespace dovrin
+}  // namespace dovrin::statements

@@ -8,9 +8,10 @@
 
 #include "platform/machine.h"
 #include "script/script_engine.h"
+#include "script/statement_handlers.h"
 #include "windows/window_manager.h"
 
-namespace dovrin {
+namespace dovrin::statements {
 
 namespace {
 
@@ -27,34 +28,34 @@ constexpr std::size_t kScrollBufferBytes = 2 * 32001;
 
 }  // namespace
 
-void ScriptEngine::printAtCursor(std::string_view text, CursorLineEnd lineEnd) {
-    const int position = values_.focusedWindow();
+void printAtCursor(const StatementContext& context, std::string_view text, CursorLineEnd lineEnd) {
+    const int position = context.values.focusedWindow();
     for (const char character : text) {
-        WindowSlot& window = focusedSlot();
-        windows_.drawText(saturatedSum(window.textX, kGlyphOffsetX), window.textY,
-                          std::string_view(&character, 1), kTextColour, position);
+        WindowSlot& window = focusedSlot(context);
+        context.windows.drawText(saturatedSum(window.textX, kGlyphOffsetX), window.textY,
+                                 std::string_view(&character, 1), kTextColour, position);
         window.textX = saturatedSum(window.textX, kCellWidth);
         if (window.textX > window.width - geometry::kTextMargin) {
             window.textX = kLineStartX;
             window.textY = saturatedSum(window.textY, kLineHeight);
         }
         if (window.textY > window.height - geometry::kTextMargin) {
-            scrollTextArea();
+            scrollTextArea(context);
         }
     }
     if (lineEnd == CursorLineEnd::Yes) {
-        WindowSlot& window = focusedSlot();
+        WindowSlot& window = focusedSlot(context);
         window.textX = kLineStartX;
         window.textY = saturatedSum(window.textY, kLineHeight);
         if (window.textY > window.height - geometry::kTextMargin) {
-            scrollTextArea();
+            scrollTextArea(context);
         }
     }
 }
 
-void ScriptEngine::scrollTextArea() {
-    WindowSlot& window = focusedSlot();
-    DisplayDevice& display = machine_.display;
+void scrollTextArea(const StatementContext& context) {
+    WindowSlot& window = focusedSlot(context);
+    DisplayDevice& display = context.machine.display;
     const int left = window.left;
     const int top = window.top;
     // The text area below the title bar, without its first line, moves up by one line.
@@ -64,7 +65,7 @@ void ScriptEngine::scrollTextArea() {
     const int sourceBottom = top + window.height - geometry::kClientInset;
     const int destinationTop = top + geometry::kTextOriginY;
 
-    machine_.mouse.mouseHide();
+    context.machine.mouse.mouseHide();
     if (sourceLeft <= sourceRight && sourceTop <= sourceBottom) {
         // The rows move straight on the screen, as a capture into the temporary buffer and a
         // put would move them. The desktop's area is larger than the buffer and would move in
@@ -79,9 +80,9 @@ void ScriptEngine::scrollTextArea() {
     }
     display.fillBox(sourceLeft, top + window.height - geometry::kScrollClearTop, sourceRight,
                     sourceBottom, 0);
-    machine_.mouse.mouseShow();
+    context.machine.mouse.mouseShow();
     window.textX = kLineStartX;
     window.textY = saturatedSum(window.textY, -kLineHeight);
 }
 
-}  // namespace dovrin
+}  // namespace dovrin::statements

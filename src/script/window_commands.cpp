@@ -5,33 +5,35 @@
 
 #include "platform/machine.h"
 #include "script/script_engine.h"
+#include "script/statement_handlers.h"
 #include "script/tokenizer.h"
 #include "windows/shutdown_sequence.h"
 #include "windows/window_manager.h"
 
-namespace dovrin {
+namespace dovrin::statements {
 
-Outcome ScriptEngine::runNewwin(const Statement& statement) {
+Outcome runNewwin(StatementContext& context, const Statement& statement) {
     // Plain numbers: a variable's name reads 0 here. The title is one token as written.
     const int16_t kind = roundToInt16(numericValue(statement.token(2)));
     const int16_t left = roundToInt16(numericValue(statement.token(3)));
     const int16_t top = roundToInt16(numericValue(statement.token(4)));
     const std::string title(statement.token(5));
     // A sixth window only beeps; the author learns why from the host.
-    if (values_.windowCount() >= WindowManager::kPositions - 1) {
-        reportFault(statement, "no room for another window", title, FaultDisplay::HostOnly);
+    if (context.values.windowCount() >= WindowManager::kPositions - 1) {
+        reportFault(context, statement, "no room for another window", title,
+                    FaultDisplay::HostOnly);
     }
     // The kind is kept as the script wrote it, also when it names none of the three.
-    windows_.openWindow(static_cast<WindowKind>(kind), left, top, window_geometry::kWidth,
-                        window_geometry::kHeight, title, values_.currentScript());
+    context.windows.openWindow(static_cast<WindowKind>(kind), left, top, window_geometry::kWidth,
+                               window_geometry::kHeight, title, context.values.currentScript());
     return Outcome::Advance;
 }
 
-Outcome ScriptEngine::runSystem(const Statement&) {
-    runShutdownSequence(machine_, ShutdownKind::SystemStatement);
-    values_.endProgram();
+Outcome runSystem(StatementContext& context, const Statement&) {
+    runShutdownSequence(context.machine, ShutdownKind::SystemStatement);
+    context.values.endProgram();
     // The program counter stays: nothing of the script runs again.
     return Outcome::Stay;
 }
 
-}  // namespace dovrin
+}  // namespace dovrin::statements

@@ -86,11 +86,11 @@ TEST(IdleWaits, WaitingScriptsMakeFewPassesAndEndAsIfEveryPassWereMade) {
             scheduleKeys(*busy, keysFrom, c.keys);
             busy->startDesktop();
             busy->runPassesFor(kRunSeconds);
-            if (c.handled(busy->shell.scripts.slots[1])) {
+            if (c.handled(busy->shell.scripts.slots()[1])) {
                 break;
             }
         }
-        ASSERT_TRUE(c.handled(busy->shell.scripts.slots[1]));
+        ASSERT_TRUE(c.handled(busy->shell.scripts.slots()[1]));
 
         TestDrive idleDrive;
         idleDrive.writeBootScript(c.script);
@@ -102,10 +102,10 @@ TEST(IdleWaits, WaitingScriptsMakeFewPassesAndEndAsIfEveryPassWereMade) {
         EXPECT_GT(busy->shell.passes(), 2'000'000u);
         EXPECT_LT(idle.shell.passes(), 10'000u);
         EXPECT_GT(idle.shell.idleWaits(), 0u);
-        EXPECT_TRUE(c.handled(idle.shell.scripts.slots[1]));
+        EXPECT_TRUE(c.handled(idle.shell.scripts.slots()[1]));
         EXPECT_EQ(idle.shell.machine.display.pixels(), busy->shell.machine.display.pixels());
-        const ScriptSlot& busySlot = busy->shell.scripts.slots[1];
-        const ScriptSlot& idleSlot = idle.shell.scripts.slots[1];
+        const ScriptSlot& busySlot = busy->shell.scripts.slots()[1];
+        const ScriptSlot& idleSlot = idle.shell.scripts.slots()[1];
         // A polling loop stopped during its wait may be on any line of its round.
         if (std::string_view(c.name) != "inkey poll") {
             EXPECT_EQ(idleSlot.programCounter, busySlot.programCounter);
@@ -199,7 +199,7 @@ TEST(IdleWaits, AFrameIsOfferedForEachChangeAndNoneWhileNothingChanges) {
     ShellRun run(drive);
     run.startDesktop();
     const FramePresenter& frames = run.shell.machine.frames;
-    ScriptSlot& slot = run.shell.scripts.slots[1];
+    ScriptSlot& slot = run.shell.scripts.slot(1);
     // Up to the window's first line: the window itself and the pointer are shown.
     while (slot.programCounter < 2) {
         run.shell.mainLoopPass();

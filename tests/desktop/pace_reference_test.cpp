@@ -204,7 +204,7 @@ Outcomes runOnce(const Script& script, const Timeline& timeline, bool everyPass)
     Outcomes outcomes;
     outcomes.ran = std::move(trace.ran);
     outcomes.pixels = run.shell.machine.display.pixels();
-    outcomes.slots.assign(run.shell.scripts.slots.begin(), run.shell.scripts.slots.end());
+    outcomes.slots.assign(run.shell.scripts.slots().begin(), run.shell.scripts.slots().end());
     outcomes.files = driveFiles(drive);
     outcomes.tones = run.host.tones();
     outcomes.passes = run.shell.passes();

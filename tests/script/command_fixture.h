@@ -64,7 +64,7 @@ protected:
     Shell& shell() { return run->shell; }
     DisplayDevice& display() { return run->shell.machine.display; }
     WindowSlot& window(int position) { return run->shell.windows.windows[position]; }
-    ScriptSlot& slot(int number = 1) { return run->shell.scripts.slots[number]; }
+    ScriptSlot& slot(int number = 1) { return run->shell.scripts.slot(number); }
     int pixel(int x, int y) { return display().getPixel(x, y); }
 
     // The key is taken by the keyboard poll of the next pass.

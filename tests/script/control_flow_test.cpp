@@ -174,7 +174,7 @@ TEST(End, FreesTheSlotAndLowersTheCurrentScript) {
     h.host.waitUntil(100);
     h.step(3);
     EXPECT_EQ(h.values.currentScript(), 1);
-    EXPECT_EQ(h.engine.scriptCount, 1);
+    EXPECT_EQ(h.engine.scriptCount(), 1);
     EXPECT_EQ(h.slot(2).lineCount, 0);
     EXPECT_EQ(h.slot(2).intVarCount, 0);
     EXPECT_EQ(h.slot(2).programCounter, 0);
@@ -189,7 +189,7 @@ TEST(End, InSlotOneLeavesNoScriptRunning) {
     h.load("ONE.BAS", {"' Vyro_file one", "end"});
     h.step(2);
     EXPECT_EQ(h.values.currentScript(), 0);
-    EXPECT_EQ(h.engine.scriptCount, 0);
+    EXPECT_EQ(h.engine.scriptCount(), 0);
     h.step();
 }
 

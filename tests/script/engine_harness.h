@@ -32,16 +32,16 @@ struct EngineHarness {
     // Writes a script, launches it and returns its slot (0 when it did not load).
     int load(std::string_view name, const std::vector<std::string>& lines) {
         writeScript(name, lines);
-        const int16_t before = engine.scriptCount;
+        const int16_t before = engine.scriptCount();
         launch(name);
-        return engine.scriptCount > before ? values.currentScript() : 0;
+        return engine.scriptCount() > before ? values.currentScript() : 0;
     }
     void step(int passes = 1) {
         for (int i = 0; i < passes; ++i) {
             engine.stepScript();
         }
     }
-    ScriptSlot& slot(int s = 1) { return engine.slots[static_cast<std::size_t>(s)]; }
+    ScriptSlot& slot(int s = 1) { return engine.slot(s); }
     int16_t intValue(std::string_view name, int s = 1) {
         const int k = engine.findIntVariable(s, name);
         return slot(s).intVarValues[static_cast<std::size_t>(k)];

@@ -42,9 +42,9 @@ TEST(Launch, OnlyTheExactExtensionsCount) {
     h.engine.launchFile("C:\\desk\\A.TXT");
     h.engine.launchFile("AS");
     h.engine.launchFile("");
-    EXPECT_EQ(h.engine.scriptCount, 0);
+    EXPECT_EQ(h.engine.scriptCount(), 0);
     h.engine.launchFile("C:\\desk\\A.BAS");
-    EXPECT_EQ(h.engine.scriptCount, 1);
+    EXPECT_EQ(h.engine.scriptCount(), 1);
 }
 
 TEST(Launch, MissingAndEmptyFilesAreNotLoaded) {
@@ -52,7 +52,7 @@ TEST(Launch, MissingAndEmptyFilesAreNotLoaded) {
     h.launch("NONE.BAS");
     h.writeScript("EMPTY.BAS", {});
     h.launch("EMPTY.BAS");
-    EXPECT_EQ(h.engine.scriptCount, 0);
+    EXPECT_EQ(h.engine.scriptCount(), 0);
     EXPECT_EQ(h.values.currentScript(), 0);
 }
 
@@ -64,7 +64,7 @@ TEST(Launch, ASixthScriptBeepsAndChangesNothing) {
     h.values.makeScriptCurrent(3);
     const std::size_t tonesBefore = h.host.tones().size();
     h.load("S6.BAS", {"' Vyro_file", "dim n%"});
-    EXPECT_EQ(h.engine.scriptCount, 5);
+    EXPECT_EQ(h.engine.scriptCount(), 5);
     EXPECT_EQ(h.values.currentScript(), 3);
     EXPECT_EQ(h.host.tones().size(), tonesBefore + 1);
     for (int s = 1; s <= 5; ++s) {
@@ -81,9 +81,9 @@ TEST(Launch, AFreedSlotIsTakenAgainAndKeepsNothingOfItsLastScript) {
     h.values.makeScriptCurrent(2);
     h.step();
     h.engine.freeScriptSlot(2);
-    EXPECT_EQ(h.engine.scriptCount, 2);
+    EXPECT_EQ(h.engine.scriptCount(), 2);
     h.engine.freeScriptSlot(2);  // already free: the count stays right
-    EXPECT_EQ(h.engine.scriptCount, 2);
+    EXPECT_EQ(h.engine.scriptCount(), 2);
 
     ASSERT_EQ(h.load("D.BAS", {"' Vyro_file short"}), 2);
     h.engine.freeScriptSlot(1);
@@ -158,13 +158,13 @@ TEST(Launch, AFileBeyondTheScriptBoundIsReadUpToItWithAMessage) {
     ASSERT_EQ(text.size(), ScriptSlot::kMaxFileBytes);
     h.drive.writeFile("desk/FIT.BAS", text);
     h.launch("FIT.BAS");
-    ASSERT_EQ(h.engine.scriptCount, 1);
+    ASSERT_EQ(h.engine.scriptCount(), 1);
     EXPECT_EQ(h.slot().lines[60], last);
     EXPECT_TRUE(h.host.messages().empty());
 
     h.drive.writeFile("desk/OVER.BAS", text + "beep\r\n");
     h.launch("OVER.BAS");
-    ASSERT_EQ(h.engine.scriptCount, 2);
+    ASSERT_EQ(h.engine.scriptCount(), 2);
     EXPECT_EQ(h.slot(2).lines[60], h.slot(1).lines[60]) << "the line beyond the bound is read";
     ASSERT_EQ(h.host.messages().size(), 1u);
     EXPECT_NE(h.host.messages()[0].find("only the first 512 KB of"), std::string::npos);
@@ -172,7 +172,7 @@ TEST(Launch, AFileBeyondTheScriptBoundIsReadUpToItWithAMessage) {
     h.drive.writeFile("desk/HOLE.BAS", "' Vyro_file\r\nbeep\r\n");
     std::filesystem::resize_file(h.drive.path() / "desk/HOLE.BAS", 1ULL << 40);
     h.launch("HOLE.BAS");
-    ASSERT_EQ(h.engine.scriptCount, 3);
+    ASSERT_EQ(h.engine.scriptCount(), 3);
     EXPECT_EQ(h.slot(3).lines[1], "beep");
     EXPECT_EQ(h.host.messages().size(), 2u);
 }

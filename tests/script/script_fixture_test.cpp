@@ -184,7 +184,7 @@ public:
             if (next != "=" || !words.number(expected)) {
                 return "cannot read the expectation";
             }
-            const ScriptSlot& s = shell_.scripts.slots[static_cast<std::size_t>(slot)];
+            const ScriptSlot& s = shell_.scripts.slots()[static_cast<std::size_t>(slot)];
             return same(what == "pc" ? s.programCounter : s.lineCount, expected);
         }
         if (what == "currentScript" || what == "scriptCount" || what == "windowCount" ||
@@ -280,7 +280,7 @@ private:
     std::string checkVariable(const std::string& what, Words& words, const std::string& text) {
         std::string name;
         const int slot = words.slotOr(1, name);
-        const ScriptSlot& s = shell_.scripts.slots[static_cast<std::size_t>(slot)];
+        const ScriptSlot& s = shell_.scripts.slots()[static_cast<std::size_t>(slot)];
         const int intIndex = shell_.scripts.findIntVariable(slot, name);
         const int stringIndex = shell_.scripts.findStringVariable(slot, name);
         if (what == "undeclared") {

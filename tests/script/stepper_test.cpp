@@ -26,7 +26,7 @@ TEST(Stepper, CounterLoopRunsPassByPassAndRestsAfterItsLastLine) {
     EXPECT_EQ(seen, counters);
     EXPECT_EQ(h.intValue("n%"), 0);
     EXPECT_EQ(h.beeps(), 3);
-    EXPECT_EQ(h.engine.scriptCount, 1);  // resting keeps the slot
+    EXPECT_EQ(h.engine.scriptCount(), 1);  // resting keeps the slot
 }
 
 TEST(Stepper, WordsThatAreNoKeywordsAdvanceAndDoNothing) {
@@ -81,7 +81,7 @@ TEST(Stepper, AReloadedSlotRunsItsNewLinesNotWhatWasWorkedOutBefore) {
     h.step(5);
     EXPECT_EQ(h.intValue("a%"), 1);
     h.step(2);  // "end" frees slot 1
-    ASSERT_EQ(h.engine.scriptCount, 0);
+    ASSERT_EQ(h.engine.scriptCount(), 0);
     h.load("B.BAS", {"' Vyro_file", "dim b%", "let b% = 2", "goto yy", "yy", "rem"});
     h.step(7);
     EXPECT_EQ(h.intValue("b%"), 2);
@@ -113,16 +113,16 @@ TEST(Arguments, NumericArgumentReadsDeclaredIntegerVariablesElseTheNumber) {
     h.step(5);
     LooseStatement circle("circle x% 10.5 11.5 q% 1e9 -1e9 &HFFFF s$");
     const Statement statement = circle.statement();
-    EXPECT_EQ(h.engine.numericArgument(statement, 2), 100);
-    EXPECT_EQ(h.engine.numericArgument(statement, 3), 10);
-    EXPECT_EQ(h.engine.numericArgument(statement, 4), 12);
-    EXPECT_EQ(h.engine.numericArgument(statement, 5), 0);  // undeclared
-    EXPECT_EQ(h.engine.numericArgument(statement, 6), 32767);
-    EXPECT_EQ(h.engine.numericArgument(statement, 7), -32768);
-    EXPECT_EQ(h.engine.numericArgument(statement, 8), -1);
-    EXPECT_EQ(h.engine.stringArgument(statement, 9), "BF");
-    EXPECT_EQ(h.engine.stringArgument(statement, 20), "BF");  // the last token
-    EXPECT_EQ(h.engine.stringArgument(statement, 2), "x%");
+    EXPECT_EQ(numericArgument(h.engine.context(), statement, 2), 100);
+    EXPECT_EQ(numericArgument(h.engine.context(), statement, 3), 10);
+    EXPECT_EQ(numericArgument(h.engine.context(), statement, 4), 12);
+    EXPECT_EQ(numericArgument(h.engine.context(), statement, 5), 0);  // undeclared
+    EXPECT_EQ(numericArgument(h.engine.context(), statement, 6), 32767);
+    EXPECT_EQ(numericArgument(h.engine.context(), statement, 7), -32768);
+    EXPECT_EQ(numericArgument(h.engine.context(), statement, 8), -1);
+    EXPECT_EQ(stringArgument(h.engine.context(), statement, 9), "BF");
+    EXPECT_EQ(stringArgument(h.engine.context(), statement, 20), "BF");  // the last token
+    EXPECT_EQ(stringArgument(h.engine.context(), statement, 2), "x%");
 }
 
 TEST(Arguments, ALineMetAgainSeesAVariableDeclaredSinceItsLastRun) {
