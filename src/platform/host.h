@@ -3,6 +3,7 @@
 // clock, the window host with a real window.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -125,6 +126,22 @@ struct QuietClock {
         }
         nowSeconds = target;
         return true;
+    }
+
+    // The upkeep by a host on a real clock, whose quiet polls only spare it calls: the clock
+    // follows the real time and never goes back; while the host holds input or must stop,
+    // every poll asks it; otherwise a look at the input (`QuietPolls::Open`) lets the next
+    // `quietPolls` polls pass without it, so a shell that reads the time often still comes
+    // back for its input.
+    enum class QuietPolls { Open, Keep };
+    void followRealClock(double realSeconds, bool hostMustBeAsked, QuietPolls polls,
+                         double quietPolls) {
+        nowSeconds = std::max(nowSeconds, realSeconds);
+        if (hostMustBeAsked) {
+            quietUntilSeconds = -std::numeric_limits<double>::infinity();
+        } else if (polls == QuietPolls::Open) {
+            quietUntilSeconds = nowSeconds + quietPolls * pollCostSeconds;
+        }
     }
 };
 

@@ -223,12 +223,7 @@ double SdlHost::monotonicSeconds() {
 }
 
 void SdlHost::syncQuietClock(double nowSeconds, QuietPolls polls) {
-    quiet_.nowSeconds = std::max(quiet_.nowSeconds, nowSeconds);
-    if (!pending_.empty() || stopped_) {
-        quiet_.quietUntilSeconds = -std::numeric_limits<double>::infinity();
-    } else if (polls == QuietPolls::Open) {
-        quiet_.quietUntilSeconds = quiet_.nowSeconds + kQuietPolls * kQuietPollSeconds;
-    }
+    quiet_.followRealClock(nowSeconds, !pending_.empty() || stopped_, polls, kQuietPolls);
 }
 
 void SdlHost::checkStopped() const {

@@ -69,10 +69,9 @@ private:
 
     // Seconds since the start on the machine's steady clock; safe from any thread.
     double realSeconds() const;
-    // Brings the quiet clock to the real time. Only a look at the input opens a few quiet
-    // polls (QuietPolls::Open): a shell that reads the time often must still come back for
-    // its input. Input waiting or a closed window ends the quiet polls at once.
-    enum class QuietPolls { Open, Keep };
+    // Brings the quiet clock to the real time; only a look at the input opens quiet polls,
+    // and input waiting or a closed window ends them at once.
+    using QuietPolls = QuietClock::QuietPolls;
     void syncQuietClock(double nowSeconds, QuietPolls polls);
 
     // Takes every waiting SDL event.

@@ -60,13 +60,10 @@ double WebHost::pageSeconds() const {
     return dovrin_page_now() - startSeconds_;
 }
 
-void WebHost::syncQuietClock(double nowSeconds, bool open) {
-    quiet_.nowSeconds = std::max(quiet_.nowSeconds, nowSeconds);
-    if (dovrin_page_input_waiting() != 0 || dovrin_page_restart_asked() != 0) {
-        quiet_.quietUntilSeconds = -std::numeric_limits<double>::infinity();
-    } else if (open) {
-        quiet_.quietUntilSeconds = quiet_.nowSeconds + kQuietPolls * kQuietPollSeconds;
-    }
+void WebHost::syncQuietClock(double nowSeconds, QuietPolls polls) {
+    quiet_.followRealClock(nowSeconds,
+                           dovrin_page_input_waiting() != 0 || dovrin_page_restart_asked() != 0,
+                           polls, kQuietPolls);
 }
 
 void WebHost::checkRestart() const {
@@ -102,14 +99,14 @@ double WebHost::monotonicSeconds() {
         showPicture(now);
     }
     checkRestart();
-    syncQuietClock(now, false);
+    syncQuietClock(now, QuietPolls::Keep);
     return quiet_.nowSeconds;
 }
 
 void WebHost::waitUntil(double deadlineSeconds) {
     for (;;) {
         const double now = pageSeconds();
-        syncQuietClock(now, false);
+        syncQuietClock(now, QuietPolls::Keep);
         checkRestart();
         if (pictureWaiting_) {
             showPicture(now);
@@ -149,7 +146,7 @@ std::optional<InputEvent> WebHost::pollInput() {
         }
         event = e;
     }
-    syncQuietClock(now, true);
+    syncQuietClock(now, QuietPolls::Open);
     return event;
 }
 

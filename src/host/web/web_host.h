@@ -50,8 +50,9 @@ public:
 private:
     // The page's clock, seconds since the host started.
     double pageSeconds() const;
-    // Brings the quiet clock to the page's clock; `open` gives a few quiet polls.
-    void syncQuietClock(double nowSeconds, bool open);
+    // Brings the quiet clock to the page's clock; only a look at the input opens quiet polls.
+    using QuietPolls = QuietClock::QuietPolls;
+    void syncQuietClock(double nowSeconds, QuietPolls polls);
     // Gives the page back to the browser when the slice is used up; shows a waiting picture
     // when its time has come. Throws HostStopped when the page asked for a restart.
     void keepPageResponsive(double nowSeconds);
