@@ -115,6 +115,17 @@ std::size_t transferAt(int descriptor, uint8_t* readInto, const uint8_t* writeFr
     return done;
 }
 
+// Reads up to count bytes of a regular file: a read that comes back short has met the file's
+// end, which saves the read that would say so. EINTR is retried.
+std::size_t readRegularFileAt(int descriptor, uint8_t* into, std::size_t count, int64_t offset) {
+    for (;;) {
+        const ssize_t moved = ::pread(descriptor, into, count, offset);
+        if (moved >= 0 || errno != EINTR) {
+            return moved > 0 ? static_cast<std::size_t>(moved) : 0;
+        }
+    }
+}
+
 std::array<int64_t, 6> folderStamp(const struct stat& status) {
     return {static_cast<int64_t>(status.st_dev),
             static_cast<int64_t>(status.st_ino),
@@ -306,7 +317,8 @@ int DosServices::openUnderRoot(const fs::path& hostPath, int flags, RequireKind 
     }
     // The kind is looked at before the file is opened for reading or writing, since opening a
     // device can have effects of its own.
-    if (kind != RequireKind::Any && !(flags & O_PATH) && !hasKind(hostPath, kind)) {
+    if (kind != RequireKind::Any && kind != RequireKind::ListedFile && !(flags & O_PATH) &&
+        !hasKind(hostPath, kind)) {
         return -1;
     }
     // openat2 refuses every flag but these few beside O_PATH.
@@ -330,7 +342,8 @@ int DosServices::openUnderRoot(const fs::path& hostPath, int flags, RequireKind 
     Descriptor guard(descriptor);
     struct stat status {};
     if (::fstat(descriptor, &status) != 0 ||
-        (kind == RequireKind::RegularFile && !S_ISREG(status.st_mode)) ||
+        ((kind == RequireKind::RegularFile || kind == RequireKind::ListedFile) &&
+         !S_ISREG(status.st_mode)) ||
         (kind == RequireKind::Folder && !S_ISDIR(status.st_mode))) {
         return -1;
     }
@@ -345,13 +358,12 @@ int DosServices::openUnderRoot(const fs::path& hostPath, int flags, RequireKind 
 }
 
 bool DosServices::hasKind(const fs::path& hostPath, RequireKind kind) const {
-    Descriptor found(openUnderRoot(hostPath, O_PATH, RequireKind::Any));
+    struct stat status {};
+    Descriptor found(openUnderRoot(hostPath, O_PATH, RequireKind::Any, &status));
     if (found.get() < 0) {
         return errno == ENOENT;  // a file still to be created has no kind yet
     }
-    struct stat status {};
-    return ::fstat(found.get(), &status) == 0 &&
-           (kind == RequireKind::RegularFile ? S_ISREG(status.st_mode) : S_ISDIR(status.st_mode));
+    return kind == RequireKind::Folder ? S_ISDIR(status.st_mode) : S_ISREG(status.st_mode);
 }
 
 void DosServices::forgetListingOf(const fs::path& hostPath) const {
@@ -671,12 +683,20 @@ std::string DosServices::dosNameOfHostFile(const fs::path& hostPath) const {
 }
 
 std::optional<fs::path> DosServices::resolveFile(std::string_view dosPath) const {
-    const std::optional<Resolved> file = resolveWithKind(dosPath);
-    if (!file || !(file->kind == ResolvedKind::Unknown ? isRegularFile(file->path)
-                                                       : file->kind == ResolvedKind::File)) {
+    return fileOf(resolveWithKind(dosPath));
+}
+
+std::optional<fs::path> DosServices::fileOf(const std::optional<Resolved>& resolved) {
+    if (!resolved ||
+        !(resolved->kind == ResolvedKind::Unknown ? isRegularFile(resolved->path)
+                                                  : resolved->kind == ResolvedKind::File)) {
         return std::nullopt;
     }
-    return file->path;
+    return resolved->path;
+}
+
+DosServices::RequireKind DosServices::requiredKindOf(const Resolved& resolved) {
+    return resolved.kind == ResolvedKind::File ? RequireKind::ListedFile : RequireKind::RegularFile;
 }
 
 std::string DosServices::dosPathOf(const fs::path& hostFolder) const {
@@ -934,12 +954,13 @@ void DosServices::closeAllFiles() {
 }
 
 std::optional<std::vector<uint8_t>> DosServices::readWholeFile(std::string_view path) {
-    const std::optional<fs::path> host = resolveFile(path);
+    const std::optional<Resolved> file = resolveWithKind(path);
+    const std::optional<fs::path> host = fileOf(file);
     if (!host) {
         return std::nullopt;
     }
     struct stat status {};
-    Descriptor descriptor(openBeneath(*host, O_RDONLY, RequireKind::RegularFile, &status));
+    Descriptor descriptor(openBeneath(*host, O_RDONLY, requiredKindOf(*file), &status));
     if (descriptor.get() < 0 || static_cast<uint64_t>(status.st_size) > kMaxWholeFileBytes) {
         return std::nullopt;
     }
@@ -952,8 +973,8 @@ std::optional<std::vector<uint8_t>> DosServices::readWholeFile(std::string_view 
     for (;;) {
         const std::size_t had = bytes.size();
         bytes.resize(had + chunk);
-        const std::size_t got = transferAt(descriptor.get(), bytes.data() + had, nullptr, chunk,
-                                           static_cast<int64_t>(had));
+        const std::size_t got = readRegularFileAt(descriptor.get(), bytes.data() + had, chunk,
+                                                  static_cast<int64_t>(had));
         bytes.resize(had + got);
         if (got < chunk) {
             break;
@@ -980,9 +1001,9 @@ std::optional<uint64_t> DosServices::fileSize(std::string_view path) const {
 }
 
 bool DosServices::hasOtherLinks(const fs::path& hostPath) const {
-    Descriptor file(openUnderRoot(hostPath, O_PATH, RequireKind::RegularFile));
     struct stat status {};
-    return file.get() >= 0 && ::fstat(file.get(), &status) == 0 && status.st_nlink > 1;
+    const Descriptor file(openUnderRoot(hostPath, O_PATH, RequireKind::RegularFile, &status));
+    return file.get() >= 0 && status.st_nlink > 1;
 }
 
 bool DosServices::detachHardLink(const fs::path& hostPath, WriteMode mode) {
@@ -1029,19 +1050,24 @@ bool DosServices::detachHardLink(const fs::path& hostPath, WriteMode mode) {
     return true;
 }
 
-bool DosServices::writeHostFile(const fs::path& hostPath, std::string_view bytes, WriteMode mode) {
+bool DosServices::writeHostFile(const fs::path& hostPath, std::string_view bytes, WriteMode mode,
+                                RequireKind kind) {
     forgetListingUnlessListed(hostPath);
-    if (hasOtherLinks(hostPath) && !detachHardLink(hostPath, mode)) {
-        return false;
-    }
     // A file to replace is written over in place and cut to its new length afterwards, rather
     // than emptied when it is opened: emptying a file and filling it again makes some file
     // systems write it through to the disk at once, which costs a raise far more than its
-    // pixels do.
+    // pixels do. Opening it so changes nothing yet, so the links are counted on the file
+    // opened, and a file with other names is put aside and opened again.
+    const int flags = O_WRONLY | O_CREAT | (mode == WriteMode::Append ? O_APPEND : 0);
     struct stat before {};
-    Descriptor descriptor(
-        openBeneath(hostPath, O_WRONLY | O_CREAT | (mode == WriteMode::Append ? O_APPEND : 0),
-                    RequireKind::RegularFile, &before));
+    Descriptor descriptor(openBeneath(hostPath, flags, kind, &before));
+    if (descriptor.get() >= 0 && before.st_nlink > 1) {
+        descriptor.reset(-1);
+        if (!detachHardLink(hostPath, mode)) {
+            return false;
+        }
+        descriptor.reset(openBeneath(hostPath, flags, RequireKind::RegularFile, &before));
+    }
     if (descriptor.get() < 0) {
         return false;
     }
@@ -1066,13 +1092,13 @@ bool DosServices::writeHostFile(const fs::path& hostPath, std::string_view bytes
 }
 
 bool DosServices::writeWholeFile(std::string_view path, const std::vector<uint8_t>& bytes) {
-    const std::optional<fs::path> host = resolve(path);
+    const std::optional<Resolved> host = resolveWithKind(path);
     if (!host) {
         return false;
     }
     return writeHostFile(
-        *host, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-        WriteMode::Replace);
+        host->path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+        WriteMode::Replace, requiredKindOf(*host));
 }
 
 }  // namespace dovrin

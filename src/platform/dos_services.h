@@ -165,7 +165,9 @@ private:
     // A descriptor for a host path below the root, opened beneath the root's descriptor so
     // that no link out of the drive is followed; -1 when it cannot be opened. Non-blocking,
     // so that a FIFO never holds the shell up; `RequireKind::RegularFile` refuses anything else.
-    enum class RequireKind { Any, RegularFile, Folder };
+    // `ListedFile` is a regular file as a fresh listing showed it a moment ago: not looked at
+    // before it is opened, only after.
+    enum class RequireKind { Any, RegularFile, Folder, ListedFile };
     // Either one can give the opened file's status as well, which it looks at anyway.
     int openBeneath(const std::filesystem::path& hostPath, int flags, RequireKind kind,
                     struct stat* opened = nullptr) const;
@@ -177,7 +179,7 @@ private:
     // Writes bytes to a host file through openBeneath, replacing or appending to it.
     enum class WriteMode { Replace, Append };
     bool writeHostFile(const std::filesystem::path& hostPath, std::string_view bytes,
-                       WriteMode mode);
+                       WriteMode mode, RequireKind kind = RequireKind::RegularFile);
     // Hard links: a file that has other names is never written in place. Before it is
     // written, detachHardLink puts a file of its own in its place (written under a fresh name
     // in the same folder, with the old content when it is appended to, then renamed over it),
@@ -196,6 +198,10 @@ private:
     std::optional<std::filesystem::path> resolveFolder(std::string_view dosFolder) const;
     // The host path of an existing file (not a folder) that a path names.
     std::optional<std::filesystem::path> resolveFile(std::string_view dosPath) const;
+    // The same of a path resolved already; and how to open it, known to be a file when the
+    // listings said so.
+    static std::optional<std::filesystem::path> fileOf(const std::optional<Resolved>& resolved);
+    static RequireKind requiredKindOf(const Resolved& resolved);
     OpenFile* openFile(int handle);
     int freeHandle() const;
     // DIR: the arguments after the command word, redirection included.
