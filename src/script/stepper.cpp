@@ -187,15 +187,18 @@ Outcome ScriptEngine::stepScript() {
 }
 
 Outcome ScriptEngine::runStatement(const Statement& statement) {
+    if (observer_ != nullptr) [[unlikely]] {
+        return runObservedStatement(statement);
+    }
+    return StatementForms::run(*this, currentSlot(), statement);
+}
+
+Outcome ScriptEngine::runObservedStatement(const Statement& statement) {
     const int16_t s = values_.currentScript;
     ScriptSlot& slot = slots[static_cast<std::size_t>(s)];
-    StatementObserver* const observer = observer_;
-    if (observer == nullptr) [[likely]] {
-        return StatementForms::run(*this, slot, statement);
-    }
-    observer->statementRuns(s, slot, slot.programCounter);
+    observer_->statementRuns(s, slot, slot.programCounter);
     const Outcome outcome = StatementForms::run(*this, slot, statement);
-    observer->statementEnded(outcome);
+    observer_->statementEnded(outcome);
     return outcome;
 }
 
