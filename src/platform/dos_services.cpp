@@ -498,6 +498,7 @@ const DosServices::CachedListing* DosServices::cachedListing(const fs::path& fol
     }
     listing = CachedListing{};
     listing.stamp = stamp;
+    listing.relativePath = folder.lexically_relative(root_).string();
     listing.entries = readHostFolder(descriptor, folder, EntryDetails::NamesOnly);
     for (std::size_t i = 0; i < listing.entries.size(); ++i) {
         const std::string hostName = listing.entries[i].hostPath.filename().string();
@@ -509,17 +510,15 @@ const DosServices::CachedListing* DosServices::cachedListing(const fs::path& fol
 }
 
 const DosServices::CachedListing* DosServices::unchangedListing(const fs::path& folder) const {
-    const auto found = listings_.find(folder.string());
+    const auto found = listings_.find(folder.native());
     if (found == listings_.end() || found->second.entries.empty() || rootDescriptor_ < 0) {
         return nullptr;
     }
-    // The folder was opened beneath the root when it was listed; a path that now names a
-    // folder with the same device, inode, size, times and links names that same folder, as it
-    // was then. A link at the end of the path has a stamp of its own, and is opened afresh.
-    const fs::path relative = folder.lexically_relative(root_);
-    if (relative.empty() || *relative.begin() == "..") {
-        return nullptr;
-    }
+    // The folder was opened beneath the root when it was listed, by the path below the root
+    // that the listing keeps; a path that now names a folder with the same device, inode,
+    // size, times and links names that same folder, as it was then. A link at the end of the
+    // path has a stamp of its own, and is opened afresh.
+    const std::string& relative = found->second.relativePath;
     struct stat status {};
     if (::fstatat(rootDescriptor_, relative.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISDIR(status.st_mode) || folderStamp(status) != found->second.stamp) {
@@ -594,8 +593,10 @@ std::optional<DosServices::Resolved> DosServices::resolveWithKind(std::string_vi
     if (!components) {
         return std::nullopt;
     }
-    // The host names below the root; ".." pops one and may never pop the root itself.
+    // The host names below the root; ".." pops one and may never pop the root itself. The
+    // folder reached is the root with those names.
     std::vector<std::string> hostNames;
+    fs::path folder = root_;
     // While every name so far was an entry of its folder's listing and no link, the folder
     // reached lies beneath the root, and the entries of its listing say what they are.
     bool throughListedEntries = true;
@@ -611,11 +612,11 @@ std::optional<DosServices::Resolved> DosServices::resolveWithKind(std::string_vi
                 return std::nullopt;
             }
             hostNames.pop_back();
+            folder = root_;
+            for (const std::string& name : hostNames) {
+                folder /= name;
+            }
             continue;
-        }
-        fs::path folder = root_;
-        for (const std::string& name : hostNames) {
-            folder /= name;
         }
         const DosDirectoryEntry* entry = findEntry(folder, component);
         const bool listed = throughListedEntries && entry != nullptr && !entry->isLink;
@@ -632,7 +633,7 @@ std::optional<DosServices::Resolved> DosServices::resolveWithKind(std::string_vi
                 hostName->pop_back();  // "NEW." creates NEW, as in DOS.
             }
         }
-        const fs::path next = folder / *hostName;
+        fs::path next = folder / *hostName;
         if (!isLast && !(listed ? entry->isFolder : isFolder(next))) {
             return std::nullopt;
         }
@@ -644,12 +645,9 @@ std::optional<DosServices::Resolved> DosServices::resolveWithKind(std::string_vi
                : entry->isFolder ? ResolvedKind::Folder
                                  : ResolvedKind::File;
         hostNames.push_back(*hostName);
+        folder = std::move(next);
     }
-    Resolved result{root_, hostNames.empty() ? ResolvedKind::Unknown : kind};
-    for (const std::string& name : hostNames) {
-        result.path /= name;
-    }
-    return result;
+    return Resolved{std::move(folder), hostNames.empty() ? ResolvedKind::Unknown : kind};
 }
 
 std::string DosServices::hostPathForMessage(std::string_view dosPath) const {

@@ -217,6 +217,7 @@ private:
         std::map<std::string, std::size_t> byDosName;
         std::map<std::string, std::size_t> byHostName;
         std::map<std::string, std::size_t> byUpperHostName;  // the first in DOS-name order
+        std::string relativePath;  // the folder below the root, as it was opened
     };
     // The listing of a host folder, read again when its stamp changed or when `freshness` asks;
     // null when the folder cannot be opened.
