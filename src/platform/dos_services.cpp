@@ -95,6 +95,29 @@ bool isUnder(const fs::path& path, const fs::path& prefix) {
     return true;
 }
 
+// `path` below `root`, as path.lexically_relative(root) gives it; without its arithmetic when
+// the path is the root, a separator and names that are neither "." nor "..", as the paths
+// that names resolve to are.
+fs::path belowRoot(const fs::path& path, const fs::path& root) {
+    const std::string& text = path.native();
+    const std::string& base = root.native();
+    if (!base.empty() && base.back() != '/' && text.size() > base.size() + 1 &&
+        text.compare(0, base.size(), base) == 0 && text[base.size()] == '/') {
+        const std::string_view rest = std::string_view(text).substr(base.size() + 1);
+        bool plain = true;
+        for (std::size_t start = 0; plain && start <= rest.size();) {
+            const std::size_t end = std::min(rest.find('/', start), rest.size());
+            const std::string_view name = rest.substr(start, end - start);
+            plain = !name.empty() && name != "." && name != "..";
+            start = end + 1;
+        }
+        if (plain) {
+            return fs::path(rest);
+        }
+    }
+    return path.lexically_relative(root);
+}
+
 // Reads or writes the whole count unless the file ends or fails; EINTR is retried.
 std::size_t transferAt(int descriptor, uint8_t* readInto, const uint8_t* writeFrom,
                        std::size_t count, int64_t offset) {
@@ -311,7 +334,7 @@ int DosServices::openUnderRoot(const fs::path& hostPath, int flags, RequireKind 
             return -1;
         }
     }
-    const fs::path relative = hostPath.lexically_relative(root_);
+    const fs::path relative = belowRoot(hostPath, root_);
     if (relative.empty() || *relative.begin() == "..") {
         return -1;
     }
@@ -498,7 +521,7 @@ const DosServices::CachedListing* DosServices::cachedListing(const fs::path& fol
     }
     listing = CachedListing{};
     listing.stamp = stamp;
-    listing.relativePath = folder.lexically_relative(root_).string();
+    listing.relativePath = belowRoot(folder, root_).string();
     listing.entries = readHostFolder(descriptor, folder, EntryDetails::NamesOnly);
     for (std::size_t i = 0; i < listing.entries.size(); ++i) {
         const std::string hostName = listing.entries[i].hostPath.filename().string();
