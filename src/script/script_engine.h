@@ -154,8 +154,14 @@ public:
         virtual void statementEnded(Outcome /*outcome*/) {}
     };
     void setStatementObserver(StatementObserver* observer) { observer_ = observer; }
+    bool observed() const { return observer_ != nullptr; }
 
 private:
+    friend class StatementForms;
+
+    // runStatement() with the observer told before and after.
+    [[gnu::noinline]] Outcome runObservedStatement(const Statement& statement);
+
     // A handler as a plain function for the table: calling through a pointer to a member
     // function costs the stepper a test for virtual functions and an adjustment of `this`
     // in every statement, and this forwarder compiles to a single jump.
