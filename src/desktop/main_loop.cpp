@@ -9,6 +9,7 @@
 #include "desktop/screensaver.h"
 #include "desktop/shell.h"
 #include "platform/keys.h"
+#include "script/statement_forms.h"
 
 namespace dovrin {
 
@@ -228,45 +229,79 @@ bool Shell::quietPasses() {
 template <int Polls>
 bool Shell::quietRun(QuietClock& quiet, double screensaverQuietUntil) {
     const int16_t slot = values.currentScript();
+    // Each pass's one test below compares with both times; with either of them NaN no pass
+    // is quiet. A statement that is observed is run through the engine, which tells the
+    // observer.
+    if (slot < 1 || slot > ScriptEngine::kSlots ||
+        !(quiet.quietUntilSeconds == quiet.quietUntilSeconds) ||
+        !(screensaverQuietUntil == screensaverQuietUntil) || scripts.observed()) {
+        return false;
+    }
+    const double until = std::min(quiet.quietUntilSeconds, screensaverQuietUntil);
+    ScriptSlot& script = scripts.slot(slot);
+    const std::array<Statement, ScriptSlot::kLines>& program = scripts.program(slot);
     const uint64_t faults = scripts.faultCount();
     const double pollCost = quiet.pollCostSeconds;
-    for (;;) {
-        const Statement* const next = scripts.nextStatement();
-        if (next == nullptr || (next->effect != StepEffect::ControlOnly &&
-                                next->effect != StepEffect::VariablesOnly)) {
-            return false;
+    // Unless they report a fault, the statements below touch neither the clock nor the input,
+    // so the clock is moved here alone, kept in `now` while they run: the pass's polls are the
+    // sums that InputPort::pump() would make.
+    double now = quiet.nowSeconds;
+    double lastStart = passStartSeconds_;
+    uint64_t passes = 0;
+    Outcome step = lastStep_;
+    bool controlOnly = true;
+    // Hands the passes made to the shell.
+    const auto endRun = [&] {
+        passes_ += passes;
+        passStartSeconds_ = lastStart;
+        lastStep_ = step;
+        if (!controlOnly) {
+            roundControlOnly_ = false;
         }
-        const double afterMouse = quiet.nowSeconds + pollCost;
+    };
+    for (;;) {
+        const int16_t line = script.programCounter;
+        if (line < 0 || line >= ScriptSlot::kLines) {
+            break;
+        }
+        const Statement& next = program[static_cast<std::size_t>(line)];
+        if (!next.scriptOnly) {
+            break;
+        }
+        const double afterMouse = now + pollCost;
         double afterPass = afterMouse;
         for (int poll = 1; poll < Polls; ++poll) {
             afterPass += pollCost;
         }
         // The one test of the pass: its last poll stays quiet and reads the time of day
         // before the screensaver could be due (the earlier polls come earlier still).
-        if (!(afterPass < quiet.quietUntilSeconds && afterPass < screensaverQuietUntil)) {
-            return false;
+        if (!(afterPass < until)) {
+            break;
         }
-        ++passes_;
-        passStartSeconds_ = quiet.nowSeconds;
+        lastStart = now;
+        // A statement that reports a fault reads the clock as the pass left it.
         quiet.nowSeconds = afterMouse;
-        const int16_t line = scripts.slots()[static_cast<std::size_t>(slot)].programCounter;
-        const Outcome step = scripts.runStatement(*next);
+        step = StatementForms::run(scripts, script, next);
+        ++passes;
         if (scripts.faultCount() != faults) [[unlikely]] {
+            endRun();
             noteStep(step, slot, line);
             return true;
         }
-        quiet.nowSeconds = afterPass;
+        now = afterPass;
         // Such a statement never polls for a key, so of a polling round it only notes
         // whether it ordered lines alone; a wait decision follows any other outcome.
         if (step != Outcome::Advance && step != Outcome::Stay) [[unlikely]] {
+            quiet.nowSeconds = now;
+            endRun();
             noteStep(step, slot, line);
             return false;
         }
-        lastStep_ = step;
-        if (next->effect != StepEffect::ControlOnly) {
-            roundControlOnly_ = false;
-        }
+        controlOnly = controlOnly && next.effect == StepEffect::ControlOnly;
     }
+    quiet.nowSeconds = now;
+    endRun();
+    return false;
 }
 
 void Shell::handleKey() {

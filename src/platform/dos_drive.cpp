@@ -91,6 +91,30 @@ bool isUnder(const fs::path& path, const fs::path& prefix) {
     }
     return true;
 }
+
+// `path` below `root`, as path.lexically_relative(root) gives it; without its arithmetic when
+// the path is the root, a separator and names that are neither "." nor "..", as the paths
+// that names resolve to are.
+fs::path belowRoot(const fs::path& path, const fs::path& root) {
+    const std::string& text = path.native();
+    const std::string& base = root.native();
+    if (!base.empty() && base.back() != '/' && text.size() > base.size() + 1 &&
+        text.compare(0, base.size(), base) == 0 && text[base.size()] == '/') {
+        const std::string_view rest = std::string_view(text).substr(base.size() + 1);
+        bool plain = true;
+        for (std::size_t start = 0; plain && start <= rest.size();) {
+            const std::size_t end = std::min(rest.find('/', start), rest.size());
+            const std::string_view name = rest.substr(start, end - start);
+            plain = !name.empty() && name != "." && name != "..";
+            start = end + 1;
+        }
+        if (plain) {
+            return fs::path(rest);
+        }
+    }
+    return path.lexically_relative(root);
+}
+
 std::array<int64_t, 6> folderStamp(const struct stat& status) {
     return {static_cast<int64_t>(status.st_dev),
             static_cast<int64_t>(status.st_ino),
@@ -171,13 +195,14 @@ int DosDrive::openUnderRoot(const fs::path& hostPath, int flags, RequireKind kin
             return -1;
         }
     }
-    const fs::path relative = hostPath.lexically_relative(root_);
+    const fs::path relative = belowRoot(hostPath, root_);
     if (relative.empty() || *relative.begin() == "..") {
         return -1;
     }
     // The kind is looked at before the file is opened for reading or writing, since opening a
     // device can have effects of its own.
-    if (kind != RequireKind::Any && !(flags & O_PATH) && !hasKind(hostPath, kind)) {
+    if (kind != RequireKind::Any && kind != RequireKind::ListedFile && !(flags & O_PATH) &&
+        !hasKind(hostPath, kind)) {
         return -1;
     }
     // openat2 refuses every flag but these few beside O_PATH.
@@ -201,7 +226,8 @@ int DosDrive::openUnderRoot(const fs::path& hostPath, int flags, RequireKind kin
     Descriptor guard(descriptor);
     struct stat status {};
     if (::fstat(descriptor, &status) != 0 ||
-        (kind == RequireKind::RegularFile && !S_ISREG(status.st_mode)) ||
+        ((kind == RequireKind::RegularFile || kind == RequireKind::ListedFile) &&
+         !S_ISREG(status.st_mode)) ||
         (kind == RequireKind::Folder && !S_ISDIR(status.st_mode))) {
         return -1;
     }
@@ -216,13 +242,12 @@ int DosDrive::openUnderRoot(const fs::path& hostPath, int flags, RequireKind kin
 }
 
 bool DosDrive::hasKind(const fs::path& hostPath, RequireKind kind) const {
-    Descriptor found(openUnderRoot(hostPath, O_PATH, RequireKind::Any));
+    struct stat status {};
+    Descriptor found(openUnderRoot(hostPath, O_PATH, RequireKind::Any, &status));
     if (found.get() < 0) {
         return errno == ENOENT;  // a file still to be created has no kind yet
     }
-    struct stat status {};
-    return ::fstat(found.get(), &status) == 0 &&
-           (kind == RequireKind::RegularFile ? S_ISREG(status.st_mode) : S_ISDIR(status.st_mode));
+    return kind == RequireKind::Folder ? S_ISDIR(status.st_mode) : S_ISREG(status.st_mode);
 }
 
 void DosDrive::forgetListingOf(const fs::path& hostPath) const {
@@ -357,6 +382,7 @@ const DosDrive::CachedListing* DosDrive::cachedListing(const fs::path& folder,
     }
     listing = CachedListing{};
     listing.stamp = stamp;
+    listing.relativePath = belowRoot(folder, root_).string();
     listing.entries = readHostFolder(descriptor, folder, EntryDetails::NamesOnly);
     for (std::size_t i = 0; i < listing.entries.size(); ++i) {
         const std::string hostName = listing.entries[i].hostPath.filename().string();
@@ -368,17 +394,15 @@ const DosDrive::CachedListing* DosDrive::cachedListing(const fs::path& folder,
 }
 
 const DosDrive::CachedListing* DosDrive::unchangedListing(const fs::path& folder) const {
-    const auto found = listings_.find(folder.string());
+    const auto found = listings_.find(folder.native());
     if (found == listings_.end() || found->second.entries.empty() || rootDescriptor_ < 0) {
         return nullptr;
     }
-    // The folder was opened beneath the root when it was listed; a path that now names a
-    // folder with the same device, inode, size, times and links names that same folder, as it
-    // was then. A link at the end of the path has a stamp of its own, and is opened afresh.
-    const fs::path relative = folder.lexically_relative(root_);
-    if (relative.empty() || *relative.begin() == "..") {
-        return nullptr;
-    }
+    // The folder was opened beneath the root when it was listed, by the path below the root
+    // that the listing keeps; a path that now names a folder with the same device, inode,
+    // size, times and links names that same folder, as it was then. A link at the end of the
+    // path has a stamp of its own, and is opened afresh.
+    const std::string& relative = found->second.relativePath;
     struct stat status {};
     if (::fstatat(rootDescriptor_, relative.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISDIR(status.st_mode) || folderStamp(status) != found->second.stamp) {
@@ -453,8 +477,10 @@ std::optional<DosDrive::Resolved> DosDrive::resolveWithKind(std::string_view dos
     if (!components) {
         return std::nullopt;
     }
-    // The host names below the root; ".." pops one and may never pop the root itself.
+    // The host names below the root; ".." pops one and may never pop the root itself. The
+    // folder reached is the root with those names.
     std::vector<std::string> hostNames;
+    fs::path folder = root_;
     // While every name so far was an entry of its folder's listing and no link, the folder
     // reached lies beneath the root, and the entries of its listing say what they are.
     bool throughListedEntries = true;
@@ -470,11 +496,11 @@ std::optional<DosDrive::Resolved> DosDrive::resolveWithKind(std::string_view dos
                 return std::nullopt;
             }
             hostNames.pop_back();
+            folder = root_;
+            for (const std::string& name : hostNames) {
+                folder /= name;
+            }
             continue;
-        }
-        fs::path folder = root_;
-        for (const std::string& name : hostNames) {
-            folder /= name;
         }
         const DosDirectoryEntry* entry = findEntry(folder, component);
         const bool listed = throughListedEntries && entry != nullptr && !entry->isLink;
@@ -491,7 +517,7 @@ std::optional<DosDrive::Resolved> DosDrive::resolveWithKind(std::string_view dos
                 hostName->pop_back();  // "NEW." creates NEW, as in DOS.
             }
         }
-        const fs::path next = folder / *hostName;
+        fs::path next = folder / *hostName;
         if (!isLast && !(listed ? entry->isFolder : isFolder(next))) {
             return std::nullopt;
         }
@@ -503,12 +529,9 @@ std::optional<DosDrive::Resolved> DosDrive::resolveWithKind(std::string_view dos
                : entry->isFolder ? ResolvedKind::Folder
                                  : ResolvedKind::File;
         hostNames.push_back(*hostName);
+        folder = std::move(next);
     }
-    Resolved result{root_, hostNames.empty() ? ResolvedKind::Unknown : kind};
-    for (const std::string& name : hostNames) {
-        result.path /= name;
-    }
-    return result;
+    return Resolved{std::move(folder), hostNames.empty() ? ResolvedKind::Unknown : kind};
 }
 
 std::string DosDrive::hostPathForMessage(std::string_view dosPath) const {
@@ -542,12 +565,20 @@ std::string DosDrive::dosNameOfHostFile(const fs::path& hostPath) const {
 }
 
 std::optional<fs::path> DosDrive::resolveFile(std::string_view dosPath) const {
-    const std::optional<Resolved> file = resolveWithKind(dosPath);
-    if (!file || !(file->kind == ResolvedKind::Unknown ? isRegularFile(file->path)
-                                                       : file->kind == ResolvedKind::File)) {
+    return fileOf(resolveWithKind(dosPath));
+}
+
+std::optional<fs::path> DosDrive::fileOf(const std::optional<Resolved>& resolved) {
+    if (!resolved ||
+        !(resolved->kind == ResolvedKind::Unknown ? isRegularFile(resolved->path)
+                                                  : resolved->kind == ResolvedKind::File)) {
         return std::nullopt;
     }
-    return file->path;
+    return resolved->path;
+}
+
+DosDrive::RequireKind DosDrive::requiredKindOf(const Resolved& resolved) {
+    return resolved.kind == ResolvedKind::File ? RequireKind::ListedFile : RequireKind::RegularFile;
 }
 
 std::string DosDrive::dosPathOf(const fs::path& hostFolder) const {

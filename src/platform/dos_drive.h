@@ -52,6 +52,14 @@ public:
     std::optional<std::filesystem::path> resolveFolder(std::string_view dosFolder) const;
     // The host path of an existing file (not a folder) that a path names.
     std::optional<std::filesystem::path> resolveFile(std::string_view dosPath) const;
+    // A resolved host path, and what it names when every name on the way was an entry of a
+    // listing (no link among them), so that no host call need ask again.
+    enum class ResolvedKind { Unknown, File, Folder };
+    struct Resolved {
+        std::filesystem::path path;
+        ResolvedKind kind = ResolvedKind::Unknown;
+    };
+    std::optional<Resolved> resolveWithKind(std::string_view dosPath) const;
 
     // A path as a message names it: its host path, or the DOS path when it does not resolve.
     std::string hostPathForMessage(std::string_view dosPath) const;
@@ -104,13 +112,19 @@ public:
     // A descriptor for a host path below the root, opened beneath the root's descriptor so
     // that no link out of the drive is followed; -1 when it cannot be opened. Non-blocking,
     // so that a FIFO never holds the shell up; `RequireKind::RegularFile` refuses anything else.
-    enum class RequireKind { Any, RegularFile, Folder };
+    // `ListedFile` is a regular file as a fresh listing showed it a moment ago: not looked at
+    // before it is opened, only after.
+    enum class RequireKind { Any, RegularFile, Folder, ListedFile };
     // Either one can give the opened file's status as well, which it looks at anyway.
     int openBeneath(const std::filesystem::path& hostPath, int flags, RequireKind kind,
                     struct stat* opened = nullptr) const;
     // The same without the test hook, for looking at folders rather than opening files.
     int openUnderRoot(const std::filesystem::path& hostPath, int flags, RequireKind kind,
                       struct stat* opened = nullptr) const;
+    // The host path of an existing file that a path resolved already names; and how to open
+    // it, known to be a file when the listings said so.
+    static std::optional<std::filesystem::path> fileOf(const std::optional<Resolved>& resolved);
+    static RequireKind requiredKindOf(const Resolved& resolved);
 
     // Forgets the cached listing of the folder that holds `hostPath` after the shell changed it.
     void forgetListingOf(const std::filesystem::path& hostPath) const;
@@ -125,14 +139,6 @@ private:
     // The same entry of the folder's listing, or null; valid until the listing is read again.
     const DosDirectoryEntry* findEntry(const std::filesystem::path& folder,
                                        std::string_view component) const;
-    // A resolved host path, and what it names when every name on the way was an entry of a
-    // listing (no link among them), so that no host call need ask again.
-    enum class ResolvedKind { Unknown, File, Folder };
-    struct Resolved {
-        std::filesystem::path path;
-        ResolvedKind kind = ResolvedKind::Unknown;
-    };
-    std::optional<Resolved> resolveWithKind(std::string_view dosPath) const;
     // Whether a host path, with every symbolic link on it followed, stays under the root.
     bool staysInside(const std::filesystem::path& hostPath) const;
     // Whether what the host path names is of the kind, or nothing yet (a file to create).
@@ -146,6 +152,7 @@ private:
         std::map<std::string, std::size_t> byDosName;
         std::map<std::string, std::size_t> byHostName;
         std::map<std::string, std::size_t> byUpperHostName;  // the first in DOS-name order
+        std::string relativePath;  // the folder below the root, as it was opened
     };
     // The listing of a host folder, read again when its stamp changed or when `freshness` asks;
     // null when the folder cannot be opened.

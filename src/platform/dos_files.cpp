@@ -44,6 +44,17 @@ std::size_t transferAt(int descriptor, uint8_t* readInto, const uint8_t* writeFr
     return done;
 }
 
+// Reads up to count bytes of a regular file: a read that comes back short has met the file's
+// end, which saves the read that would say so. EINTR is retried.
+std::size_t readRegularFileAt(int descriptor, uint8_t* into, std::size_t count, int64_t offset) {
+    for (;;) {
+        const ssize_t moved = ::pread(descriptor, into, count, offset);
+        if (moved >= 0 || errno != EINTR) {
+            return moved > 0 ? static_cast<std::size_t>(moved) : 0;
+        }
+    }
+}
+
 }  // namespace
 
 // An open file holds its descriptor, so whatever happens to its name afterwards, reads and
@@ -300,12 +311,14 @@ void DosFiles::closeAllFiles() {
 }
 
 std::optional<std::vector<uint8_t>> DosFiles::readWholeFile(std::string_view path) {
-    const std::optional<fs::path> host = drive_.resolveFile(path);
+    const std::optional<DosDrive::Resolved> file = drive_.resolveWithKind(path);
+    const std::optional<fs::path> host = DosDrive::fileOf(file);
     if (!host) {
         return std::nullopt;
     }
     struct stat status {};
-    Descriptor descriptor(drive_.openBeneath(*host, O_RDONLY, RequireKind::RegularFile, &status));
+    Descriptor descriptor(
+        drive_.openBeneath(*host, O_RDONLY, DosDrive::requiredKindOf(*file), &status));
     if (descriptor.get() < 0 || static_cast<uint64_t>(status.st_size) > kMaxWholeFileBytes) {
         return std::nullopt;
     }
@@ -318,8 +331,8 @@ std::optional<std::vector<uint8_t>> DosFiles::readWholeFile(std::string_view pat
     for (;;) {
         const std::size_t had = bytes.size();
         bytes.resize(had + chunk);
-        const std::size_t got = transferAt(descriptor.get(), bytes.data() + had, nullptr, chunk,
-                                           static_cast<int64_t>(had));
+        const std::size_t got = readRegularFileAt(descriptor.get(), bytes.data() + had, chunk,
+                                                  static_cast<int64_t>(had));
         bytes.resize(had + got);
         if (got < chunk) {
             break;
@@ -346,9 +359,10 @@ std::optional<uint64_t> DosFiles::fileSize(std::string_view path) const {
 }
 
 bool DosFiles::hasOtherLinks(const fs::path& hostPath) const {
-    Descriptor file(drive_.openUnderRoot(hostPath, O_PATH, RequireKind::RegularFile));
     struct stat status {};
-    return file.get() >= 0 && ::fstat(file.get(), &status) == 0 && status.st_nlink > 1;
+    const Descriptor file(
+        drive_.openUnderRoot(hostPath, O_PATH, RequireKind::RegularFile, &status));
+    return file.get() >= 0 && status.st_nlink > 1;
 }
 
 bool DosFiles::detachHardLink(const fs::path& hostPath, WriteMode mode) {
@@ -395,19 +409,24 @@ bool DosFiles::detachHardLink(const fs::path& hostPath, WriteMode mode) {
     return true;
 }
 
-bool DosFiles::writeHostFile(const fs::path& hostPath, std::string_view bytes, WriteMode mode) {
+bool DosFiles::writeHostFile(const fs::path& hostPath, std::string_view bytes, WriteMode mode,
+                             RequireKind kind) {
     drive_.forgetListingUnlessListed(hostPath);
-    if (hasOtherLinks(hostPath) && !detachHardLink(hostPath, mode)) {
-        return false;
-    }
     // A file to replace is written over in place and cut to its new length afterwards, rather
     // than emptied when it is opened: emptying a file and filling it again makes some file
     // systems write it through to the disk at once, which costs a raise far more than its
-    // pixels do.
+    // pixels do. Opening it so changes nothing yet, so the links are counted on the file
+    // opened, and a file with other names is put aside and opened again.
+    const int flags = O_WRONLY | O_CREAT | (mode == WriteMode::Append ? O_APPEND : 0);
     struct stat before {};
-    Descriptor descriptor(drive_.openBeneath(
-        hostPath, O_WRONLY | O_CREAT | (mode == WriteMode::Append ? O_APPEND : 0),
-        RequireKind::RegularFile, &before));
+    Descriptor descriptor(drive_.openBeneath(hostPath, flags, kind, &before));
+    if (descriptor.get() >= 0 && before.st_nlink > 1) {
+        descriptor.reset(-1);
+        if (!detachHardLink(hostPath, mode)) {
+            return false;
+        }
+        descriptor.reset(drive_.openBeneath(hostPath, flags, RequireKind::RegularFile, &before));
+    }
     if (descriptor.get() < 0) {
         return false;
     }
@@ -432,13 +451,13 @@ bool DosFiles::writeHostFile(const fs::path& hostPath, std::string_view bytes, W
 }
 
 bool DosFiles::writeWholeFile(std::string_view path, const std::vector<uint8_t>& bytes) {
-    const std::optional<fs::path> host = drive_.resolve(path);
+    const std::optional<DosDrive::Resolved> host = drive_.resolveWithKind(path);
     if (!host) {
         return false;
     }
     return writeHostFile(
-        *host, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-        WriteMode::Replace);
+        host->path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+        WriteMode::Replace, DosDrive::requiredKindOf(*host));
 }
 
 }  // namespace dovrin

@@ -66,8 +66,10 @@ public:
 
     // Writes bytes to a host file of the drive, replacing or appending to it.
     enum class WriteMode { Replace, Append };
+    // `kind` is ListedFile when a fresh listing showed the file a moment ago.
     bool writeHostFile(const std::filesystem::path& hostPath, std::string_view bytes,
-                       WriteMode mode);
+                       WriteMode mode,
+                       DosDrive::RequireKind kind = DosDrive::RequireKind::RegularFile);
 
 private:
     struct OpenFile;

@@ -138,8 +138,14 @@ public:
         virtual void statementEnded(Outcome /*outcome*/) {}
     };
     void setStatementObserver(StatementObserver* observer) { observer_ = observer; }
+    bool observed() const { return observer_ != nullptr; }
 
 private:
+    friend class StatementForms;
+
+    // runStatement() with the observer told before and after.
+    [[gnu::noinline]] Outcome runObservedStatement(const Statement& statement);
+
     // The program run of launchFile, and the script load.
     void runProgram(std::string_view path);
     void loadScript(std::string_view path);

@@ -1,6 +1,8 @@
 // Reading one line into the statement form: its tokens, their numbers and words.
 #include "script/statement.h"
 
+#include <cmath>
+
 #include "script/tokenizer.h"
 
 namespace dovrin {
@@ -17,6 +19,12 @@ Statement::Statement(std::string_view text, std::span<const std::string_view> to
         operand.value = numericValue(token);
         operand.rounded = roundToInt16(operand.value);
         operand.word = wordOf(token);
+        constexpr double kLargestWhole = 65536.0;
+        if (operand.value == std::trunc(operand.value) &&
+            std::fabs(operand.value) <= kLargestWhole) {
+            operand.isWhole = true;
+            operand.whole = static_cast<int32_t>(operand.value);
+        }
         operands_.push_back(operand);
     }
     while (operands_.size() < kFilledOperands) {

@@ -49,8 +49,32 @@ struct Operand {
     double value = 0;         // numericValue (text)
     int16_t rounded = 0;      // roundToInt16 (value)
     Word word = Word::Other;  // wordOf (text)
+    // The value as an integer, when it is a whole number small enough that sums with a
+    // 16-bit value are exact in 32 bits.
+    bool isWhole = false;
+    int32_t whole = 0;
     mutable VariableLookup intVariable;
     mutable VariableLookup stringVariable;
+};
+
+// How the stepper runs a line: through its keyword's handler, or as one of the commonest
+// lines, worked out when the script is read (statement_forms.h): a line with no handler, a
+// "goto", "let x% inc n" or "dec n" with a whole n, "let x% = a + b" or "- b", and "if x% = b"
+// (or > or <) with a number or a variable b.
+enum class StatementForm : uint8_t {
+    Keyword,
+    Nothing,
+    Goto,
+    StepUp,
+    StepDown,
+    Sum,
+    Difference,
+    EqualsNumber,
+    GreaterThanNumber,
+    LessThanNumber,
+    EqualsVariable,
+    GreaterThanVariable,
+    LessThanVariable,
 };
 
 struct StatementContext;
@@ -94,10 +118,14 @@ public:
     }
 
     // Filled in by the script engine when it reads a script: the keyword's handler (nullptr
-    // for lines that do nothing), what it does besides moving on, and for "goto" the label
-    // line, for "if" the matching "end_if" line (kNoTarget when there is none).
+    // for lines that do nothing) and the line's form; what the statement does besides moving
+    // on, and whether it is a line that touches nothing but its script (effect ControlOnly or
+    // VariablesOnly, and not empty); for "goto" the label line, for "if" the matching
+    // "end_if" line (kNoTarget when there is none).
     Handler run = nullptr;
+    StatementForm form = StatementForm::Keyword;
     StepEffect effect{};
+    bool scriptOnly = false;
     int16_t jumpTarget = kNoTarget;
 
 private:

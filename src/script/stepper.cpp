@@ -5,6 +5,7 @@
 
 #include "script/script_engine.h"
 #include "script/statement_handlers.h"
+#include "script/statement_forms.h"
 #include "script/tokenizer.h"
 
 namespace dovrin {
@@ -148,6 +149,10 @@ void ScriptEngine::readScript(const std::array<std::string, ScriptSlot::kLines>&
         const Keyword* keyword = keywordOf(statement.token(1));
         statement.run = keyword != nullptr ? keyword->run : nullptr;
         statement.effect = keyword != nullptr ? keyword->effect : StepEffect::ControlOnly;
+        statement.scriptOnly =
+            !statement.text().empty() && (statement.effect == StepEffect::ControlOnly ||
+                                          statement.effect == StepEffect::VariablesOnly);
+        statement.form = StatementForms::formOf(statement);
         program[i] = std::move(statement);
     }
     // The searches of "goto" and "if" look at lines 1 (0 for "if") up to the line count,
@@ -183,23 +188,18 @@ Outcome ScriptEngine::stepScript() {
 }
 
 Outcome ScriptEngine::runStatement(const Statement& statement) {
+    if (observer_ != nullptr) [[unlikely]] {
+        return runObservedStatement(statement);
+    }
+    return StatementForms::run(*this, context_.currentSlot(), statement);
+}
+
+Outcome ScriptEngine::runObservedStatement(const Statement& statement) {
     const int16_t s = values_.currentScript();
     ScriptSlot& slot = slots_[static_cast<std::size_t>(s)];
-    StatementObserver* const observer = observer_;
-    if (observer != nullptr) [[unlikely]] {
-        observer->statementRuns(s, slot, slot.programCounter);
-    }
-    // Comments, accepted words and non-keywords have no handler and advance.
-    const Outcome outcome =
-        statement.run != nullptr ? statement.run(context_, statement) : Outcome::Advance;
-    // Advance and Poll move on, from the value the handler left; line indices stay far below
-    // the 16-bit bound.
-    if (outcome < Outcome::Stay) {
-        slot.programCounter = static_cast<int16_t>(slot.programCounter + 1);
-    }
-    if (observer != nullptr) [[unlikely]] {
-        observer->statementEnded(outcome);
-    }
+    observer_->statementRuns(s, slot, slot.programCounter);
+    const Outcome outcome = StatementForms::run(*this, slot, statement);
+    observer_->statementEnded(outcome);
     return outcome;
 }
 

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 #include "dos_temp_folder.h"
 #include "host/headless/headless_host.h"
@@ -144,6 +146,30 @@ TEST(DosBeneath, FifosAndOtherSpecialFilesAreRefusedWithoutWaiting) {
     std::array<char, 4096> events{};
     const ssize_t got = ::read(watch, events.data(), events.size());
     EXPECT_LE(got, 0) << "the FIFO was opened";
+    ::close(watch);
+}
+
+// A file that a cached listing shows is opened without a look at it first; once the name is
+// a FIFO instead, the folder has changed, and the FIFO is refused as above.
+TEST(DosBeneath, AListedFileSwappedForAFifoIsRefusedWithoutOpeningIt) {
+    DosTempFolder folder;
+    folder.write("tmp/data", "abc");
+    HeadlessHost host;
+    DosServices dos(host, folder.drive());
+    ASSERT_EQ(dos.readWholeFile("\\tmp\\data"), (std::vector<uint8_t>{'a', 'b', 'c'}));
+    ASSERT_TRUE(dos.writeWholeFile("\\tmp\\data", {'d'}));
+    // The folder's time moves on by at least one tick of the file system's clock.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::filesystem::path pipe = folder.drive() / "tmp" / "data";
+    std::filesystem::remove(pipe);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, pipe.c_str(), IN_OPEN), 0);
+    EXPECT_FALSE(dos.readWholeFile("\\tmp\\data"));
+    EXPECT_FALSE(dos.writeWholeFile("\\tmp\\data", {1}));
+    std::array<char, 4096> events{};
+    EXPECT_LE(::read(watch, events.data(), events.size()), 0) << "the FIFO was opened";
     ::close(watch);
 }
 

@@ -68,8 +68,8 @@ TEST(Let, IntegerForms) {
     }
 }
 
-// A line met again runs on what its first run worked out; the counting forms then take a
-// shorter way, which must give what the first run gives.
+// A line met again runs on what its first run worked out; the counting forms and sums then
+// take a shorter way, which must give what the first run gives.
 TEST(Let, CountingFormsMetAgain) {
     const struct {
         std::string start;
@@ -86,7 +86,14 @@ TEST(Let, CountingFormsMetAgain) {
         {"let n% = 5", "let n% inc m%", 5, 5},  // a name reads 0 here
         {"let n% = 5", "let n% dec &HFFFF", 6, 7},
         {"let n% = 5", "let n% inc 1e999", 32767, 32767},
-        {"let n% = 5", "let n% = n% + 1", 6, 7},  // not a counting form
+        {"let n% = 5", "let n% = n% + 1", 6, 7},
+        {"let n% = 5", "let n% = n% - 2.5", 2, 0},  // -0.5 to even
+        {"let n% = 32000", "let n% = n% + 700", 32700, 32767},
+        {"let m% = 20000", "let n% = n% + m%", 20000, -25536},  // two variables wrap
+        {"let n% = 4", "let n% = 3 + n%", 6, 6},                // 3 is stored first
+        {"let n% = 4", "let n% = m% - n%", 0, 0},
+        {"let n% = 4", "let n% = n% + q%", 4, 4},  // undeclared: the name's number, 0
+        {"let n% = 4", "let n% = 5 +", 5, 5},      // the missing operand is "+"
     };
     for (const auto& c : cases) {
         EngineHarness h;
