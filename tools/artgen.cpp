@@ -32,10 +32,22 @@ namespace {
 
 // The VGA's 16 standard colours as 8-bit red, green, blue.
 constexpr std::array<std::array<uint8_t, 3>, 16> kStandardColours = {{
-    {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
-    {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
-    {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
-    {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
+    {0, 0, 0},
+    {0, 0, 170},
+    {0, 170, 0},
+    {0, 170, 170},
+    {170, 0, 0},
+    {170, 0, 170},
+    {170, 85, 0},
+    {170, 170, 170},
+    {85, 85, 85},
+    {85, 85, 255},
+    {85, 255, 85},
+    {85, 255, 255},
+    {255, 85, 85},
+    {255, 85, 255},
+    {255, 255, 85},
+    {255, 255, 255},
 }};
 
 enum class ArtKind { Bitmap, Icon };
@@ -53,7 +65,8 @@ public:
 };
 
 std::optional<int> wholeNumber(const std::string& text, int low, int high) {
-    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos) {
+    if (text.empty() || text.size() > 4 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
         return std::nullopt;
     }
     const int value = std::stoi(text);
@@ -150,7 +163,8 @@ Picture readPicture(std::istream& in, const std::string& name) {
     picture.pixels.resize(static_cast<std::size_t>(picture.width * picture.height));
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
-            const char c = rows[static_cast<std::size_t>(y / scale)][static_cast<std::size_t>(x / scale)];
+            const char c =
+                rows[static_cast<std::size_t>(y / scale)][static_cast<std::size_t>(x / scale)];
             picture.pixels[static_cast<std::size_t>(y * picture.width + x)] = legend[c];
         }
     }
@@ -164,7 +178,8 @@ void put(std::vector<uint8_t>& out, uint32_t value, int bytes) {
 }
 
 std::size_t paddedRowBytes(int width, int bitsPerPixel) {
-    const std::size_t bits = static_cast<std::size_t>(width) * static_cast<std::size_t>(bitsPerPixel);
+    const std::size_t bits =
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(bitsPerPixel);
     return (bits + 31) / 32 * 4;
 }
 
@@ -197,7 +212,8 @@ std::vector<uint8_t> imageBlock(const Picture& picture) {
         std::vector<uint8_t> row(colourRow, 0);
         for (int x = 0; x < picture.width; ++x) {
             const uint8_t value = picture.pixels[static_cast<std::size_t>(y * picture.width + x)];
-            row[static_cast<std::size_t>(x / 2)] |= static_cast<uint8_t>(x % 2 == 0 ? value << 4 : value);
+            row[static_cast<std::size_t>(x / 2)] |=
+                static_cast<uint8_t>(x % 2 == 0 ? value << 4 : value);
         }
         out.insert(out.end(), row.begin(), row.end());
     }
@@ -250,7 +266,8 @@ int main(int argc, char** argv) {
     try {
         const std::vector<uint8_t> bytes = fileBytes(readPicture(in, argv[1]));
         std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
         out.close();
         if (!out) {
             std::cerr << "dovrin_artgen: cannot write " << argv[2] << "\n";

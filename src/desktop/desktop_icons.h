@@ -23,7 +23,7 @@ struct IconLayout {
     int16_t y = 0;
     std::string label;
     std::string extension;  // columns 9-20 without blanks at either end
-    int16_t labelX = 0;  // the bitmap text's reference point
+    int16_t labelX = 0;     // the bitmap text's reference point
     int16_t labelY = 0;
     bool isProgram = false;  // extension exactly "EXE" or "COM"
 };

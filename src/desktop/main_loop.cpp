@@ -53,7 +53,8 @@ void Shell::waitIfIdle() {
             if (values.currentScript() < 1 || values.currentScript() > ScriptEngine::kSlots) {
                 return;
             }
-            wake = waitingPassWake(scripts.slots()[static_cast<std::size_t>(values.currentScript())]);
+            wake =
+                waitingPassWake(scripts.slots()[static_cast<std::size_t>(values.currentScript())]);
             break;
         case Outcome::Poll:
             // A key held for the script's "inkey$" is handed over as the loop reaches it.

@@ -38,7 +38,8 @@ double nextBatchEnd(const Pace& pace, double batchEnd, double nowSeconds) {
 }
 
 Point pointOf(double unitX, double unitY, double unitColour) {
-    return Point{unitX * screen_geometry::kWidth, unitY * screen_geometry::kHeight, static_cast<int>(std::nearbyint(unitColour * 15.0))};
+    return Point{unitX * screen_geometry::kWidth, unitY * screen_geometry::kHeight,
+                 static_cast<int>(std::nearbyint(unitColour * 15.0))};
 }
 
 }  // namespace screensaver

@@ -94,15 +94,14 @@ bool Shell::readConfiguration() {
     if (!config.readFile(dos, configPath)) {
         const std::string shown = dos.hostPathForMessage(configPath);
         if (config.tooLargeBytes > 0) {
-            machine.host.showMessage(
-                "dovrin: the configuration file " + shown + " is " +
-                std::to_string(config.tooLargeBytes) + " bytes long, more than the " +
-                std::to_string(DosServices::kMaxWholeFileBytes) + " bytes (" +
-                std::to_string(DosServices::kMaxWholeFileBytes >> 20) +
-                " MiB) that the shell reads, and is not read");
+            machine.host.showMessage("dovrin: the configuration file " + shown + " is " +
+                                     std::to_string(config.tooLargeBytes) +
+                                     " bytes long, more than the " +
+                                     std::to_string(DosServices::kMaxWholeFileBytes) + " bytes (" +
+                                     std::to_string(DosServices::kMaxWholeFileBytes >> 20) +
+                                     " MiB) that the shell reads, and is not read");
         } else {
-            machine.host.showMessage("dovrin: the configuration file " + shown +
-                                     " cannot be read");
+            machine.host.showMessage("dovrin: the configuration file " + shown + " cannot be read");
         }
         return false;
     }

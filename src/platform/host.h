@@ -69,9 +69,9 @@ struct FrameView {
 // the host decides how (directly, through a runner of the user's, or only recorded) and
 // returns when it has ended.
 struct ProgramRequest {
-    std::string dosName;                 // "GAME.EXE", as the drive names it
-    std::filesystem::path hostPath;      // the file on the host
-    std::vector<std::string> arguments;  // argument vector; the first is the host path
+    std::string dosName;                  // "GAME.EXE", as the drive names it
+    std::filesystem::path hostPath;       // the file on the host
+    std::vector<std::string> arguments;   // argument vector; the first is the host path
     std::filesystem::path workingFolder;  // the root of the drive
 };
 

@@ -13,7 +13,7 @@ namespace dovrin {
 constexpr int kScriptSlots = 5;  // slots 1-5
 
 struct ScriptSlot {
-    static constexpr int kLines = 61;      // lines 0-60
+    static constexpr int kLines = 61;  // lines 0-60
     // A script file is read up to this many bytes; no real script comes near it, and the rest
     // of a bigger file is not read.
     static constexpr uint64_t kMaxFileBytes = 512 * 1024;

@@ -4,8 +4,8 @@
 #include <array>
 
 #include "script/script_engine.h"
-#include "script/statement_handlers.h"
 #include "script/statement_forms.h"
+#include "script/statement_handlers.h"
 #include "script/tokenizer.h"
 
 namespace dovrin {

@@ -91,7 +91,7 @@ private:
     int16_t fullScreenActive_ = 0;  // 1 = the full-screen view is showing
     float idleClock_ = 0;           // seconds since midnight of the last user activity
     DisplayMode displayMode_ = DisplayMode::Text;  // as configured, also a mode none sets
-    std::string lastKey_;           // what the keyboard poll returned in the latest pass
+    std::string lastKey_;  // what the keyboard poll returned in the latest pass
     int16_t mouseX_ = 0;
     int16_t mouseY_ = 0;
     int16_t mouseButtons_ = 0;

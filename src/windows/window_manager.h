@@ -45,7 +45,7 @@ public:
 
     // The focus, the window count and whether the full-screen view shows are shared values.
     std::array<WindowSlot, kPositions> windows;
-    int16_t savedLeft = 0;         // the focused window's corner before the view moved it
+    int16_t savedLeft = 0;  // the focused window's corner before the view moved it
     int16_t savedTop = 0;
     ImageBuffer frontBuffer;
     ImageBuffer backBuffer;

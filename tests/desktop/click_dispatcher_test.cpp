@@ -58,13 +58,13 @@ TEST(ClickDispatcher, LeftClicksOnIconsLaunchTheirFiles) {
         const char* launched;  // "" for none
     };
     const std::vector<Case> cases = {
-        {45, 75, 21, "E02.BAS"},   // second row of the first column
-        {160, 10, 21, "E08.BAS"},  // the first icon of the second column
-        {285, 385, 21, "E21.BAS"}, // the last box a left click tests
-        {45, 430, 21, ""},         // below the seventh row
-        {160, 10, 5, ""},          // a box with no entry behind it
-        {405, 10, 28, ""},         // the fourth column does not answer
-        {30, 15, 21, ""},          // the box is open: its left edge is outside
+        {45, 75, 21, "E02.BAS"},    // second row of the first column
+        {160, 10, 21, "E08.BAS"},   // the first icon of the second column
+        {285, 385, 21, "E21.BAS"},  // the last box a left click tests
+        {45, 430, 21, ""},          // below the seventh row
+        {160, 10, 5, ""},           // a box with no entry behind it
+        {405, 10, 28, ""},          // the fourth column does not answer
+        {30, 15, 21, ""},           // the box is open: its left edge is outside
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
@@ -123,14 +123,13 @@ TEST(ClickDispatcher, RightClicksOnIconsOfTheFirstTwoColumnsOpenTheViewer) {
             pathRow.erase(pathRow.find_last_not_of(' ') + 1);
         });
         std::vector<uint8_t> desktop;
-        run.host.scheduleAction(start + 0.5,
-                                [&] { desktop = run.shell.machine.display.pixels(); });
+        run.host.scheduleAction(start + 0.5, [&] { desktop = run.shell.machine.display.pixels(); });
         run.host.scheduleKey(start + 4, asciiKey(kEscape));
         run.runFor(start + 9);
         EXPECT_EQ(pathRow, c.shown);
         // Escape on the viewer gives the desktop back; it does not end the shell.
-        EXPECT_EQ(run.shell.exitReason(), *c.shown != '\0' ? ExitReason::Stopped
-                                                              : ExitReason::Shutdown);
+        EXPECT_EQ(run.shell.exitReason(),
+                  *c.shown != '\0' ? ExitReason::Stopped : ExitReason::Shutdown);
         if (*c.shown != '\0') {
             EXPECT_EQ(run.shell.machine.display.pixels(), desktop);
             EXPECT_EQ(run.shell.snapshot().scriptCount, 0);

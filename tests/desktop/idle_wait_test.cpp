@@ -119,10 +119,9 @@ TEST(IdleWaits, WaitingScriptsMakeFewPassesAndEndAsIfEveryPassWereMade) {
 }
 
 TEST(IdleWaits, AComputingScriptMakesAsManyPassesAsBefore) {
-    const std::vector<std::string> counter = {"' Vyro_file counter", "dim n%", "let n% = 3000",
-                                              "again",           "let n% dec 1",
-                                              "if n% > 0",       "goto again",
-                                              "end_if"};
+    const std::vector<std::string> counter = {
+        "' Vyro_file counter", "dim n%",    "let n% = 3000", "again",
+        "let n% dec 1",        "if n% > 0", "goto again",    "end_if"};
     TestDrive busyDrive;
     busyDrive.writeBootScript(counter);
     ShellRun busy(busyDrive);

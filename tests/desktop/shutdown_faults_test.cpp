@@ -49,9 +49,8 @@ TEST(ManyNames, TwentyThousandLongNamesSharingTheirStartBootWithTheirAliases) {
     drive.writeBootScript({"' Vyro_file boot", "rest", "goto rest"});
     constexpr int kNames = 20000;
     for (int i = 1; i <= kNames; ++i) {
-        std::FILE* file =
-            std::fopen((drive.root() / "desk" / ("longname_" + std::to_string(i) + ".bas")).c_str(),
-                       "w");
+        std::FILE* file = std::fopen(
+            (drive.root() / "desk" / ("longname_" + std::to_string(i) + ".bas")).c_str(), "w");
         ASSERT_NE(file, nullptr);
         std::fclose(file);
     }

@@ -32,12 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             // The date's dashes are dropped by the rewrite, so only an entry with a date in
             // columns 29-36 (as DIR writes every one) comes back whole.
             const bool datesDashed = entry.size() >= 36 && entry[30] == '-' && entry[33] == '-';
-            fuzz::check(order == 7 || order == 8 ? !datesDashed ||
-                                                       restoredEntry(sortableEntry(entry, order),
-                                                                     order) == entry
-                                                 : restoredEntry(sortableEntry(entry, order),
-                                                                 order) == entry,
-                        "the rewrite for sorting does not undo itself");
+            fuzz::check(
+                order == 7 || order == 8
+                    ? !datesDashed || restoredEntry(sortableEntry(entry, order), order) == entry
+                    : restoredEntry(sortableEntry(entry, order), order) == entry,
+                "the rewrite for sorting does not undo itself");
             entry = sortableEntry(entry, order);
         }
         std::vector<std::string> rewritten(sorted.entries.begin() + 1,

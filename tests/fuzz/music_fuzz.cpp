@@ -1,9 +1,9 @@
 // The music parser: notes are finite, the state stays in its ranges, and a string with a bad
 // command plays exactly the notes of the part before it.
+#include <cmath>
+
 #include "fuzz_support.h"
 #include "platform/music_player.h"
-
-#include <cmath>
 
 namespace {
 

@@ -13,8 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const std::string_view token = tokens[i];
         fuzz::check(!token.empty(), "an empty token");
-        fuzz::check(token.data() >= line.data() && token.data() + token.size() <= line.data() + size,
-                    "a token outside its line");
+        fuzz::check(
+            token.data() >= line.data() && token.data() + token.size() <= line.data() + size,
+            "a token outside its line");
         fuzz::check(token.find_first_of(" ,") == std::string_view::npos,
                     "a token holds a separator");
         fuzz::check(scriptToken(line, static_cast<int>(i) + 1) == token,

@@ -73,8 +73,8 @@ TEST(HostCalls, ScriptFaultsReachStandardErrorAndTheDumpOnceEach) {
         TestDrive drive;
         drive.writeBootScript(c.script);
         TempFolder out;
-        const ProgramRun run = runProgram(out, {"--drive", drive.root().string(), "--max-time",
-                                                "9", "--state", path(out, "state.json")});
+        const ProgramRun run = runProgram(out, {"--drive", drive.root().string(), "--max-time", "9",
+                                                "--state", path(out, "state.json")});
         EXPECT_EQ(run.exitStatus, 0);
         // The fault repeats in every pass or round of the loop, and is told once.
         EXPECT_EQ(run.errors, c.line + "\n");
@@ -96,8 +96,8 @@ TEST(HostCalls, ARunStoppedFromOutsideEmptiesTmpAfterItsDumpsUnlessKept) {
         TestDrive drive;
         drive.writeBootScript({"' Vyro_file boot", "newwin 0 10 10 One", "sleep 100"});
         TempFolder out;
-        std::vector<std::string> arguments = {"--drive", drive.root().string(), "--max-time",
-                                              "30", "--state", path(out, "state.json")};
+        std::vector<std::string> arguments = {"--drive", drive.root().string(),  "--max-time", "30",
+                                              "--state", path(out, "state.json")};
         if (keep) {
             arguments.push_back("--keep-tmp");
         }

@@ -39,9 +39,9 @@ TEST(HeadlessOptions, JoinedValuesWorkAndLateDumpsAreReported) {
     TestDrive drive;
     TempFolder out;
     out.writeFile("events.txt", "wait 5\nstate " + path(out, "late.json") + "\n");
-    ProgramRun run = runProgram(out, {"--drive=" + drive.root().string(), "--max-time=2",
-                                      "--events=" + path(out, "events.txt"),
-                                      "--state=" + path(out, "end.json")});
+    ProgramRun run = runProgram(
+        out, {"--drive=" + drive.root().string(), "--max-time=2",
+              "--events=" + path(out, "events.txt"), "--state=" + path(out, "end.json")});
     EXPECT_EQ(run.exitStatus, 0) << run.errors;
     EXPECT_TRUE(std::filesystem::exists(out.path() / "end.json"));
     EXPECT_FALSE(std::filesystem::exists(out.path() / "late.json"));
@@ -74,9 +74,9 @@ TEST(HeadlessOptions, TypedTextWaitsForRoomInTheTypeAheadBuffer) {
             {"' Vyro_file", "newwin 0 10 10 Ask", "dim n$", "input \"name\" n$", "sleep 100"});
         TempFolder out;
         out.writeFile("events.txt", "wait 12\n" + c.keys + "wait 20\n");
-        std::vector<std::string> arguments = {"--drive", drive.root().string(), "--events",
-                                              path(out, "events.txt"), "--state",
-                                              path(out, "state.json")};
+        std::vector<std::string> arguments = {"--drive",  drive.root().string(),
+                                              "--events", path(out, "events.txt"),
+                                              "--state",  path(out, "state.json")};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         ProgramRun run = runProgram(out, arguments);
         ASSERT_EQ(run.exitStatus, 0) << run.errors;
@@ -90,7 +90,8 @@ TEST(HeadlessOptions, TypedTextWaitsForRoomInTheTypeAheadBuffer) {
         } else {
             EXPECT_EQ(typed, text.substr(0, 15));
             EXPECT_NE(run.errors.find("the type-ahead buffer was full; key 112 was dropped"),
-                      std::string::npos) << run.errors;
+                      std::string::npos)
+                << run.errors;
         }
     }
 }
@@ -99,9 +100,9 @@ TEST(HeadlessOptions, BootScriptRunsForTheRunAndLeavesNothingBehind) {
     TestDrive drive;
     TempFolder out;
     out.writeFile("HELLO.BAS", "' Vyro_file\r\nnewwin 0 10 10 Hello\r\nsleep 100\r\n");
-    ProgramRun run = runProgram(out, {"--drive", drive.root().string(), "--max-time", "10",
-                                      "--boot", path(out, "HELLO.BAS"), "--state",
-                                      path(out, "state.json")});
+    ProgramRun run =
+        runProgram(out, {"--drive", drive.root().string(), "--max-time", "10", "--boot",
+                         path(out, "HELLO.BAS"), "--state", path(out, "state.json")});
     ASSERT_EQ(run.exitStatus, 0) << run.errors;
     const auto state = nlohmann::json::parse(out.readFile("state.json"));
     EXPECT_EQ(state["windows"][1]["title"], "Hello");
@@ -197,9 +198,8 @@ TEST(HeadlessOptions, WavHoldsTheBeepAsAnEightHundredHertzSquareWave) {
     TestDrive drive;
     drive.writeBootScript({"' Vyro_file", "beep", "sleep 100"});
     TempFolder out;
-    ProgramRun run = runProgram(out, {"--drive", drive.root().string(), "--max-time", "14",
-                                      "--wav", path(out, "run.wav"), "--tones",
-                                      path(out, "tones.txt")});
+    ProgramRun run = runProgram(out, {"--drive", drive.root().string(), "--max-time", "14", "--wav",
+                                      path(out, "run.wav"), "--tones", path(out, "tones.txt")});
     ASSERT_EQ(run.exitStatus, 0) << run.errors;
     const std::string wav = out.readFile("run.wav");
     ASSERT_GT(wav.size(), 44u);

@@ -126,8 +126,9 @@ TEST(HeadlessProgram, PointerIsDrawnIntoScreenshotsWhenAsked) {
     TempFolder out;
     out.writeFile("events.txt", "wait 12\nmove 300 100\nwait 1\n");
     for (const char* name : {"plain.png", "pointer.png"}) {
-        std::vector<std::string> arguments = {"--drive", drive.root().string(), "--events",
-                                              path(out, "events.txt"), "--png", path(out, name)};
+        std::vector<std::string> arguments = {"--drive",  drive.root().string(),
+                                              "--events", path(out, "events.txt"),
+                                              "--png",    path(out, name)};
         if (std::string(name) == "pointer.png") {
             arguments.push_back("--pointer");
         }

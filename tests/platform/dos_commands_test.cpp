@@ -1,12 +1,11 @@
 // The command interpreter and wildcard deletion: the DIR listing's columns, deletion confined to
 // the folder its pattern names, and programs started without a shell.
 #include <gtest/gtest.h>
-
-#include <fstream>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <ctime>
+#include <fstream>
 #include <sstream>
 
 #include "dos_temp_folder.h"
@@ -17,7 +16,6 @@ namespace dovrin::test {
 namespace {
 
 namespace fs = std::filesystem;
-
 
 std::vector<std::string> crLfLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -134,7 +132,7 @@ TEST(DosDelete, WildcardsStayInTheirFolder) {
         std::ofstream(folder.outside() / "OUT.TXT") << "x";
 
         HeadlessHost host;
-    DosServices dos(host, folder.drive());
+        DosServices dos(host, folder.drive());
         EXPECT_EQ(dos.deleteFiles(c.pattern), c.deleted) << c.pattern;
         std::vector<std::string> remaining;
         for (const fs::directory_entry& entry : fs::directory_iterator(folder.drive() / "tmp")) {
@@ -167,9 +165,8 @@ TEST(DosPrograms, HandedToTheHostAsAnArgumentVector) {
     const ProgramRequest& request = host.programsRun().front();
     EXPECT_EQ(request.dosName, "GOTOUC~1");
     EXPECT_EQ(request.hostPath, folder.drive() / "desk/go;touch x");
-    EXPECT_EQ(request.arguments,
-              (std::vector<std::string>{request.hostPath.string(), "one;touch", "y", "$(touch",
-                                        "z)", "`touch", "z`"}));
+    EXPECT_EQ(request.arguments, (std::vector<std::string>{request.hostPath.string(), "one;touch",
+                                                           "y", "$(touch", "z)", "`touch", "z`"}));
     EXPECT_EQ(request.workingFolder, folder.drive());
     // The headless host only records the request.
     EXPECT_FALSE(folder.exists("ran.txt"));

@@ -123,8 +123,7 @@ void referenceFill(Screen& screen, int x, int y, uint8_t value, uint8_t border) 
     }
 }
 
-class DrawingEquivalence : public test::DisplayFixture,
-                           public ::testing::WithParamInterface<int> {
+class DrawingEquivalence : public test::DisplayFixture, public ::testing::WithParamInterface<int> {
 protected:
     DrawingEquivalence() {
         host.setEchoMessages(false);

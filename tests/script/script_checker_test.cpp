@@ -322,9 +322,13 @@ TEST(CheckProgram, RefusesWhatIsNoFileAndReadsOnlyTheScriptBound) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     std::string output;
     EXPECT_EQ(runCheck(scratch, {fifo.string(), scratch.path().string(), "/dev/null"}, output), 1);
-    EXPECT_NE(output.find("PIPE.BAS:1:1: error: this is a FIFO, not a script file"), std::string::npos) << output;
-    EXPECT_NE(output.find("error: this is a folder, not a script file"), std::string::npos) << output;
-    EXPECT_NE(output.find("/dev/null:1:1: error: this is a device, not a script file"), std::string::npos);
+    EXPECT_NE(output.find("PIPE.BAS:1:1: error: this is a FIFO, not a script file"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("error: this is a folder, not a script file"), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("/dev/null:1:1: error: this is a device, not a script file"),
+              std::string::npos);
 
     std::string text = "' Vyro_file\r\n";
     text.resize(ScriptSlot::kMaxFileBytes - 2, '\'');

@@ -212,8 +212,8 @@ TEST(FirstMeeting, AScriptFaultStandsInTheTitleBarForAFewSeconds) {
     TempFolder work;
     const std::filesystem::path drive = copySampleDrive(work);
     work.writeFile("drive/desk/BOOT.BAS",
-                   test::crlfLines({"' Vyro_file boot", "dim a%", "let b% = 1", "idle",
-                                       "sleep 1", "goto idle"}));
+                   test::crlfLines({"' Vyro_file boot", "dim a%", "let b% = 1", "idle", "sleep 1",
+                                    "goto idle"}));
     // The titles the window has over the first seconds of the desktop, one a line.
     const int status = runSession(work, drive,
                                   "for i in $(seq 60); do xdotool getwindowname \"$window\" "

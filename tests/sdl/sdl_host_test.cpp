@@ -46,7 +46,8 @@ TEST_F(SdlHostTest, ABusyShellThatReadsTheClockEveryPassStillGetsItsKeys) {
     // Passes as a busy script makes them: the time read straight from the host and through
     // the port, and the input polled, until the key is there or half a second has passed.
     const auto start = std::chrono::steady_clock::now();
-    while (!port.keyPending() && std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) {
+    while (!port.keyPending() &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) {
         host().monotonicSeconds();
         port.monotonicSeconds();
         port.pump();
@@ -139,10 +140,10 @@ protected:
 
     void writeProgram(const char* dosName, const std::string& text, bool executable) const {
         drive_.writeFile(std::string("desk/") + dosName, text);
-        std::filesystem::permissions(drive_.path() / "desk" / dosName,
-                                     executable ? std::filesystem::perms::owner_all
-                                                : std::filesystem::perms::owner_read |
-                                                      std::filesystem::perms::owner_write);
+        std::filesystem::permissions(
+            drive_.path() / "desk" / dosName,
+            executable ? std::filesystem::perms::owner_all
+                       : std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     }
 
     test::TempFolder drive_{"desk", "tmp"};

@@ -121,7 +121,7 @@ TEST(SquareWaveTest, NotesThatFollowEachOtherJoinWithoutADip) {
 TEST(SquareWaveTest, ALaterToneGoesOverOneStillPlayingAndLateOnesPlayTheirRest) {
     SquareWaveSynth synth(kRate, 100);
     synth.addTone({0.0, 440, 1.0});
-    synth.addTone({0.2, 800, 0.25});   // a beep over the note
+    synth.addTone({0.2, 800, 0.25});  // a beep over the note
     const std::vector<int16_t> samples = renderSeconds(synth, 1.0);
     EXPECT_NEAR(frequencyBetween(samples, 0.0, 0.19), 440, 10);
     EXPECT_NEAR(frequencyBetween(samples, 0.21, 0.44), 800, 10);

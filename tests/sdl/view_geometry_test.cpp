@@ -13,10 +13,12 @@ TEST(ViewGeometryTest, LetterboxKeepsFourByThreeAndCentres) {
         ViewRect view;
     };
     const Case cases[] = {
-        {640, 480, {0, 0, 640, 480}},     {1280, 960, {0, 0, 1280, 960}},
+        {640, 480, {0, 0, 640, 480}},
+        {1280, 960, {0, 0, 1280, 960}},
         {1300, 960, {10, 0, 1280, 960}},  // bars left and right
         {640, 600, {0, 60, 640, 480}},    // bars top and bottom
-        {1920, 1080, {240, 0, 1440, 1080}}, {641, 480, {0, 0, 640, 480}},
+        {1920, 1080, {240, 0, 1440, 1080}},
+        {641, 480, {0, 0, 640, 480}},
         {0, 0, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -47,7 +49,7 @@ TEST(ViewGeometryTest, WindowPointsMapToThePixelUnderThem) {
         {3, 0, 0, 640, 480, 300, 300, 100, 100},
         // Bars on the left and right.
         {2, 100, 0, 640, 480, 100, 0, 0, 0},
-        {2, 100, 0, 640, 480, 99, 10, 0, 5},     // in the left bar: the left edge
+        {2, 100, 0, 640, 480, 99, 10, 0, 5},      // in the left bar: the left edge
         {2, 100, 0, 640, 480, 1381, 10, 639, 5},  // in the right bar: the right edge
         {3, 40, 0, 640, 480, 40 + 3 * 17 + 2, 3 * 9, 17, 9},
         // Bars on the top and bottom.

@@ -8,10 +8,10 @@ namespace {
 
 TEST(WindowOptionsTest, ReadsEveryOption) {
     std::string error;
-    std::optional<WindowArguments> arguments = parseWindowArguments(
-        {"--drive", "/d", "--scale", "3", "--fullscreen", "--mute", "--volume", "0", "--runner",
-         "emu", "--record", "s.txt", "--allow-host-programs"},
-        error);
+    std::optional<WindowArguments> arguments =
+        parseWindowArguments({"--drive", "/d", "--scale", "3", "--fullscreen", "--mute", "--volume",
+                              "0", "--runner", "emu", "--record", "s.txt", "--allow-host-programs"},
+                             error);
     ASSERT_TRUE(arguments) << error;
     const WindowOptions& options = arguments->options;
     EXPECT_EQ(arguments->command, WindowCommand::Run);

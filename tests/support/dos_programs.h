@@ -29,7 +29,7 @@ inline bool haveDosBox() {
 
 #define DOVRIN_REQUIRE_DOSBOX_OR_SKIP()                                          \
     do {                                                                         \
-        if (!::dovrin::test::haveDosBox()) {                                  \
+        if (!::dovrin::test::haveDosBox()) {                                     \
             if (std::getenv("DOVRIN_REQUIRE_DOSBOX") != nullptr) {               \
                 FAIL() << "DOSBox (the dosbox package) is needed for this test"; \
             }                                                                    \

@@ -43,8 +43,8 @@ private:
     int sampleRateHz_;
     int16_t peak_;  // the largest sample value the volume allows
     std::deque<ToneEvent> tones_;
-    double phase_ = 0;  // position in the wave's period, [0, 1); 0 is a rising edge
-    double level_ = 0;  // the ramped loudness, 0-1
+    double phase_ = 0;            // position in the wave's period, [0, 1); 0 is a rising edge
+    double level_ = 0;            // the ramped loudness, 0-1
     double waveFrequencyHz_ = 0;  // the sounding note's, kept while the level ramps down
 };
 

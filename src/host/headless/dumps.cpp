@@ -98,8 +98,8 @@ nlohmann::json programsJson(const HeadlessHost& host) {
                                  {"hostPath", bytesAsText(program.hostPath.string())}};
         if (program.runnerAsked) {
             record["ran"] = program.ran;
-            record["exitStatus"] = program.exitStatus ? nlohmann::json(*program.exitStatus)
-                                                      : nlohmann::json(nullptr);
+            record["exitStatus"] =
+                program.exitStatus ? nlohmann::json(*program.exitStatus) : nlohmann::json(nullptr);
             record["seconds"] = program.seconds;
         }
         list.push_back(record);
@@ -244,15 +244,14 @@ namespace {
 // The window host's arrow, its tip at the pointer, which is in the current mode's pixels.
 void drawPointer(std::vector<uint8_t>& rgb, const FrameView& screen) {
     const int width = screen.width;
-    forEachPointerPixel(screen.pointerX, screen.pointerY, width, screen.height,
-                        [&](int x, int y, PointerInk ink) {
-                            const uint8_t level = ink == PointerInk::Outline ? 0 : 255;
-                            const std::size_t at =
-                                (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                                 static_cast<std::size_t>(x)) *
-                                3;
-                            rgb[at] = rgb[at + 1] = rgb[at + 2] = level;
-                        });
+    forEachPointerPixel(
+        screen.pointerX, screen.pointerY, width, screen.height, [&](int x, int y, PointerInk ink) {
+            const uint8_t level = ink == PointerInk::Outline ? 0 : 255;
+            const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                    static_cast<std::size_t>(x)) *
+                                   3;
+            rgb[at] = rgb[at + 1] = rgb[at + 2] = level;
+        });
 }
 
 }  // namespace

@@ -63,8 +63,7 @@ public:
 
     // Input and actions at virtual seconds; events at the same time keep their order.
     // Times already passed are delivered at the next call.
-    void scheduleKey(double atSeconds, KeyStroke key,
-                     KeyPacing pacing = KeyPacing::DropWhenFull);
+    void scheduleKey(double atSeconds, KeyStroke key, KeyPacing pacing = KeyPacing::DropWhenFull);
     void scheduleMouseMove(double atSeconds, int16_t x, int16_t y);
     void scheduleButton(double atSeconds, MouseButton button, bool down);
     // An action (a dump, say) that runs once the virtual clock reaches the time, with now()
@@ -137,7 +136,7 @@ private:
     QuietClock clock_;
     std::optional<double> endOfTimeline_;
     std::multimap<double, Scheduled> schedule_;
-    std::deque<Pending> pending_;  // due events not yet taken by pollInput
+    std::deque<Pending> pending_;         // due events not yet taken by pollInput
     std::optional<Pending> lastOffered_;  // the event pollInput returned last
     std::optional<double> heldBackAt_;    // when a held-back key was last offered
     std::vector<ToneEvent> tones_;

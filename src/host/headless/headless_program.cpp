@@ -215,15 +215,15 @@ std::optional<HeadlessArguments> parseHeadlessArguments(const std::vector<std::s
                 option.resize(equals);
             }
         }
-        bool* flag = option == "--no-mouse" ? &arguments.hostOptions.mousePresent
-                     : option == "--keep-tmp" ? &arguments.keepTmp
-                     : option == "--every-pass" ? &arguments.everyPass
-                     : option == "--pointer"  ? &arguments.drawPointer
-                     : option == "--run-programs" ? &arguments.runPrograms
+        bool* flag = option == "--no-mouse"              ? &arguments.hostOptions.mousePresent
+                     : option == "--keep-tmp"            ? &arguments.keepTmp
+                     : option == "--every-pass"          ? &arguments.everyPass
+                     : option == "--pointer"             ? &arguments.drawPointer
+                     : option == "--run-programs"        ? &arguments.runPrograms
                      : option == "--allow-host-programs" ? &arguments.allowHostPrograms
-                     : option == "--help"     ? &arguments.showHelp
-                     : option == "--version"  ? &arguments.showVersion
-                                              : nullptr;
+                     : option == "--help"                ? &arguments.showHelp
+                     : option == "--version"             ? &arguments.showVersion
+                                                         : nullptr;
         if (flag != nullptr) {
             if (joinedValue) {
                 complain(option + " takes no value");
@@ -232,17 +232,17 @@ std::optional<HeadlessArguments> parseHeadlessArguments(const std::vector<std::s
             *flag = option != "--no-mouse";
             continue;
         }
-        std::optional<std::string>* file = option == "--events"  ? &arguments.eventsFile
-                                           : option == "--state" ? &arguments.stateFile
-                                           : option == "--frame" ? &arguments.frameFile
-                                           : option == "--png"   ? &arguments.pngFile
-                                           : option == "--tones" ? &arguments.tonesFile
-                                           : option == "--wav"   ? &arguments.wavFile
-                                           : option == "--gif"   ? &arguments.gifFile
-                                           : option == "--trace" ? &arguments.traceFile
-                                           : option == "--boot"  ? &arguments.bootFile
+        std::optional<std::string>* file = option == "--events"   ? &arguments.eventsFile
+                                           : option == "--state"  ? &arguments.stateFile
+                                           : option == "--frame"  ? &arguments.frameFile
+                                           : option == "--png"    ? &arguments.pngFile
+                                           : option == "--tones"  ? &arguments.tonesFile
+                                           : option == "--wav"    ? &arguments.wavFile
+                                           : option == "--gif"    ? &arguments.gifFile
+                                           : option == "--trace"  ? &arguments.traceFile
+                                           : option == "--boot"   ? &arguments.bootFile
                                            : option == "--runner" ? &arguments.runner
-                                                                 : nullptr;
+                                                                  : nullptr;
         bool known = file != nullptr || option == "--drive" || option == "--start-time" ||
                      option == "--max-time" || option == "--trace-limit" ||
                      option == "--type-interval" || option == "--gif-interval";
@@ -448,10 +448,9 @@ int runHeadless(const HeadlessArguments& arguments) {
                             command.action == TimelineAction::Frame ||
                             command.action == TimelineAction::Png;
         if (isDump && dumpsMade.count(command.lineNumber) == 0) {
-            std::cerr << "dovrin-headless: " << *arguments.eventsFile << ":"
-                      << command.lineNumber << ": the dump \"" << command.path
-                      << "\" was not written: the run ended at " << host.now()
-                      << " s, before its moment\n";
+            std::cerr << "dovrin-headless: " << *arguments.eventsFile << ":" << command.lineNumber
+                      << ": the dump \"" << command.path << "\" was not written: the run ended at "
+                      << host.now() << " s, before its moment\n";
         }
     }
 

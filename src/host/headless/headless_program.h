@@ -24,7 +24,7 @@ struct HeadlessArguments {
     // A script to boot instead of desk\BOOT.BAS: copied into desk under its own name for the
     // run and removed again afterwards.
     std::optional<std::string> bootFile;
-    bool drawPointer = false;            // --pointer: the pointer in the PNG screenshots
+    bool drawPointer = false;           // --pointer: the pointer in the PNG screenshots
     double typeIntervalSeconds = 0.05;  // between the keys of a timeline's "type"
     bool showHelp = false;
     bool showVersion = false;

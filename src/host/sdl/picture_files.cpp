@@ -12,8 +12,8 @@
 
 namespace dovrin {
 
-bool writePicturePng(const std::filesystem::path& path, const std::vector<uint32_t>& rgb,
-                     int width, int height) {
+bool writePicturePng(const std::filesystem::path& path, const std::vector<uint32_t>& rgb, int width,
+                     int height) {
     std::vector<uint8_t> bytes;
     bytes.reserve(rgb.size() * 3);
     for (uint32_t pixel : rgb) {
@@ -115,8 +115,8 @@ void GifRecording::keep(const FrameCopy& frame) {
 }
 
 bool GifRecording::writePending(double endSeconds) {
-    const long long end = std::max(std::llround((endSeconds - startSeconds_) * 100),
-                                   writtenHundredths_ + 1);
+    const long long end =
+        std::max(std::llround((endSeconds - startSeconds_) * 100), writtenHundredths_ + 1);
     const long long delay = std::min<long long>(end - writtenHundredths_, 65535);
     writtenHundredths_ += delay;
 
@@ -130,9 +130,9 @@ bool GifRecording::writePending(double endSeconds) {
     std::array<GifColorType, 256> colours{};
     for (std::size_t i = 0; i < colours.size(); ++i) {
         const uint32_t rgb = paletteColour(pendingPalette_[i]);
-        colours[i] = GifColorType{static_cast<GifByteType>(rgb >> 16),
-                                  static_cast<GifByteType>(rgb >> 8),
-                                  static_cast<GifByteType>(rgb)};
+        colours[i] =
+            GifColorType{static_cast<GifByteType>(rgb >> 16), static_cast<GifByteType>(rgb >> 8),
+                         static_cast<GifByteType>(rgb)};
     }
     ColorMapObject* map = GifMakeMapObject(256, colours.data());
     bool ok = map != nullptr &&
@@ -140,8 +140,8 @@ bool GifRecording::writePending(double endSeconds) {
                                extension) != GIF_ERROR &&
               EGifPutImageDesc(file_, 0, 0, width_, height_, false, map) != GIF_ERROR;
     for (int y = 0; ok && y < height_; ++y) {
-        ok = EGifPutLine(file_, pending_.data() + static_cast<std::size_t>(y) * width_,
-                         width_) != GIF_ERROR;
+        ok = EGifPutLine(file_, pending_.data() + static_cast<std::size_t>(y) * width_, width_) !=
+             GIF_ERROR;
     }
     GifFreeMapObject(map);
     return ok;

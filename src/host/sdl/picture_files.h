@@ -15,8 +15,8 @@ struct GifFileType;
 namespace dovrin {
 
 // Writes 0xRRGGBB pixels as an 8-bit RGB PNG. False when the file cannot be written.
-bool writePicturePng(const std::filesystem::path& path, const std::vector<uint32_t>& rgb,
-                     int width, int height);
+bool writePicturePng(const std::filesystem::path& path, const std::vector<uint32_t>& rgb, int width,
+                     int height);
 
 // "dovrin-20261224-031502.png" for the local time, in `folder`; a name already taken gets
 // "-2", "-3" ... before the extension.

@@ -32,7 +32,8 @@ const char* const kWindowUsage =
     "closes the focused window, or on the desktop shuts down; any key shortens the\n"
     "boot's waits. Only a key ends the screensaver.\n"
     "The window: F12 saves a screenshot, Shift+F12 starts and stops a GIF recording,\n"
-    "Alt+Enter toggles full screen, Ctrl+R restarts the shell on the drive. Messages stand in the title bar, and in the bars\n"
+    "Alt+Enter toggles full screen, Ctrl+R restarts the shell on the drive. Messages stand in the "
+    "title bar, and in the bars\n"
     "beside the picture, for a few seconds.\n";
 
 namespace {
