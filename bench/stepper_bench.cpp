@@ -16,7 +16,7 @@
 #include "host/headless/headless_host.h"
 #include "platform/machine.h"
 #include "script/script_engine.h"
-#include "windows/shared_values.h"
+#include "platform/shared_values.h"
 #include "windows/window_manager.h"
 
 namespace dovrin {

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "script/script_slot.h"
-#include "windows/shared_values.h"
+#include "platform/shared_values.h"
 
 namespace dovrin {
 

@@ -15,7 +15,7 @@
 
 #include "platform/image_buffer.h"
 #include "platform/mouse_driver.h"
-#include "windows/shared_values.h"
+#include "platform/shared_values.h"
 #include "windows/window_geometry.h"
 
 namespace dovrin {

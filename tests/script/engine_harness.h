@@ -11,7 +11,7 @@
 #include "script/script_engine.h"
 #include "script/tokenizer.h"
 #include "support/temp_folder.h"
-#include "windows/shared_values.h"
+#include "platform/shared_values.h"
 #include "windows/window_manager.h"
 
 namespace dovrin::test {

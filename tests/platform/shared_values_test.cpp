@@ -1,7 +1,7 @@
 // The shared values' operations: the focus, the window count and the current script as the
 // windows and scripts change them, and the debug check that refuses a change that would leave
 // them disagreeing.
-#include "windows/shared_values.h"
+#include "platform/shared_values.h"
 
 #include <gtest/gtest.h>
 

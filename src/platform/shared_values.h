@@ -5,9 +5,9 @@
 //
 // The fields change only through the operations below, each named for what it means, and
 // every operation checks (in a debug build) that the focus, the window count and the current
-// script still agree. The values live with the window manager because the focus and the
-// window count are window positions, and the window manager is the lowest layer that knows
-// them; the emulated PC beneath it knows no windows and no scripts.
+// script still agree. The values are plain 16-bit numbers, positions and slots that the
+// layers above give their meaning, so they live at the bottom, where every subsystem that
+// reads or changes them can reach them.
 #pragma once
 
 #include <cstdint>

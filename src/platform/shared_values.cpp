@@ -1,6 +1,6 @@
 // The operations on the shared values, each followed by the check that the focus, the window
 // count and the current script agree.
-#include "windows/shared_values.h"
+#include "platform/shared_values.h"
 
 #include <cassert>
 
