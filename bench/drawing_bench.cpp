@@ -15,8 +15,8 @@
 #include "host/headless/headless_host.h"
 #include "pixel_fill_reference.h"
 #include "platform/machine.h"
-#include "script/script_engine.h"
 #include "platform/shared_values.h"
+#include "script/script_engine.h"
 #include "windows/window_manager.h"
 
 namespace dovrin {

@@ -15,8 +15,8 @@
 #include "desktop/shell.h"
 #include "host/headless/headless_host.h"
 #include "platform/machine.h"
-#include "script/script_engine.h"
 #include "platform/shared_values.h"
+#include "script/script_engine.h"
 #include "windows/window_manager.h"
 
 namespace dovrin {

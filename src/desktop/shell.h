@@ -15,8 +15,8 @@
 #include "desktop/config_table.h"
 #include "desktop/shell_face.h"
 #include "platform/machine.h"
-#include "script/script_engine.h"
 #include "platform/shared_values.h"
+#include "script/script_engine.h"
 #include "windows/window_manager.h"
 
 namespace dovrin {

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "script/script_slot.h"
 #include "platform/shared_values.h"
+#include "script/script_slot.h"
 
 namespace dovrin {
 

@@ -8,10 +8,10 @@
 
 #include "host/headless/headless_host.h"
 #include "platform/machine.h"
+#include "platform/shared_values.h"
 #include "script/script_engine.h"
 #include "script/tokenizer.h"
 #include "support/temp_folder.h"
-#include "platform/shared_values.h"
 #include "windows/window_manager.h"
 
 namespace dovrin::test {
