@@ -9,9 +9,7 @@
 namespace dovrin {
 
 ScriptEngine::ScriptEngine(Machine& machine, WindowManager& windows, SharedValues& values)
-    : machine_(machine), windows_(windows), values_(values), context_{machine, windows, values,
-                                                                      slots_,  *this,   0,
-                                                                      0,       {}} {}
+    : context_{machine, windows, values, slots_, *this, 0, 0, {}} {}
 
 void reportFault(StatementContext& context, const Statement& statement, std::string_view text,
                  std::string_view name, FaultDisplay display) {

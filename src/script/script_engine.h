@@ -65,7 +65,7 @@ public:
     // The statement that the current script runs next; nullptr when it rests (no current
     // script, an empty line or one out of range).
     const Statement* nextStatement() const {
-        const int16_t s = values_.currentScript();
+        const int16_t s = context_.values.currentScript();
         if (s < 1 || s > kSlots) {
             return nullptr;
         }
@@ -150,9 +150,6 @@ private:
     void runProgram(std::string_view path);
     void loadScript(std::string_view path);
 
-    Machine& machine_;
-    WindowManager& windows_;
-    SharedValues& values_;
     ScriptSlots slots_;
     int16_t scriptCount_ = 0;
     std::array<std::array<Statement, ScriptSlot::kLines>, kSlots + 1> programs_;

@@ -35,17 +35,17 @@ void ScriptEngine::launchFile(std::string_view path) {
 }
 
 void ScriptEngine::runProgram(std::string_view path) {
-    machine_.mouse.mouseHide();
-    windows_.saveWholeScreen();
-    machine_.dos.runCommand(path);
-    windows_.restoreWholeScreen();
-    windows_.selectTopWindow();
-    values_.noteActivity(machine_.clock);
-    machine_.mouse.mouseShow();
+    context_.machine.mouse.mouseHide();
+    context_.windows.saveWholeScreen();
+    context_.machine.dos.runCommand(path);
+    context_.windows.restoreWholeScreen();
+    context_.windows.selectTopWindow();
+    context_.values.noteActivity(context_.machine.clock);
+    context_.machine.mouse.mouseShow();
 }
 
 void ScriptEngine::loadScript(std::string_view path) {
-    DosServices& dos = machine_.dos;
+    DosServices& dos = context_.machine.dos;
     // The file stays open from the marker check to the end of the load, which reads the
     // same lines as opening it a second time would, and cannot fail half-way.
     const int handle = dos.openInputFile(path);
@@ -65,7 +65,7 @@ void ScriptEngine::loadScript(std::string_view path) {
     }
     if (scriptCount_ >= kSlots) {
         dos.closeFile(handle);
-        machine_.sound.beep();
+        context_.machine.sound.beep();
         return;
     }
     ++scriptCount_;
@@ -76,7 +76,7 @@ void ScriptEngine::loadScript(std::string_view path) {
             break;
         }
     }
-    values_.makeScriptCurrent(slotNumber);
+    context_.values.makeScriptCurrent(slotNumber);
     ScriptSlot& slot = slots_[static_cast<std::size_t>(slotNumber)];
     slot = ScriptSlot{};
 
@@ -90,10 +90,10 @@ void ScriptEngine::loadScript(std::string_view path) {
         line = dos.readLine(handle);
     }
     if (dos.textWasCut(handle)) {
-        machine_.host.showMessage("dovrin: only the first " +
-                                  std::to_string(ScriptSlot::kMaxFileBytes / 1024) + " KB of " +
-                                  dos.hostPathForMessage(path) +
-                                  " are read as a script; the rest of the file is ignored");
+        context_.machine.host.showMessage("dovrin: only the first " +
+                                          std::to_string(ScriptSlot::kMaxFileBytes / 1024) +
+                                          " KB of " + dos.hostPathForMessage(path) +
+                                          " are read as a script; the rest of the file is ignored");
     }
     dos.closeFile(handle);
     slot.lineCount = index;
@@ -115,7 +115,7 @@ void ScriptEngine::freeScriptSlot(int slot) {
     // The script's music goes with it.
     if (context_.soundOwner == slot) {
         context_.soundOwner = 0;
-        machine_.sound.silence();
+        context_.machine.sound.silence();
     }
 }
 

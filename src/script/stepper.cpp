@@ -195,7 +195,7 @@ Outcome ScriptEngine::runStatement(const Statement& statement) {
 }
 
 Outcome ScriptEngine::runObservedStatement(const Statement& statement) {
-    const int16_t s = values_.currentScript();
+    const int16_t s = context_.values.currentScript();
     ScriptSlot& slot = slots_[static_cast<std::size_t>(s)];
     observer_->statementRuns(s, slot, slot.programCounter);
     const Outcome outcome = StatementForms::run(*this, slot, statement);
