@@ -56,13 +56,33 @@ std::optional<double> SoundDevice::roomForNotesAtSeconds(std::size_t notes) cons
     return *(firstWaiting + static_cast<std::ptrdiff_t>(waiting - room - 1));
 }
 
-std::optional<double> SoundDevice::roomAtSeconds(std::string_view music) const {
-    MusicState state = musicState_;
-    const ParsedMusic parsed = parseMusic(music, state);
+namespace {
+
+// The notes that a parsed string adds to the queue without holding the caller up: all of them
+// once any plays in the background, else none.
+std::size_t backgroundNotes(const ParsedMusic& parsed) {
     const bool inBackground =
         std::any_of(parsed.notes.begin(), parsed.notes.end(),
                     [](const MusicNote& note) { return note.mode == MusicMode::Background; });
-    return roomForNotesAtSeconds(inBackground ? parsed.notes.size() : 0);
+    return inBackground ? parsed.notes.size() : 0;
+}
+
+}  // namespace
+
+std::optional<double> SoundDevice::roomAtSeconds(std::string_view music) const {
+    MusicState state = musicState_;
+    return roomForNotesAtSeconds(backgroundNotes(parseMusic(music, state)));
+}
+
+std::optional<double> SoundDevice::playMusicWhenRoom(std::string_view music) {
+    MusicState state = musicState_;
+    const ParsedMusic parsed = parseMusic(music, state);
+    if (const std::optional<double> room = roomForNotesAtSeconds(backgroundNotes(parsed))) {
+        return room;
+    }
+    musicState_ = state;
+    queueNotes(parsed.notes);
+    return std::nullopt;
 }
 
 std::optional<double> SoundDevice::roomForToneAtSeconds() const {

@@ -47,6 +47,9 @@ public:
     // once. Sounds that hold the caller up (foreground ones) never need room, and a string of
     // more notes than the queue holds waits until the queue is empty.
     std::optional<double> roomAtSeconds(std::string_view music) const;
+    // playMusic when the queue has room for the string; otherwise nothing is played and the
+    // result is the time roomAtSeconds gives. The string is read once for both.
+    std::optional<double> playMusicWhenRoom(std::string_view music);
     std::optional<double> roomForToneAtSeconds() const;
     // Stops the speaker: the queued notes are dropped, and the sounding one is cut unless it
     // is a beep or a foreground note, which end as they would.

@@ -50,11 +50,14 @@ Outcome runSound(StatementContext& context, const Statement& statement) {
 // the player, which drops it as a bad command.
 Outcome runPlay(StatementContext& context, const Statement& statement) {
     const std::string_view music = withoutFirst(statement.text(), 5);
-    if (const std::optional<double> room = context.machine.sound.roomAtSeconds(music)) {
+    // The script owns the sound from before a foreground string holds it up; a string that
+    // must wait for room leaves the owner as it was.
+    const int16_t previousOwner = context.soundOwner;
+    context.soundOwner = context.values.currentScript();
+    if (const std::optional<double> room = context.machine.sound.playMusicWhenRoom(music)) {
+        context.soundOwner = previousOwner;
         return waitForRoom(context, *room);
     }
-    context.soundOwner = context.values.currentScript();
-    context.machine.sound.playMusic(music);
     return Outcome::Advance;
 }
 
