@@ -1,8 +1,11 @@
-// The shell's face for hosts: the snapshot of its tables and screen, and the run behind a
-// pointer so that hosts need none of the core's headers.
+// The shell's face for hosts: the snapshot of its tables and screen, the run behind a pointer
+// so that hosts need none of the core's headers, and the names and the font they take from
+// the core.
 #include "desktop/shell_face.h"
 
 #include "desktop/shell.h"
+#include "platform/dos_names.h"
+#include "platform/font.h"
 
 namespace dovrin {
 
@@ -111,6 +114,25 @@ FrameView ShellFace::screen() const {
 void ShellFace::watchStatements(StatementWatcher* watcher) {
     relay_ = watcher != nullptr ? std::make_unique<StatementRelay>(*watcher) : nullptr;
     shell_->scripts.setStatementObserver(relay_.get());
+}
+
+std::optional<std::string> plainDosName(std::string_view hostName) {
+    if (!isShortName(hostName)) {
+        return std::nullopt;
+    }
+    return upperCase(hostName);
+}
+
+std::string asciiUpperCase(std::string_view text) {
+    return upperCase(text);
+}
+
+std::string asciiLowerCase(std::string_view text) {
+    return lowerCase(text);
+}
+
+uint8_t shellFontRow(int code, int row) {
+    return romFontRow(code, row);
 }
 
 }  // namespace dovrin

@@ -140,4 +140,20 @@ private:
     std::unique_ptr<StatementRelay> relay_;
 };
 
+// The names and the font of the shell, for hosts that show or match them as the shell does.
+
+// The name that a host file keeps in the shell's listing of its folder when it is already an
+// 8.3 name: the same name in capitals ("boot.bas" is listed as "BOOT.BAS"); nullopt for a
+// name that the listing shows by an alias ("LONGNA~1.TXT").
+std::optional<std::string> plainDosName(std::string_view hostName);
+
+// The text with its ASCII letters in capitals, or in small letters, as the shell compares
+// names and words in either case; other bytes unchanged.
+std::string asciiUpperCase(std::string_view text);
+std::string asciiLowerCase(std::string_view text);
+
+// Row 0-7 of the 8x8 glyph of a code 0-255 in the shell's own font; bit 7 is the leftmost
+// pixel. Out-of-range codes or rows give 0.
+uint8_t shellFontRow(int code, int row);
+
 }  // namespace dovrin

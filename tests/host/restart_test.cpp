@@ -123,5 +123,35 @@ TEST(Restart, OtherChangesBootTheDesktopAlone) {
     }
 }
 
+// The changed file is matched by the name the shell lists it under: an 8.3 name in any case,
+// never a name that the listing would give an alias, the boot script or a free slot.
+TEST(Restart, ThePlanLaunchesTheChangedScriptByItsDosName) {
+    TestDrive drive;
+    ShellSnapshot ended;
+    ended.bootScriptName = "boot.BAS";
+    ended.scripts[1].fileName = "DRAW.BAS";
+    ended.scripts[1].lineCount = 3;
+    ended.scripts[2].fileName = "BOOT.BAS";
+    ended.scripts[2].lineCount = 2;
+    ended.scripts[3].fileName = "GONE.BAS";  // a free slot keeps its last name
+    // No slot of a real run holds a name longer than 8.3; this one shows that the changed
+    // file's long name is not taken for it.
+    ended.scripts[4].fileName = "DRAWINGS1.BAS";
+    ended.scripts[4].lineCount = 1;
+    const struct {
+        const char* changed;
+        const char* launched;
+    } kCases[] = {
+        {"desk/DRAW.BAS", "DRAW.BAS"}, {"desk/draw.bas", "DRAW.BAS"}, {"desk/Boot.bas", ""},
+        {"desk/GONE.BAS", ""},         {"desk/drawings1.bas", ""},    {"gfx/DRAW.BAS", ""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.changed);
+        const RestartPlan plan = planRestart(ended, drive.root(), drive.root() / c.changed);
+        EXPECT_EQ(plan.launchAfterBoot, c.launched);
+        EXPECT_EQ(plan.bootScriptName, "boot.BAS");
+    }
+}
+
 }  // namespace
 }  // namespace dovrin::test

@@ -18,6 +18,8 @@
 #include <sstream>
 #include <thread>
 
+#include "desktop/shell_face.h"
+
 // POSIX leaves declaring environ to the program; glibc declares it too, but only for GNU code.
 extern char** environ;  // NOLINT(readability-redundant-declaration)
 
@@ -98,15 +100,6 @@ bool isPlainDosName(const std::string& name) {
         }
     }
     return true;
-}
-
-std::string upperCase(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return text;
 }
 
 bool writeTextFile(const fs::path& path, const std::string& text) {
@@ -300,7 +293,7 @@ bool ProgramRunner::prepareDosBox(const ProgramRequest& request,
         if (!name.empty()) {
             folder += (folder.empty() ? "" : "\\") + name;
         }
-        name = upperCase(part.string());
+        name = asciiUpperCase(part.string());
     }
     std::string command = name;
     for (std::size_t i = 1; i < request.arguments.size(); ++i) {

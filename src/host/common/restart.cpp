@@ -1,8 +1,6 @@
 // The restart of the shell on its drive.
 #include "host/common/restart.h"
 
-#include "platform/dos_names.h"
-
 namespace dovrin {
 
 RestartRequested::RestartRequested(std::filesystem::path changedFile)
@@ -18,17 +16,16 @@ RestartPlan planRestart(const ShellSnapshot& ended, const std::filesystem::path&
     const std::filesystem::path desk = std::filesystem::weakly_canonical(driveRoot / "desk", error);
     const std::filesystem::path folder =
         std::filesystem::weakly_canonical(changedFile.parent_path(), error);
-    const std::string hostName = changedFile.filename().string();
-    if (error || folder != desk || !isShortName(hostName)) {
+    const std::optional<std::string> dosName = plainDosName(changedFile.filename().string());
+    if (error || folder != desk || !dosName) {
         return plan;
     }
-    const std::string dosName = upperCase(hostName);
-    if (dosName == upperCase(ended.bootScriptName)) {
+    if (*dosName == asciiUpperCase(ended.bootScriptName)) {
         return plan;
     }
     for (const ScriptSnapshot& script : ended.scripts) {
-        if (script.lineCount != 0 && script.fileName == dosName) {
-            plan.launchAfterBoot = dosName;
+        if (script.lineCount != 0 && script.fileName == *dosName) {
+            plan.launchAfterBoot = *dosName;
             break;
         }
     }

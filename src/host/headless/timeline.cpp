@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "platform/dos_names.h"
+#include "desktop/shell_face.h"
 
 namespace dovrin {
 
@@ -85,7 +85,7 @@ public:
         : reader_(line), fileName_(fileName), lineNumber_(lineNumber) {}
 
     std::optional<TimelineCommand> parse() {
-        const std::string command = lowerCase(reader_.word());
+        const std::string command = asciiLowerCase(reader_.word());
         if (command.empty()) {
             return std::nullopt;
         }
@@ -176,7 +176,7 @@ private:
     }
 
     MouseButton button(std::string_view word) const {
-        const std::string name = lowerCase(word);
+        const std::string name = asciiLowerCase(word);
         if (name == "left") {
             return MouseButton::Left;
         }
@@ -208,7 +208,7 @@ std::optional<KeyStroke> timelineKey(std::string_view name) {
         return KeyStroke{static_cast<uint8_t>(name[0]), 0};
     }
     // The names are in capitals and match in either case.
-    const std::string capitals = upperCase(name);
+    const std::string capitals = asciiUpperCase(name);
     for (const NamedKey& named : kNamedKeys) {
         if (named.name == capitals) {
             return named.key;

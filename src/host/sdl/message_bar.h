@@ -32,7 +32,7 @@ void forEachBarTextPixel(const BarText& text, Paint paint);
 
 }  // namespace dovrin
 
-#include "platform/font.h"
+#include "desktop/shell_face.h"
 
 namespace dovrin {
 
@@ -43,7 +43,7 @@ void forEachBarTextPixel(const BarText& text, Paint paint) {
         for (std::size_t column = 0; column < characters.size(); ++column) {
             const int code = static_cast<unsigned char>(characters[column]);
             for (int row = 0; row < 8; ++row) {
-                const uint8_t bits = romFontRow(code, row);
+                const uint8_t bits = shellFontRow(code, row);
                 for (int bit = 0; bit < 8; ++bit) {
                     if ((bits & (0x80 >> bit)) != 0) {
                         paint(text.x + (static_cast<int>(column) * 8 + bit) * text.scale,
