@@ -5,8 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "script/script_checker.h"
-#include "script/script_engine.h"
+#include "desktop/script_check_face.h"
 
 namespace dovrin {
 
@@ -87,13 +86,12 @@ std::vector<std::string_view> wordsOf(std::string_view line) {
 // accepted and does nothing, such as loop, may be a label); the marker line is never one.
 bool isLabelLine(const std::vector<std::string>& lines, std::size_t n) {
     const std::string& text = lines[n];
-    const ScriptEngine::Keyword* keyword = ScriptEngine::keywordOf(text);
+    const std::optional<ScriptKeyword> keyword = scriptKeywordOf(text);
     return n > 0 && !text.empty() && text.find_first_of(" ,\t") == std::string::npos &&
-           (keyword == nullptr ||
-            (keyword->run == nullptr && keyword->group == ScriptEngine::KeywordGroup::Accepted));
+           (!keyword || keyword->acceptedOnly);
 }
 
-std::string hoverText(const ScriptEngine::Keyword& keyword) {
+std::string hoverText(const ScriptKeyword& keyword) {
     std::string usage(keyword.word);
     if (!keyword.arguments.empty()) {
         usage += " " + std::string(keyword.arguments);
@@ -271,9 +269,9 @@ bool LanguageServer::handle(const json& message) {
 }
 
 void LanguageServer::publishDiagnostics(const std::string& uri) {
-    const std::vector<std::string> lines = scriptFileLines(documents_[uri]);
+    const std::vector<std::string> lines = splitScriptFile(documents_[uri]);
     json diagnostics = json::array();
-    for (const Diagnostic& diagnostic : checkScript(lines)) {
+    for (const ScriptFinding& diagnostic : checkScriptLines(lines)) {
         const int line = diagnostic.line - 1;
         const int first = diagnostic.column - 1;
         int last = first + 1;
@@ -288,7 +286,7 @@ void LanguageServer::publishDiagnostics(const std::string& uri) {
         diagnostics.push_back(
             {{"range", range(line, first, last)},
              {"severity",
-              diagnostic.severity == Severity::Error ? kSeverityError : kSeverityWarning},
+              diagnostic.severity == FindingSeverity::Error ? kSeverityError : kSeverityWarning},
              {"source", "dovrin-check"},
              {"message", diagnostic.message}});
     }
@@ -299,14 +297,14 @@ void LanguageServer::publishDiagnostics(const std::string& uri) {
 
 json LanguageServer::completion(const std::string& uri) const {
     json items = json::array();
-    for (const ScriptEngine::Keyword& keyword : ScriptEngine::keywords()) {
+    for (const ScriptKeyword& keyword : scriptKeywords()) {
         items.push_back(
             {{"label", keyword.word},
              {"kind", kCompletionKeyword},
              {"detail", std::string(keyword.word) + " " + std::string(keyword.arguments)},
              {"documentation", keyword.summary}});
     }
-    const std::vector<std::string> lines = scriptFileLines(documents_.at(uri));
+    const std::vector<std::string> lines = splitScriptFile(documents_.at(uri));
     std::set<std::string> seen;
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const std::vector<std::string_view> words = wordsOf(lines[n]);
@@ -329,14 +327,14 @@ json LanguageServer::completion(const std::string& uri) const {
 }
 
 json LanguageServer::hover(const std::string& uri, int line, int character) const {
-    const std::vector<std::string> lines = scriptFileLines(documents_.at(uri));
+    const std::vector<std::string> lines = splitScriptFile(documents_.at(uri));
     if (line < 0 || static_cast<std::size_t>(line) >= lines.size()) {
         return nullptr;
     }
     int start = 0;
     const std::string_view word = wordAt(lines[static_cast<std::size_t>(line)], character, &start);
-    const ScriptEngine::Keyword* keyword = ScriptEngine::keywordOf(word);
-    if (keyword == nullptr || wordsOf(lines[static_cast<std::size_t>(line)]).front() != word) {
+    const std::optional<ScriptKeyword> keyword = scriptKeywordOf(word);
+    if (!keyword || wordsOf(lines[static_cast<std::size_t>(line)]).front() != word) {
         return nullptr;
     }
     return {{"contents", {{"kind", "markdown"}, {"value", hoverText(*keyword)}}},
@@ -344,7 +342,7 @@ json LanguageServer::hover(const std::string& uri, int line, int character) cons
 }
 
 json LanguageServer::definition(const std::string& uri, int line, int character) const {
-    const std::vector<std::string> lines = scriptFileLines(documents_.at(uri));
+    const std::vector<std::string> lines = splitScriptFile(documents_.at(uri));
     if (line < 0 || static_cast<std::size_t>(line) >= lines.size()) {
         return nullptr;
     }

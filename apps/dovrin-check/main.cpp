@@ -11,10 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "desktop/script_check_face.h"
 #include "language_server.h"
-#include "platform/file_kind.h"
-#include "script/script_checker.h"
-#include "script/script_slot.h"
 
 namespace {
 
@@ -35,7 +33,7 @@ struct ScriptFile {
     bool cut = false;  // the file goes on beyond the shell's bound
 };
 
-// The file as the shell reads a script: at most its first ScriptSlot::kMaxFileBytes bytes.
+// The file as the shell reads a script: at most its first scriptFileByteLimit() bytes.
 // Opened without waiting (a FIFO never holds the check up) and refused unless it is a plain
 // file; empty, with the reason in `error`, when it cannot be read.
 std::optional<ScriptFile> readScriptFile(const std::string& file, std::string& error) {
@@ -46,14 +44,14 @@ std::optional<ScriptFile> readScriptFile(const std::string& file, std::string& e
     }
     struct stat info {};
     if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-        error =
-            std::string("this is ") + dovrin::fileKindName(info.st_mode) + ", not a script file";
+        error = std::string("this is ") + std::string(dovrin::hostFileKindName(info.st_mode)) +
+                ", not a script file";
         ::close(descriptor);
         return std::nullopt;
     }
     ScriptFile script;
-    constexpr std::size_t kLimit = dovrin::ScriptSlot::kMaxFileBytes;
-    script.contents.resize(kLimit + 1);  // one byte more tells whether the file goes on
+    const std::size_t limit = dovrin::scriptFileByteLimit();
+    script.contents.resize(limit + 1);  // one byte more tells whether the file goes on
     std::size_t filled = 0;
     while (filled < script.contents.size()) {
         const ssize_t got =
@@ -72,8 +70,8 @@ std::optional<ScriptFile> readScriptFile(const std::string& file, std::string& e
         filled += static_cast<std::size_t>(got);
     }
     ::close(descriptor);
-    script.cut = filled > kLimit;
-    script.contents.resize(std::min(filled, kLimit));
+    script.cut = filled > limit;
+    script.contents.resize(std::min(filled, limit));
     return script;
 }
 
@@ -118,19 +116,19 @@ int main(int argc, char** argv) {
         }
         if (script->cut && !quiet) {
             std::cout << file << ":1:1: warning: only the first "
-                      << dovrin::ScriptSlot::kMaxFileBytes / 1024
+                      << dovrin::scriptFileByteLimit() / 1024
                       << " KB are read, by the shell as here; the rest of the file is ignored\n";
             failed = failed || warningsAreErrors;
         }
-        const std::vector<dovrin::Diagnostic> diagnostics =
-            dovrin::checkScript(dovrin::scriptFileLines(script->contents));
-        for (const dovrin::Diagnostic& diagnostic : diagnostics) {
-            const bool isError = diagnostic.severity == dovrin::Severity::Error;
+        const std::vector<dovrin::ScriptFinding> findings =
+            dovrin::checkScriptLines(dovrin::splitScriptFile(script->contents));
+        for (const dovrin::ScriptFinding& finding : findings) {
+            const bool isError = finding.severity == dovrin::FindingSeverity::Error;
             if (isError || warningsAreErrors) {
                 failed = true;
             }
             if (isError || !quiet) {
-                std::cout << dovrin::diagnosticText(file, diagnostic) << "\n";
+                std::cout << dovrin::findingText(file, finding) << "\n";
             }
         }
     }

@@ -234,6 +234,34 @@ TEST(LanguageServer, AnswersAnEditorsSession) {
     EXPECT_EQ(server.exitStatus(), 0);
 }
 
+// A line of one word is a label unless the word is a statement; of the words that do nothing,
+// only the loop and subroutine words (accepted, with no group of their own) may be labels.
+TEST(LanguageServer, TheWordsAcceptedAsLoopsMayBeLabelsOtherStatementsNot) {
+    ServerProcess server;
+    ASSERT_TRUE(server.started());
+    server.send(
+        request(1, "initialize", {{"processId", nullptr}, {"capabilities", json::object()}}));
+    server.receive();
+    server.send(notification("textDocument/didOpen",
+                             {{"textDocument",
+                               {{"uri", kUri},
+                                {"languageId", "bas"},
+                                {"version", 1},
+                                {"text",
+                                 "' Vyro_file t\r\nloop\r\ngosub\r\npaint\r\nrem\r\nend_if\r\n"
+                                 "print\r\nagain\r\ngoto again\r\n"}}}}));
+    server.receive();
+    server.send(request(2, "textDocument/completion", at(8, 0)));
+    const json items = server.receive()["result"];
+    std::vector<std::string> labels;
+    for (const json& item : items) {
+        if (item["kind"] == 18) {
+            labels.push_back(item["label"].get<std::string>());
+        }
+    }
+    EXPECT_EQ(labels, (std::vector<std::string>{"loop", "gosub", "again"}));
+}
+
 TEST(LanguageServer, ExitWithoutShutdownFails) {
     ServerProcess server;
     ASSERT_TRUE(server.started());

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "script/script_checker.h"
+#include "desktop/script_check_face.h"
 
 // The diagnostics of the file at `path` of the page's file system, one "FILE:LINE:COLUMN:
 // error: message" line each with `shownName` as FILE, in a string the caller frees.
@@ -20,9 +20,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* dovrin_check_file(const char* path, const 
     } else {
         std::ostringstream contents;
         contents << in.rdbuf();
-        for (const dovrin::Diagnostic& diagnostic :
-             dovrin::checkScript(dovrin::scriptFileLines(contents.str()))) {
-            report += dovrin::diagnosticText(shownName, diagnostic) + "\n";
+        for (const dovrin::ScriptFinding& finding :
+             dovrin::checkScriptLines(dovrin::splitScriptFile(contents.str()))) {
+            report += dovrin::findingText(shownName, finding) + "\n";
         }
     }
     char* copy = static_cast<char*>(std::malloc(report.size() + 1));
