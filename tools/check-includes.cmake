@@ -4,7 +4,8 @@
 #            < host/headless, host/sdl, host/web < apps/<program>
 # where the hosts beside each other and the programs beside each other are strangers. Hosts and
 # programs take from the core (platform to desktop) only the headers that tools/core-face.txt
-# lists for them, and SDL's headers belong to src/host/sdl alone. Tests and benchmarks may
+# lists for them; such a header (a face of the core) takes from the core only other faces, so a
+# face cannot pass the rest of the core on. SDL's headers belong to src/host/sdl alone. Tests and benchmarks may
 # include anything and are not read.
 #   cmake -DROOT=<checkout> [-DALLOW=<list>] [-DSTAMP=<file>] -P tools/check-includes.cmake
 # Every offence is printed as FILE:LINE: what is wrong, and any offence fails the run; on
@@ -68,6 +69,12 @@ foreach(line IN LISTS allow_lines)
     list(APPEND allowed "${line}")
 endforeach()
 set(used "")
+# The faces themselves, as paths below src/.
+set(faces "")
+foreach(entry IN LISTS allowed)
+    string(REGEX REPLACE "^[^ ]+ " "" face "${entry}")
+    list(APPEND faces "${face}")
+endforeach()
 
 set(offences 0)
 macro(offend file text)
@@ -118,6 +125,15 @@ foreach(source IN LISTS sources)
             continue()
         endif()
         unit_of("${target}" target_unit target_rank)
+        file(RELATIVE_PATH source_below_src "${ROOT}/src" "${ROOT}/${source}")
+        file(RELATIVE_PATH target_below_src "${ROOT}/src" "${ROOT}/${target}")
+        if(source_below_src IN_LIST faces AND target_rank LESS 5 AND
+           NOT target_below_src IN_LIST faces)
+            offend("${source}" "${directive}"
+                   "includes ${header}: a face of the core takes from the core only the other "
+                   "faces that tools/core-face.txt lists")
+            continue()
+        endif()
         if(target_unit STREQUAL unit)
             continue()
         endif()

@@ -13,14 +13,16 @@ set(clean_tree
     "src/script/engine.h|#pragma once\n#include \"windows/window_manager.h\"\n"
     "src/script/engine.cpp|#include \"engine.h\"\n"
     "src/desktop/shell.h|#pragma once\n#include \"script/engine.h\"\n"
-    "src/host/common/runner.h|#pragma once\n#include \"desktop/shell.h\"\n"
+    "src/desktop/face.h|#pragma once\n#include <string>\n#include \"platform/host.h\"\n"
+    "src/desktop/face.cpp|#include \"desktop/face.h\"\n#include \"desktop/shell.h\"\n"
+    "src/host/common/runner.h|#pragma once\n#include \"desktop/face.h\"\n"
     "src/host/headless/host.cpp|#include \"host/common/runner.h\"\n#include \"platform/host.h\"\n"
-    "src/host/sdl/window.cpp|#include <SDL.h>\n#include \"desktop/shell.h\"\n"
+    "src/host/sdl/window.cpp|#include <SDL.h>\n#include \"desktop/face.h\"\n"
     "apps/tool/main.cpp|#include \"host/headless/host.h\"\n#include \"helper.h\"\n"
     "apps/tool/helper.h|#pragma once\n"
     "src/host/headless/host.h|#pragma once\n"
     "tests/anything.cpp|#include \"host/sdl/window.h\"\n"
-    "tools/core-face.txt|# The faces.\nhost/common desktop/shell.h\nhost/headless platform/host.h\nhost/sdl desktop/shell.h\n")
+    "tools/core-face.txt|# The faces.\nhost/common desktop/face.h\nhost/headless platform/host.h\nhost/sdl desktop/face.h\n")
 
 # Each case: a name, the files it writes over the clean tree, and the text the check must print
 # ("" for a tree that passes).
@@ -47,6 +49,9 @@ set(cases
     "a folder that is no layer"
     "src/extra/thing.cpp|// Nothing.\n"
     "src/extra/thing.cpp:1: src/extra/thing.cpp lies in a folder that is no layer"
+    "a face passes on a core header"
+    "src/desktop/face.h|#pragma once\n#include \"platform/host.h\"\n#include \"script/engine.h\"\n"
+    "src/desktop/face.h:3: includes script/engine.h: a face of the core takes from the core only the other faces"
     "an allowed header nobody includes"
     "src/host/headless/host.cpp|#include \"host/common/runner.h\"\n"
     "\"host/headless platform/host.h\" is allowed but included nowhere")
