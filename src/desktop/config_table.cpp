@@ -30,6 +30,10 @@ double ConfigTable::number(ConfigEntry entry) const {
     return numericValue(compact);
 }
 
+DisplayMode ConfigTable::displayMode() const {
+    return static_cast<DisplayMode>(roundToInt16(number(ConfigEntry::DisplayMode)));
+}
+
 void ConfigTable::readText(std::string_view text) {
     entries = {};
     int entry = 1;

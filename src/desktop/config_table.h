@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/screen_geometry.h"
+
 namespace dovrin {
 
 class DosServices;
@@ -30,6 +32,8 @@ struct ConfigTable {
     const std::string& text(ConfigEntry entry) const;
     // The decimal number of an entry (blanks ignored, 0 when there is none).
     double number(ConfigEntry entry) const;
+    // The display mode that entry 1 names, its number rounded to 16 bits ("12.4" is 12).
+    DisplayMode displayMode() const;
 
     // Fills entries 1-10 from the lines of the text (CR LF or LF ends a line): a line that
     // starts with "'" is a comment, every other line, empty ones included, is the next value.
@@ -41,5 +45,11 @@ struct ConfigTable {
     bool readFile(DosServices& dos, std::string_view dosPath);
     uint64_t tooLargeBytes = 0;
 };
+
+// The modes the desktop, its windows and their backing files can run in: the graphics modes.
+constexpr bool isDesktopMode(DisplayMode mode) {
+    return mode == DisplayMode::Low16Colours || mode == DisplayMode::High16Colours ||
+           mode == DisplayMode::Low256Colours;
+}
 
 }  // namespace dovrin

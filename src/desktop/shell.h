@@ -21,6 +21,7 @@
 
 namespace dovrin {
 
+struct ClickScene;
 namespace screensaver {
 struct Watch;
 }  // namespace screensaver
@@ -124,15 +125,13 @@ private:
     void runScreensaver();
     // Escape on the desktop: darkens the screen, empties tmp and ends the program.
     void shutdown();
-    // What a click means: on an icon it launches the file or shows it in the text viewer, on
-    // a title bar it drags or closes the window, on a window it raises and focuses it, and
-    // elsewhere it gives the focus to the desktop. Every click beeps and is followed by a
-    // one-second wait that a key cuts short (click_dispatcher.cpp).
+    // Carries out what a click means (decideClick, click_dispatcher.h): on an icon it
+    // launches the file or shows it in the text viewer, on a title bar it drags or closes the
+    // window, on a window it raises and focuses it, and elsewhere it gives the focus to the
+    // desktop. Every click beeps first and ends with a one-second wait that a key cuts short.
     void dispatchClick(int16_t x, int16_t y, int16_t buttons);
-    // The window position whose title band / client band holds the point, walking from the
-    // top window down to `lowest`; -1 for none.
-    int titleBandAt(int16_t x, int16_t y, int lowest) const;
-    int clientBandAt(int16_t x, int16_t y) const;
+    // What decides a click's meaning, as the shared values, the windows and the listing have it.
+    ClickScene clickScene() const;
     // Focuses position n, makes its owner current, raises it, and lets the focus follow it to
     // the top.
     void raiseAndFocus(int position);

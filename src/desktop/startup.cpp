@@ -8,7 +8,6 @@
 
 #include "desktop/shell.h"
 #include "platform/file_kind.h"
-#include "script/tokenizer.h"
 
 namespace dovrin {
 
@@ -81,8 +80,7 @@ std::optional<ExitReason> Shell::startup() {
     bootPause(1);
 
     windows.setDesktopEntry();
-    values.configureDisplay(
-        static_cast<DisplayMode>(roundToInt16(config.number(ConfigEntry::DisplayMode))));
+    values.configureDisplay(config.displayMode());
     display.setDisplayMode(values.displayMode());
     display.floodFill(0, 0, 3, 3);
     return std::nullopt;
@@ -123,11 +121,7 @@ bool Shell::readConfiguration() {
         return false;
     }
 
-    // The desktop, its windows and their backing files need a graphics mode.
-    const auto mode =
-        static_cast<DisplayMode>(roundToInt16(config.number(ConfigEntry::DisplayMode)));
-    if (mode != DisplayMode::Low16Colours && mode != DisplayMode::High16Colours &&
-        mode != DisplayMode::Low256Colours) {
+    if (!isDesktopMode(config.displayMode())) {
         machine.host.showMessage(
             "dovrin: " + dos.hostPathForMessage(configPath) + ": display mode \"" +
             printableExcerpt(config.text(ConfigEntry::DisplayMode)) + "\" is not 7, 12 or 13");

@@ -61,5 +61,25 @@ TEST(ConfigTable, NumberIsTheLeadingDecimalWithBlanksIgnored) {
     EXPECT_EQ(table.number(static_cast<ConfigEntry>(0)), 0);
 }
 
+// The desktop runs in the graphics modes 7, 12 and 13 alone, as the number rounds to them.
+TEST(ConfigTable, DisplayModeRoundsToSixteenBitsAndOnlyGraphicsModesRunTheDesktop) {
+    struct Case {
+        const char* text;
+        int16_t mode;
+        bool desktop;
+    };
+    const Case cases[] = {
+        {"12", 12, true},    {"7", 7, true},          {" 1 3", 13, true}, {"12.4", 12, true},
+        {"11.6", 12, true},  {"0", 0, false},         {"9", 9, false},    {"", 0, false},
+        {"-12", -12, false}, {"65548", 32767, false},
+    };
+    for (const Case& c : cases) {
+        ConfigTable table;
+        table.entries[1] = c.text;
+        EXPECT_EQ(static_cast<int16_t>(table.displayMode()), c.mode) << '"' << c.text << '"';
+        EXPECT_EQ(isDesktopMode(table.displayMode()), c.desktop) << '"' << c.text << '"';
+    }
+}
+
 }  // namespace
 }  // namespace dovrin
