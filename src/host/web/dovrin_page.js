@@ -66,6 +66,20 @@ var dovrinPage = (function () {
   var screen, screenContext, arrow, arrowContext, view, panel, bar, status, help, typing;
   var master = null;
 
+  // Writes the shell's word of news, or null while no shell runs.
+  var writeNews = null;
+
+  // The shell asks the page about its input and a restart only while its word of news says
+  // there is some, which spares a busy shell a call out of its module at every poll.
+  function tellNews() {
+    if (writeNews !== null) writeNews(page.events.length > 0 || page.restartAsked ? 1 : 0);
+  }
+
+  page.tellNewsTo = function (write) {
+    writeNews = write;
+    tellNews();
+  };
+
   var turnChannel = new MessageChannel();
   var turnWaiting = [];
   turnChannel.port1.onmessage = function () {
@@ -100,6 +114,7 @@ var dovrinPage = (function () {
     if (heldFor() !== 0) return undefined;
     var event = page.events.shift();
     if (event.kind === 2) releaseNotBefore[event.a] = performance.now() + SHORTEST_PRESS_MS;
+    tellNews();
     return event;
   };
 
@@ -128,6 +143,7 @@ var dovrinPage = (function () {
     } else {
       page.events.push(event);
     }
+    tellNews();
     if (wakeUp !== null && heldFor() === 0) resumeShell();
   }
 
@@ -484,6 +500,7 @@ var dovrinPage = (function () {
     page.skipBootWaits = false;
     page.endedText = null;
     page.events.length = 0;
+    tellNews();
     page.startedAt = performance.now();
     buttonsHeld = 0;
     pointer.visible = false;
@@ -495,6 +512,7 @@ var dovrinPage = (function () {
   function restart(skipBootWaits) {
     page.restartAsked = true;
     page.skipBootWaits = skipBootWaits === true;
+    tellNews();
     if (endedWakeUp !== null) {
       var resume = endedWakeUp;
       endedWakeUp = null;

@@ -38,6 +38,12 @@ mergeInto(LibraryManager.library, {
     return dovrinPage.inputWaiting() ? 1 : 0;
   },
 
+  dovrin_page_news: function (word) {
+    dovrinPage.tellNewsTo(word === 0 ? null : function (news) {
+      HEAP32[word >> 2] = news;
+    });
+  },
+
   dovrin_page_restart_asked: function () {
     return dovrinPage.restartAsked ? 1 : 0;
   },
