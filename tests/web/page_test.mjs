@@ -504,8 +504,9 @@ test('the page keeps the main thread idle, rests while hidden and counts nearly 
 
   // 80 million passes of a counting loop, less the same script counting none, on the page
   // and in the headless host (with the screensaver off, as its clock runs faster): the
-  // fastest of three rounds each, the page's and the host's runs taking turns, so that the
-  // machine's other work weighs on both alike.
+  // fastest of five rounds each, the page's and the host's runs taking turns, so that the
+  // machine's other work weighs on both alike. The page's end is looked for four times a
+  // second, not at every picture, which would keep its browser drawing meanwhile.
   const countingDrives = [0, 20000].map((outer) => {
     const drive = driveWith(`count-${outer}`, { 'BOOT.BAS': countingScript(outer) });
     fs.writeFileSync(path.join(drive, 'dovrin.ini'), ini.replace(/^1$(?=\n' 7)/m, '0'));
@@ -513,10 +514,11 @@ test('the page keeps the main thread idle, rests while hidden and counts nearly 
   });
   const pageSeconds = [Infinity, Infinity];
   const headlessSeconds = [Infinity, Infinity];
-  for (let round = 0; round < 3; round++) {
+  for (let round = 0; round < 5; round++) {
     for (const [at, { outer, drive }] of countingDrives.entries()) {
       await dropAndRestart(page, { 'BOOT.BAS': countingScript(outer) + `' round ${round}\r\n` });
-      await page.waitForFunction(() => dovrinPage.endedText !== null, { timeout: 60000 });
+      await page.waitForFunction(() => dovrinPage.endedText !== null,
+                                 { timeout: 60000, polling: 250 });
       pageSeconds[at] = Math.min(pageSeconds[at], await page.evaluate(() =>
         (dovrinPage.endedAt - dovrinPage.startedAt) / 1000));
       const started = performance.now();

@@ -48,6 +48,7 @@ var dovrinPage = (function () {
     keys: 0,             // keys given to the shell
     endedText: null,     // why the shell ended, while it waits for a restart
     startedAt: performance.now(), // when the running shell started, page milliseconds
+    clock: performance,  // the page's clock, which the shell reads
     audio: null,
     muted: false,
     fit: false,          // the picture fills the space instead of a whole multiple

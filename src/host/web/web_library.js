@@ -2,8 +2,10 @@
 // (dovrin_page.js), which holds the input, the picture, the sound and the panel. The calls
 // that give the page back to the browser sleep through Asyncify until the page wakes them.
 mergeInto(LibraryManager.library, {
+  // Through the page's own reference to the clock, as looking `performance` up on the window
+  // at every call costs a busy shell more than the call itself.
   dovrin_page_now: function () {
-    return performance.now() / 1000;
+    return dovrinPage.clock.now() / 1000;
   },
 
   dovrin_page_time_of_day: function () {
