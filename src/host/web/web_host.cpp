@@ -90,16 +90,16 @@ void WebHost::keepPageResponsive(double nowSeconds) {
     }
     // Whether the page is out of sight is asked only once the shorter slice is over.
     const double sliceSeconds = nowSeconds - sliceStartSeconds_;
-    if (sliceSeconds < kHiddenSliceSeconds) {
-        // The slice goes on.
-    } else if (dovrin_page_hidden() != 0) {
-        // Out of sight, a busy shell runs one short slice in every rest: its clock and
-        // timers keep the page's pace, but it costs the browser next to nothing.
-        dovrin_page_wait(kHiddenRestSeconds * 1000);
-        sliceStartSeconds_ = pageSeconds();
-    } else if (sliceSeconds >= kSliceSeconds) {
-        dovrin_page_yield();
-        sliceStartSeconds_ = pageSeconds();
+    if (sliceSeconds >= kHiddenSliceSeconds) {
+        if (dovrin_page_hidden() != 0) {
+            // Out of sight, a busy shell runs one short slice in every rest: its clock and
+            // timers keep the page's pace, but it costs the browser next to nothing.
+            dovrin_page_wait(kHiddenRestSeconds * 1000);
+            sliceStartSeconds_ = pageSeconds();
+        } else if (sliceSeconds >= kSliceSeconds) {
+            dovrin_page_yield();
+            sliceStartSeconds_ = pageSeconds();
+        }
     }
     checkRestart();
 }

@@ -44,11 +44,15 @@ public:
     void flushPicture();
 
     // The longest the shell runs between two returns to the browser (each return costs the
-    // shell's stack an unwinding and a rewinding), and the shortest time between two pictures.
+    // shell's stack an unwinding and a rewinding).
     static constexpr double kSliceSeconds = 0.016;
-    // Out of sight: the longest slice, and the rest after it (about 2% of the browser).
-    static constexpr double kHiddenSliceSeconds = 0.002;  // below kSliceSeconds
+    // Out of sight: the longest slice, and the rest after it (about 2% of the browser). The
+    // page is asked whether it is hidden only once the shorter slice is over.
+    static constexpr double kHiddenSliceSeconds = 0.002;
     static constexpr double kHiddenRestSeconds = 0.1;
+    static_assert(kHiddenSliceSeconds < kSliceSeconds);
+    // The shortest time between two pictures: the screensaver draws a batch for each, and
+    // each costs the browser a copy of the canvas for the screen.
     static constexpr double kFrameSeconds = 1.0 / 30;
 
 private:
