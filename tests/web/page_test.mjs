@@ -504,8 +504,8 @@ test('the page keeps the main thread idle, rests while hidden and counts nearly 
 
   // 80 million passes of a counting loop, less the same script counting none, on the page
   // and in the headless host (with the screensaver off, as its clock runs faster): the
-  // fastest of five rounds each, the page's and the host's runs taking turns, so that the
-  // machine's other work weighs on both alike. The page's end is looked for four times a
+  // fastest of eight rounds each, the page's and the host's runs taking turns, so that the
+  // machine's other work weighs on both alike (it slows single runs of either by up to half). The page's end is looked for four times a
   // second, not at every picture, which would keep its browser drawing meanwhile.
   const countingDrives = [0, 20000].map((outer) => {
     const drive = driveWith(`count-${outer}`, { 'BOOT.BAS': countingScript(outer) });
@@ -514,7 +514,7 @@ test('the page keeps the main thread idle, rests while hidden and counts nearly 
   });
   const pageSeconds = [Infinity, Infinity];
   const headlessSeconds = [Infinity, Infinity];
-  for (let round = 0; round < 5; round++) {
+  for (let round = 0; round < 8; round++) {
     for (const [at, { outer, drive }] of countingDrives.entries()) {
       await dropAndRestart(page, { 'BOOT.BAS': countingScript(outer) + `' round ${round}\r\n` });
       await page.waitForFunction(() => dovrinPage.endedText !== null,
