@@ -2,8 +2,8 @@
 // (dovrin_page.js), which holds the input, the picture, the sound and the panel. The calls
 // that give the page back to the browser sleep through Asyncify until the page wakes them.
 mergeInto(LibraryManager.library, {
-  // Through the page's own reference to the clock, as looking `performance` up on the window
-  // at every call costs a busy shell more than the call itself.
+  // Through the page's own reference to the clock, so that a busy shell's many reads do not
+  // look `performance` up on the window each time.
   dovrin_page_now: function () {
     return dovrinPage.clock.now() / 1000;
   },
