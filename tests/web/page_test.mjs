@@ -466,16 +466,19 @@ test('the page keeps the main thread idle, rests while hidden and counts nearly 
   await page.evaluate((text) => FS.writeFile('/drive/dovrin.ini', text), quickSaver);
   await restarted(page, () => page.evaluate(() => dovrinPage.restart(true)));
   await sleep(4);
-  shares.screensaver = await mainThreadBusy(page, 5);
+  // The least of three spells, as the machine's other work only ever adds to a share.
+  shares.screensaver = Infinity;
+  for (let spell = 0; spell < 3; spell++) {
+    shares.screensaver = Math.min(shares.screensaver, await mainThreadBusy(page, 3));
+  }
   for (const [name, share] of Object.entries(shares)) {
     console.log(`${name}: main thread busy ${(share * 100).toFixed(2)}%`);
   }
   assert.ok(shares['idle desktop'] < 0.01 && shares['sleeping script'] < 0.01,
             `idle ${shares['idle desktop']}, sleeping ${shares['sleeping script']}`);
-  // The screensaver draws 20,000 points a second and shows them up to 60 times a second;
-  // in the software rendering of the test's browser that costs 5 to 8 percent on a 15-core
-  // machine, more on a 2-core one or a loaded machine.
-  assert.ok(shares.screensaver < 0.15, `the screensaver ${shares.screensaver}`);
+  // The screensaver draws 20,000 points a second and shows them 30 times a second; in the
+  // software rendering of the test's browser that costs about 3 percent on a 15-core machine.
+  assert.ok(shares.screensaver < 0.05, `the screensaver ${shares.screensaver}`);
 
   // Out of sight, a busy script costs next to nothing and no picture is shown; seen again,
   // the page shows the shell's latest picture at once.
@@ -499,39 +502,37 @@ test('the page keeps the main thread idle, rests while hidden and counts nearly 
   await page.waitForFunction((before) => dovrinPage.frames > before, { timeout: 1000 },
                              framesBefore);
 
-  // 12 million passes of a counting loop, less the same script counting none, on the page
-  // and in the headless host (with the screensaver off, as its clock runs faster).
-  const pageSeconds = [Infinity, Infinity]; // the fastest of two runs each
-  for (const round of [0, 1]) {
-    for (const [at, outer] of [[0, 0], [1, 3000]]) {
-      await dropAndRestart(page, { 'BOOT.BAS': countingScript(outer) + `' round ${round}\r\n` });
-      await page.waitForFunction(() => dovrinPage.endedText !== null, { timeout: 60000 });
-      pageSeconds[at] = Math.min(pageSeconds[at], await page.evaluate(() =>
-        (dovrinPage.endedAt - dovrinPage.startedAt) / 1000));
-    }
-  }
-  const headlessSeconds = [];
-  for (const outer of [0, 3000]) {
+  // 80 million passes of a counting loop, less the same script counting none, on the page
+  // and in the headless host (with the screensaver off, as its clock runs faster): the
+  // fastest of eight rounds each, the page's and the host's runs taking turns, so that the
+  // machine's other work weighs on both alike (it slows single runs of either by up to half). The page's end is looked for four times a
+  // second, not at every picture, which would keep its browser drawing meanwhile.
+  const countingDrives = [0, 20000].map((outer) => {
     const drive = driveWith(`count-${outer}`, { 'BOOT.BAS': countingScript(outer) });
     fs.writeFileSync(path.join(drive, 'dovrin.ini'), ini.replace(/^1$(?=\n' 7)/m, '0'));
-    let fastest = Infinity; // of three runs, as the machine's other work varies
-    for (let run = 0; run < 3; run++) {
+    return { outer, drive };
+  });
+  const pageSeconds = [Infinity, Infinity];
+  const headlessSeconds = [Infinity, Infinity];
+  for (let round = 0; round < 8; round++) {
+    for (const [at, { outer, drive }] of countingDrives.entries()) {
+      await dropAndRestart(page, { 'BOOT.BAS': countingScript(outer) + `' round ${round}\r\n` });
+      await page.waitForFunction(() => dovrinPage.endedText !== null,
+                                 { timeout: 60000, polling: 250 });
+      pageSeconds[at] = Math.min(pageSeconds[at], await page.evaluate(() =>
+        (dovrinPage.endedAt - dovrinPage.startedAt) / 1000));
       const started = performance.now();
       const ended = spawnSync(headlessProgram, ['--drive', drive, '--max-time', '3600'],
                               { stdio: 'ignore' });
-      fastest = Math.min(fastest, (performance.now() - started) / 1000);
+      headlessSeconds[at] = Math.min(headlessSeconds[at], (performance.now() - started) / 1000);
       assert.equal(ended.status, 0);
     }
-    headlessSeconds.push(fastest);
   }
   const onPage = pageSeconds[1] - pageSeconds[0];
   const headless = headlessSeconds[1] - headlessSeconds[0];
   console.log(`counting script: ${onPage.toFixed(2)} s on the page, ${headless.toFixed(2)} s ` +
               `in dovrin-headless (${(onPage / headless).toFixed(2)} times)`);
-  // The aim is twice the native time; the page counts at 1.5 to 2.7 times on a 15-core
-  // machine, as its other work varies, and a 2-core one, whose cores the browser's own threads
-  // share, has measured up to 1.5 times that, so the test holds it below 5 times.
-  assert.ok(onPage <= 5 * headless, `the page took ${onPage} s against ${headless} s`);
+  assert.ok(onPage <= 2 * headless, `the page took ${onPage} s against ${headless} s`);
   assert.deepEqual(page.errors, []);
   await page.close();
 });

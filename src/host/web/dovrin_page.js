@@ -48,6 +48,7 @@ var dovrinPage = (function () {
     keys: 0,             // keys given to the shell
     endedText: null,     // why the shell ended, while it waits for a restart
     startedAt: performance.now(), // when the running shell started, page milliseconds
+    clock: performance,  // the page's clock, which the shell reads
     audio: null,
     muted: false,
     fit: false,          // the picture fills the space instead of a whole multiple
@@ -65,6 +66,20 @@ var dovrinPage = (function () {
   var releaseNotBefore = { 1: 0, 2: 0 }; // page milliseconds, per button
   var screen, screenContext, arrow, arrowContext, view, panel, bar, status, help, typing;
   var master = null;
+
+  // Writes the shell's word of news, or null while no shell runs.
+  var writeNews = null;
+
+  // The shell asks the page about its input and a restart only while its word of news says
+  // there is some, which spares a busy shell a call out of its module at every poll.
+  function tellNews() {
+    if (writeNews !== null) writeNews(page.events.length > 0 || page.restartAsked ? 1 : 0);
+  }
+
+  page.tellNewsTo = function (write) {
+    writeNews = write;
+    tellNews();
+  };
 
   var turnChannel = new MessageChannel();
   var turnWaiting = [];
@@ -100,6 +115,7 @@ var dovrinPage = (function () {
     if (heldFor() !== 0) return undefined;
     var event = page.events.shift();
     if (event.kind === 2) releaseNotBefore[event.a] = performance.now() + SHORTEST_PRESS_MS;
+    tellNews();
     return event;
   };
 
@@ -128,6 +144,7 @@ var dovrinPage = (function () {
     } else {
       page.events.push(event);
     }
+    tellNews();
     if (wakeUp !== null && heldFor() === 0) resumeShell();
   }
 
@@ -484,6 +501,7 @@ var dovrinPage = (function () {
     page.skipBootWaits = false;
     page.endedText = null;
     page.events.length = 0;
+    tellNews();
     page.startedAt = performance.now();
     buttonsHeld = 0;
     pointer.visible = false;
@@ -495,6 +513,7 @@ var dovrinPage = (function () {
   function restart(skipBootWaits) {
     page.restartAsked = true;
     page.skipBootWaits = skipBootWaits === true;
+    tellNews();
     if (endedWakeUp !== null) {
       var resume = endedWakeUp;
       endedWakeUp = null;

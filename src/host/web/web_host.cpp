@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 extern "C" {
@@ -21,6 +22,9 @@ void dovrin_page_yield();
 int dovrin_page_next_event(int* out);
 int dovrin_page_input_waiting();
 int dovrin_page_restart_asked();
+// Where the page keeps its word of news (nullptr: nowhere): not 0 while it holds input or a
+// restart is asked for.
+void dovrin_page_news(volatile int32_t* word);
 // Whether the page is out of sight (a hidden tab, a minimised window).
 int dovrin_page_hidden();
 // Shows `rows` rows of the picture from `firstRow` on (the rest is as shown last).
@@ -39,6 +43,7 @@ constexpr double kQuietPollSeconds = 1e-9;  // what a quiet poll adds to the clo
 constexpr double kQuietPolls = 4096;        // polls between two looks at the page's clock
 // A wait for ever still comes back this often, so the page's clock is looked at.
 constexpr double kLongestWaitSeconds = 1.0;
+constexpr std::size_t kGroup = sizeof(uint64_t);  // pixels compared at once
 
 uint32_t paletteColour(const std::array<uint8_t, 3>& entry) {
     const auto scale = [](uint8_t component) {
@@ -54,6 +59,15 @@ WebHost::WebHost()
     quiet_.pollCostSeconds = kQuietPollSeconds;
     quiet_.nowSeconds = 0;
     sliceStartSeconds_ = 0;
+    dovrin_page_news(&pageNews_);
+}
+
+WebHost::~WebHost() {
+    dovrin_page_news(nullptr);
+}
+
+bool WebHost::pageMustBeAsked() const {
+    return pageNews_ != 0 && (dovrin_page_input_waiting() != 0 || dovrin_page_restart_asked() != 0);
 }
 
 double WebHost::pageSeconds() const {
@@ -61,13 +75,11 @@ double WebHost::pageSeconds() const {
 }
 
 void WebHost::syncQuietClock(double nowSeconds, QuietPolls polls) {
-    quiet_.followRealClock(nowSeconds,
-                           dovrin_page_input_waiting() != 0 || dovrin_page_restart_asked() != 0,
-                           polls, kQuietPolls);
+    quiet_.followRealClock(nowSeconds, pageMustBeAsked(), polls, kQuietPolls);
 }
 
 void WebHost::checkRestart() const {
-    if (dovrin_page_restart_asked() != 0) {
+    if (pageNews_ != 0 && dovrin_page_restart_asked() != 0) {
         throw HostStopped("the page asked for a restart");
     }
 }
@@ -76,16 +88,18 @@ void WebHost::keepPageResponsive(double nowSeconds) {
     if (pictureWaiting_ && nowSeconds >= nextShowSeconds_) {
         showPicture(nowSeconds);
     }
-    if (dovrin_page_hidden() != 0) {
-        // Out of sight, a busy shell runs one short slice in every rest: its clock and
-        // timers keep the page's pace, but it costs the browser next to nothing.
-        if (nowSeconds - sliceStartSeconds_ >= kHiddenSliceSeconds) {
+    // Whether the page is out of sight is asked only once the shorter slice is over.
+    const double sliceSeconds = nowSeconds - sliceStartSeconds_;
+    if (sliceSeconds >= kHiddenSliceSeconds) {
+        if (dovrin_page_hidden() != 0) {
+            // Out of sight, a busy shell runs one short slice in every rest: its clock and
+            // timers keep the page's pace, but it costs the browser next to nothing.
             dovrin_page_wait(kHiddenRestSeconds * 1000);
             sliceStartSeconds_ = pageSeconds();
+        } else if (sliceSeconds >= kSliceSeconds) {
+            dovrin_page_yield();
+            sliceStartSeconds_ = pageSeconds();
         }
-    } else if (nowSeconds - sliceStartSeconds_ >= kSliceSeconds) {
-        dovrin_page_yield();
-        sliceStartSeconds_ = pageSeconds();
     }
     checkRestart();
 }
@@ -126,7 +140,7 @@ std::optional<InputEvent> WebHost::pollInput() {
     keepPageResponsive(now);
     std::optional<InputEvent> event;
     int values[2] = {0, 0};
-    const int kind = dovrin_page_next_event(values);
+    const int kind = pageNews_ != 0 ? dovrin_page_next_event(values) : -1;
     if (kind >= 0) {
         InputEvent e;
         switch (kind) {
@@ -157,11 +171,9 @@ void WebHost::presentFrame(const FrameView& frame) {
     if (width != width_ || height != height_) {
         width_ = width;
         height_ = height;
-        indices_.assign(count, 0);
+        shown_.assign(count, 0);
+        rgba_.assign(count * 4, 0);
         wholePictureChanged_ = true;
-    }
-    if (frame.pixels != nullptr && count > 0) {
-        std::copy(frame.pixels, frame.pixels + count, indices_.begin());
     }
     if (frame.palette != nullptr) {
         for (std::size_t i = 0; i < colours_.size(); ++i) {
@@ -176,11 +188,71 @@ void WebHost::presentFrame(const FrameView& frame) {
         pointerVisible_ = frame.pointerVisible;
         dovrin_page_pointer(pointerVisible_ ? 1 : 0);
     }
-    pictureWaiting_ = true;
-    const double now = pageSeconds();
-    if (now >= nextShowSeconds_) {
-        showPicture(now);
+    notePixels(count > 0 ? frame.pixels : nullptr);
+    if (pictureWaiting_) {
+        const double now = pageSeconds();
+        if (now >= nextShowSeconds_) {
+            showPicture(now);
+        }
     }
+}
+
+void WebHost::notePixels(const uint8_t* pixels) {
+    if (pixels == nullptr && !wholePictureChanged_) {
+        return;
+    }
+    // The pictures are compared eight pixels at a time: a screensaver changes a few hundred
+    // pixels a picture, so nearly every group is passed over at once.
+    const auto width = static_cast<std::size_t>(width_);
+    uint8_t* const shown = shown_.data();
+    const uint8_t* const now = pixels != nullptr ? pixels : shown;
+    const auto colour = [&](std::size_t i) {
+        const uint32_t rgb = colours_[now[i]];
+        uint8_t* const pixel = &rgba_[i * 4];
+        pixel[0] = static_cast<uint8_t>(rgb >> 16);
+        pixel[1] = static_cast<uint8_t>(rgb >> 8);
+        pixel[2] = static_cast<uint8_t>(rgb);
+        pixel[3] = 255;
+        shown[i] = now[i];
+    };
+    for (int row = 0; row < height_; ++row) {
+        const std::size_t start = static_cast<std::size_t>(row) * width;
+        const std::size_t end = start + width;
+        bool rowChanged = wholePictureChanged_;
+        std::size_t i = start;
+        if (wholePictureChanged_) {
+            for (; i < end; ++i) {
+                colour(i);
+            }
+        }
+        for (; i + kGroup <= end; i += kGroup) {
+            uint64_t nowGroup = 0;
+            uint64_t shownGroup = 0;
+            std::memcpy(&nowGroup, now + i, kGroup);
+            std::memcpy(&shownGroup, shown + i, kGroup);
+            if (nowGroup == shownGroup) {
+                continue;
+            }
+            rowChanged = true;
+            for (std::size_t j = i; j < i + kGroup; ++j) {
+                if (now[j] != shown[j]) {
+                    colour(j);
+                }
+            }
+        }
+        for (; i < end; ++i) {
+            if (now[i] != shown[i]) {
+                rowChanged = true;
+                colour(i);
+            }
+        }
+        if (rowChanged) {
+            firstWaitingRow_ = std::min(firstWaitingRow_, row);
+            lastWaitingRow_ = std::max(lastWaitingRow_, row);
+            pictureWaiting_ = true;
+        }
+    }
+    wholePictureChanged_ = false;
 }
 
 void WebHost::flushPicture() {
@@ -190,49 +262,18 @@ void WebHost::flushPicture() {
 }
 
 void WebHost::showPicture(double nowSeconds) {
-    // A page out of sight shows nothing; the last picture waits until the page is seen.
+    // A page out of sight shows nothing; the rows wait until the page is seen.
     if (dovrin_page_hidden() != 0) {
         return;
     }
     pictureWaiting_ = false;
     nextShowSeconds_ = nowSeconds + kFrameSeconds;
-    if (width_ <= 0 || height_ <= 0) {
-        return;
+    if (lastWaitingRow_ >= firstWaitingRow_) {
+        dovrin_page_show(rgba_.data(), width_, height_, firstWaitingRow_,
+                         lastWaitingRow_ - firstWaitingRow_ + 1);
     }
-    // Only the pixels that differ from the picture shown last are coloured anew, and only
-    // the rows between the first and the last that changed go to the page.
-    if (wholePictureChanged_) {
-        shown_.assign(indices_.size(), 0);
-        rgba_.assign(indices_.size() * 4, 0);
-    }
-    const auto width = static_cast<std::size_t>(width_);
-    int firstRow = height_;
-    int lastRow = -1;
-    for (int row = 0; row < height_; ++row) {
-        const std::size_t start = static_cast<std::size_t>(row) * width;
-        if (!wholePictureChanged_ &&
-            std::equal(indices_.begin() + static_cast<std::ptrdiff_t>(start),
-                       indices_.begin() + static_cast<std::ptrdiff_t>(start + width),
-                       shown_.begin() + static_cast<std::ptrdiff_t>(start))) {
-            continue;
-        }
-        firstRow = std::min(firstRow, row);
-        lastRow = row;
-        for (std::size_t i = start; i < start + width; ++i) {
-            if (wholePictureChanged_ || indices_[i] != shown_[i]) {
-                const uint32_t colour = colours_[indices_[i]];
-                rgba_[i * 4] = static_cast<uint8_t>(colour >> 16);
-                rgba_[i * 4 + 1] = static_cast<uint8_t>(colour >> 8);
-                rgba_[i * 4 + 2] = static_cast<uint8_t>(colour);
-                rgba_[i * 4 + 3] = 255;
-                shown_[i] = indices_[i];
-            }
-        }
-    }
-    wholePictureChanged_ = false;
-    if (lastRow >= firstRow) {
-        dovrin_page_show(rgba_.data(), width_, height_, firstRow, lastRow - firstRow + 1);
-    }
+    firstWaitingRow_ = std::numeric_limits<int>::max();
+    lastWaitingRow_ = -1;
 }
 
 void WebHost::playTone(const ToneEvent& tone) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ namespace dovrin {
 class WebHost : public Host {
 public:
     WebHost();
+    ~WebHost() override;
+    WebHost(const WebHost&) = delete;
+    WebHost& operator=(const WebHost&) = delete;
 
     // Polls between two looks at the page's clock are counted at a nominal nanosecond each,
     // so a busy shell reads the time without leaving the module for a few polls.
@@ -39,13 +43,17 @@ public:
     // The shell's last frame is shown now if it has not been yet.
     void flushPicture();
 
-    // The longest the shell runs between two returns to the browser, and the shortest time
-    // between two pictures.
-    static constexpr double kSliceSeconds = 0.008;
-    // Out of sight: the longest slice, and the rest after it (about 2% of the browser).
+    // The longest the shell runs between two returns to the browser (each return costs the
+    // shell's stack an unwinding and a rewinding).
+    static constexpr double kSliceSeconds = 0.016;
+    // Out of sight: the longest slice, and the rest after it (about 2% of the browser). The
+    // page is asked whether it is hidden only once the shorter slice is over.
     static constexpr double kHiddenSliceSeconds = 0.002;
     static constexpr double kHiddenRestSeconds = 0.1;
-    static constexpr double kFrameSeconds = 1.0 / 60;
+    static_assert(kHiddenSliceSeconds < kSliceSeconds);
+    // The shortest time between two pictures: the screensaver draws a batch for each, and
+    // each costs the browser a copy of the canvas for the screen.
+    static constexpr double kFrameSeconds = 1.0 / 30;
 
 private:
     // The page's clock, seconds since the host started.
@@ -56,20 +64,32 @@ private:
     // Gives the page back to the browser when the slice is used up; shows a waiting picture
     // when its time has come. Throws HostStopped when the page asked for a restart.
     void keepPageResponsive(double nowSeconds);
+    // Colours the pixels of the frame (nullptr: the same pixels) that differ from the picture
+    // kept, every pixel after a new size or palette, and notes their rows as waiting.
+    void notePixels(const uint8_t* pixels);
+    // Shows the waiting rows.
     void showPicture(double nowSeconds);
     void checkRestart() const;
+    // Whether the page holds input or asks for a restart.
+    bool pageMustBeAsked() const;
 
     QuietClock quiet_;
+    // Written by the page: not 0 while it holds input or asks for a restart, so that a busy
+    // shell asks the page about neither (a call out of the module each) while both are quiet.
+    volatile int32_t pageNews_ = 1;
     double startSeconds_ = 0;  // the page's clock at the start
     double startTimeOfDaySeconds_ = 0;
     double sliceStartSeconds_ = 0;  // when the shell last got the page back
 
     int width_ = 0;
     int height_ = 0;
-    std::vector<uint8_t> indices_;         // the last frame, palette indices
-    std::vector<uint8_t> shown_;           // the picture shown last, palette indices
+    // The picture as the page will show it: palette indices and their colours, four bytes
+    // a pixel; the rows between these two changed since the page last showed it.
+    std::vector<uint8_t> shown_;
+    std::vector<uint8_t> rgba_;
+    int firstWaitingRow_ = std::numeric_limits<int>::max();
+    int lastWaitingRow_ = -1;
     bool wholePictureChanged_ = true;      // a new size or palette: every pixel is coloured anew
-    std::vector<uint8_t> rgba_;            // the same in colours, four bytes a pixel
     std::array<uint32_t, 256> colours_{};  // 0xRRGGBB of each palette entry
     bool pointerVisible_ = false;
     bool pictureWaiting_ = false;

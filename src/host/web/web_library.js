@@ -2,8 +2,10 @@
 // (dovrin_page.js), which holds the input, the picture, the sound and the panel. The calls
 // that give the page back to the browser sleep through Asyncify until the page wakes them.
 mergeInto(LibraryManager.library, {
+  // Through the page's own reference to the clock, so that a busy shell's many reads do not
+  // look `performance` up on the window each time.
   dovrin_page_now: function () {
-    return performance.now() / 1000;
+    return dovrinPage.clock.now() / 1000;
   },
 
   dovrin_page_time_of_day: function () {
@@ -36,6 +38,12 @@ mergeInto(LibraryManager.library, {
 
   dovrin_page_input_waiting: function () {
     return dovrinPage.inputWaiting() ? 1 : 0;
+  },
+
+  dovrin_page_news: function (word) {
+    dovrinPage.tellNewsTo(word === 0 ? null : function (news) {
+      HEAP32[word >> 2] = news;
+    });
   },
 
   dovrin_page_restart_asked: function () {
