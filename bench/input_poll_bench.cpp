@@ -6,6 +6,7 @@
 
 #include "host/headless/headless_host.h"
 #include "platform/clock.h"
+#include "platform/host_link.h"
 #include "platform/input_port.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
@@ -18,7 +19,8 @@ void pollPass(benchmark::State& state) {
     options.maxSeconds = 1e12;
     HeadlessHost host(options);
     host.scheduleKey(1e11, KeyStroke{'a', 0});
-    InputPort port(host);
+    HostLink link(host);
+    InputPort port(link);
     Keyboard keyboard(port);
     Clock clock(port);
     MouseDriver mouse(port);

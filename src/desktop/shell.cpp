@@ -14,8 +14,12 @@ Shell::Shell(Host& host, std::filesystem::path driveRoot)
       viewer(machine, windows, values) {}
 
 ExitReason Shell::run() {
+    // The host's clock is the shell's again whenever the run ends.
+    HostLink& host = machine.host;
+    host.resume();
     try {
         if (const std::optional<ExitReason> ended = startup()) {
+            host.catchUp();
             return *ended;
         }
         boot();
@@ -25,9 +29,11 @@ ExitReason Shell::run() {
         }
         runMainLoop();
     } catch (const HostStopped&) {
+        host.takeTimeAfterStop();
         exitReason_ = ExitReason::Stopped;
         return *exitReason_;
     }
+    host.catchUp();
     // The statement "system" ends the program through its own sequence.
     if (!exitReason_) {
         exitReason_ = ExitReason::Shutdown;

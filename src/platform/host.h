@@ -106,43 +106,48 @@ public:
     explicit HostStopped(const std::string& why) : std::runtime_error(why) {}
 };
 
-// What a host with a virtual clock publishes so that the devices can poll it without a
-// virtual call while nothing can happen. Every poll of input or time costs pollCostSeconds
-// of virtual time; as long as the clock stays before quietUntilSeconds, no input is pending
-// or falls due, no scheduled action runs and the run goes on, so a device may add the cost
-// to nowSeconds itself instead of calling the host. The host keeps the fields up to date.
-struct QuietClock {
+// What a host tells the emulated PC about its time after each of its calls, so that the
+// devices can answer polls themselves while nothing can happen: the host's time now, what one
+// poll of input or time costs, and the time before which a poll need not ask the host (no
+// input is pending or falls due, no scheduled action runs and the run goes on). A poll that
+// stays before it only adds its cost to the time.
+struct QuietTerms {
     double nowSeconds = 0;
     double pollCostSeconds = 0;
     double quietUntilSeconds = -std::numeric_limits<double>::infinity();
+};
 
-    // One poll's cost: true, with the cost added, while the clock stays before the quiet
-    // time; false, with the clock untouched, when the host must be asked. The host makes the
-    // same test on its own polls, so a poll costs the same whichever way it is made.
-    bool pollQuietly() {
-        const double target = nowSeconds + pollCostSeconds;
-        if (target >= quietUntilSeconds) {
-            return false;
-        }
-        nowSeconds = target;
-        return true;
-    }
-
-    // The upkeep by a host on a real clock, whose quiet polls only spare it calls: the clock
-    // follows the real time and never goes back; while the host holds input or must stop,
-    // every poll asks it; otherwise a look at the input (`QuietPolls::Open`) lets the next
-    // `quietPolls` polls pass without it, so a shell that reads the time often still comes
-    // back for its input.
+// The time and the quiet terms of a host on a real clock, whose quiet polls only spare it
+// calls: its time follows the real time and never goes back; while the host holds input or
+// must stop, every poll asks it; otherwise a look at the input (`QuietPolls::Open`) lets the
+// next `quietPolls` polls pass without it, so a shell that reads the time often still comes
+// back for its input.
+class RealClockTerms {
+public:
     enum class QuietPolls { Open, Keep };
-    void followRealClock(double realSeconds, bool hostMustBeAsked, QuietPolls polls,
-                         double quietPolls) {
-        nowSeconds = std::max(nowSeconds, realSeconds);
+
+    RealClockTerms(double pollCostSeconds, double quietPolls)
+        : pollCostSeconds_(pollCostSeconds), quietPolls_(quietPolls) {}
+
+    void follow(double realSeconds, bool hostMustBeAsked, QuietPolls polls) {
+        nowSeconds_ = std::max(nowSeconds_, realSeconds);
         if (hostMustBeAsked) {
-            quietUntilSeconds = -std::numeric_limits<double>::infinity();
+            quietUntilSeconds_ = -std::numeric_limits<double>::infinity();
         } else if (polls == QuietPolls::Open) {
-            quietUntilSeconds = nowSeconds + quietPolls * pollCostSeconds;
+            quietUntilSeconds_ = nowSeconds_ + quietPolls_ * pollCostSeconds_;
         }
     }
+    // The polls answered without the host brought the time here.
+    void passedQuietly(double nowSeconds) { nowSeconds_ = std::max(nowSeconds_, nowSeconds); }
+
+    double nowSeconds() const { return nowSeconds_; }
+    QuietTerms terms() const { return {nowSeconds_, pollCostSeconds_, quietUntilSeconds_}; }
+
+private:
+    double pollCostSeconds_;
+    double quietPolls_;
+    double nowSeconds_ = 0;
+    double quietUntilSeconds_ = -std::numeric_limits<double>::infinity();
 };
 
 // A time of day runs from 0 to below this many seconds.
@@ -152,9 +157,13 @@ class Host {
 public:
     virtual ~Host() = default;
 
-    // The host's quiet clock, or nullptr when every poll must go through the calls below.
-    // Asked once, when the input port is built; the clock lives as long as the host.
-    virtual QuietClock* quietClock() { return nullptr; }
+    // The host's quiet terms, asked after each of its calls below; none (the default) when
+    // every poll and every reading of the time must go through those calls.
+    virtual std::optional<QuietTerms> quietTerms() const { return std::nullopt; }
+    // The emulated PC answered polls itself, by the terms, until the time given: the host's
+    // time moves there before it does anything else. Told before a call that follows such
+    // polls and at the end of a run, and only by a host that published terms.
+    virtual void passedQuietly(double /*nowSeconds*/) {}
 
     // Seconds since the host started, never decreasing. The headless host advances its
     // virtual clock by a small fixed cost on every call.

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "platform/host.h"
+#include "platform/host_link.h"
 
 namespace dovrin {
 
@@ -13,11 +13,11 @@ class InputPort {
 public:
     static constexpr int kTypeAheadCapacity = 15;  // keys the BIOS buffer holds; more are dropped
 
-    explicit InputPort(Host& host) : host_(host), quiet_(host.quietClock()) {}
+    explicit InputPort(HostLink& host) : host_(host), quiet_(host.quietClock()) {}
 
-    // Moves every pending host event into the buffer and the mouse state. While the host's
-    // quiet clock says nothing can arrive, the poll only adds its cost to that clock, exactly
-    // as the host's own poll would, and makes no virtual call.
+    // Moves every pending host event into the buffer and the mouse state. While the quiet
+    // clock says nothing can arrive, the poll only adds its cost to that clock, exactly as
+    // the host's own poll would, and makes no virtual call.
     void pump() {
         if (!pollQuietly()) {
             pumpHost();
@@ -26,12 +26,12 @@ public:
 
     // The host's monotonic time, through the quiet clock while nothing can happen.
     double monotonicSeconds() {
-        return pollQuietly() ? quiet_->nowSeconds : host_.monotonicSeconds();
+        return pollQuietly() ? quiet_.nowSeconds : host_.monotonicSeconds();
     }
 
-    // The host's quiet clock, or nullptr when it has none: for runs of polls that add their
-    // cost to it directly while nothing can arrive (see QuietClock).
-    QuietClock* quietClock() { return quiet_; }
+    // The quiet clock, or nullptr when the host publishes no quiet terms: for runs of polls
+    // that add their cost to it directly while nothing can arrive (see HostLink).
+    QuietClock* quietClock() { return host_.hostPublishesTerms() ? &quiet_ : nullptr; }
 
     bool keyPending() const { return !typeAhead_.empty(); }
 
@@ -61,7 +61,7 @@ public:
     // The host's time for a stamp or a test of the held keys, without the cost of a poll
     // on a virtual clock.
     double stampSeconds() {
-        return quiet_ != nullptr ? quiet_->nowSeconds : host_.monotonicSeconds();
+        return host_.hostPublishesTerms() ? quiet_.nowSeconds : host_.monotonicSeconds();
     }
     // Takes the oldest buffered key; call only when keyPending().
     KeyStroke takeKey();
@@ -77,18 +77,18 @@ public:
         return presses;
     }
 
-    Host& host() { return host_; }
+    HostLink& host() { return host_; }
 
 private:
-    // One poll on the quiet clock; false when there is none or the host must be asked.
-    bool pollQuietly() { return quiet_ != nullptr && quiet_->pollQuietly(); }
+    // One poll on the quiet clock; false when the host must be asked.
+    bool pollQuietly() { return quiet_.pollQuietly(); }
     void pumpHost();
     void apply(const InputEvent& event);
     // Puts a key into the type-ahead buffer, or drops it when the buffer is full.
     void bufferKey(const KeyStroke& key);
 
-    Host& host_;
-    QuietClock* quiet_;  // nullptr when the host has none
+    HostLink& host_;
+    QuietClock& quiet_;  // the link's
     std::deque<KeyStroke> typeAhead_;
     struct HeldKey {
         KeyStroke key;

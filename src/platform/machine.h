@@ -1,4 +1,5 @@
-// The emulated PC as one object: its devices, wired to each other and to one host.
+// The emulated PC as one object: its devices, wired to each other and, through one link, to
+// one host.
 #pragma once
 
 #include <filesystem>
@@ -7,7 +8,7 @@
 #include "platform/display_device.h"
 #include "platform/dos_services.h"
 #include "platform/frame_presenter.h"
-#include "platform/host.h"
+#include "platform/host_link.h"
 #include "platform/input_port.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
@@ -18,8 +19,8 @@ namespace dovrin {
 class Machine {
 public:
     // driveRoot: the host folder mounted as drive C:.
-    Machine(Host& host, std::filesystem::path driveRoot)
-        : host(host),
+    Machine(Host& realHost, std::filesystem::path driveRoot)
+        : host(realHost),
           input(host),
           clock(input),
           keyboard(input),
@@ -34,7 +35,7 @@ public:
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
-    Host& host;
+    HostLink host;  // the host, as every device reaches it
     InputPort input;
     Clock clock;
     Keyboard keyboard;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/machine.h"
 #include "script/script_engine.h"
 #include "script/statement_forms.h"
 #include "script/statement_handlers.h"
@@ -197,8 +198,11 @@ Outcome ScriptEngine::runStatement(const Statement& statement) {
 Outcome ScriptEngine::runObservedStatement(const Statement& statement) {
     const int16_t s = context_.values.currentScript();
     ScriptSlot& slot = slots_[static_cast<std::size_t>(s)];
+    // The observer may read the host's clock: it is brought up to the polls made so far.
+    context_.machine.host.catchUp();
     observer_->statementRuns(s, slot, slot.programCounter);
     const Outcome outcome = StatementForms::run(*this, slot, statement);
+    context_.machine.host.catchUp();
     observer_->statementEnded(outcome);
     return outcome;
 }

@@ -128,7 +128,7 @@ TEST(IdleWaits, AComputingScriptMakesAsManyPassesAsBefore) {
     busy.startDesktop();
     uint64_t busyPasses = 0;
     while (busy.shell.snapshot().scripts[1].programCounter != 8) {
-        busy.shell.mainLoopPass();
+        busy.pass();
         ++busyPasses;
     }
 
@@ -138,7 +138,7 @@ TEST(IdleWaits, AComputingScriptMakesAsManyPassesAsBefore) {
     idle.startDesktop();
     uint64_t idlePasses = 0;
     for (;;) {
-        idle.shell.mainLoopPass();
+        idle.pass();
         ++idlePasses;
         // The script rests on the empty line after its last: from then on the shell waits.
         if (idle.shell.snapshot().scripts[1].programCounter == 8) {
@@ -174,7 +174,7 @@ TEST(IdleWaits, TheScreensaverStartsAtItsDeadline) {
     run.host.setEndOfTimeline(idleSince + 32);
     EXPECT_THROW(
         for (;;) {
-            run.shell.mainLoopPass();
+            run.pass();
             run.shell.waitIfIdle();
         },
         HostStopped);
@@ -201,13 +201,13 @@ TEST(IdleWaits, AFrameIsOfferedForEachChangeAndNoneWhileNothingChanges) {
     ScriptSlot& slot = run.shell.scripts.slot(1);
     // Up to the window's first line: the window itself and the pointer are shown.
     while (slot.programCounter < 2) {
-        run.shell.mainLoopPass();
+        run.pass();
         run.shell.waitIfIdle();
     }
     const uint64_t before = frames.framesOffered();
     const double start = run.host.now();
     for (;;) {
-        run.shell.mainLoopPass();
+        run.pass();
         if (slot.programCounter == static_cast<int16_t>(script.size())) {
             break;
         }
@@ -217,7 +217,7 @@ TEST(IdleWaits, AFrameIsOfferedForEachChangeAndNoneWhileNothingChanges) {
     EXPECT_EQ(frames.framesOffered() - before, 10u);
     // The script rests: nothing changes, and nothing more is offered.
     for (int i = 0; i < 100; ++i) {
-        run.shell.mainLoopPass();
+        run.pass();
     }
     EXPECT_EQ(frames.framesOffered() - before, 10u);
 }

@@ -26,7 +26,7 @@ std::vector<std::string> keysSeen(ShellRun& run, double seconds) {
     std::vector<std::string> keys;
     const double end = run.host.now() + seconds;
     while (run.host.now() <= end && !run.shell.values.programEnded()) {
-        run.shell.mainLoopPass();
+        run.pass();
         if (!run.shell.snapshot().lastKey.empty()) {
             keys.push_back(run.shell.snapshot().lastKey);
         }

@@ -225,7 +225,7 @@ TEST(Boot, KeyDuringTheWaitsCutsThemShortAndReachesTheFirstPass) {
     run.host.scheduleKey(0.5, asciiKey('x'));
     run.startDesktop();
     EXPECT_LT(run.host.now(), 1);
-    run.shell.mainLoopPass();
+    run.pass();
     EXPECT_EQ(run.shell.snapshot().lastKey, "x");
 }
 

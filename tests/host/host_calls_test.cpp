@@ -22,8 +22,8 @@ TEST(HostCalls, AProgramOfTheDeskIsHandedToTheHostAndTheDesktopComesBack) {
     ShellRun run(drive);
     run.host.setEchoMessages(false);
     run.startDesktop();
-    run.shell.mainLoopPass();
-    run.shell.mainLoopPass();
+    run.pass();
+    run.pass();
     const std::vector<uint8_t> before = run.shell.machine.display.pixels();
 
     run.shell.scripts.launchFile("C:\\desk\\GAME.COM");

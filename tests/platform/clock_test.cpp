@@ -17,10 +17,12 @@ namespace {
 struct ClockBench {
     explicit ClockBench(double startTimeOfDay = 43200)
         : host(HeadlessOptions{startTimeOfDay, 3600, true, 0}),
-          port(host),
+          link(host),
+          port(link),
           clock(port),
           keyboard(port) {}
     HeadlessHost host;
+    HostLink link;
     InputPort port;
     Clock clock;
     Keyboard keyboard;

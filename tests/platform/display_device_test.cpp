@@ -80,7 +80,7 @@ TEST_F(DisplayDeviceTest, StatusPortShowsTheVerticalBlank) {
     int frame = 10;
     for (const Case& c : {Case{0.0001, false}, Case{0.006, false}, Case{period - 0.0016, false},
                           Case{period - 0.0012, true}, Case{period - 0.0001, true}}) {
-        host.waitUntil(frame * period + c.phaseSeconds);
+        machine.host.waitUntil(frame * period + c.phaseSeconds);
         EXPECT_EQ((display.readStatusPort() & 0x08) != 0, c.inBlank) << c.phaseSeconds;
         ++frame;
     }
@@ -88,7 +88,7 @@ TEST_F(DisplayDeviceTest, StatusPortShowsTheVerticalBlank) {
 
 TEST_F(DisplayDeviceTest, RetraceWaitEndsAtTheNextBlankOrAtOnceInsideOne) {
     const double period = DisplayDevice::kFramePeriodSeconds;
-    host.waitUntil(20 * period + 0.002);
+    machine.host.waitUntil(20 * period + 0.002);
     display.waitVerticalRetrace();
     EXPECT_NE(display.readStatusPort() & 0x08, 0);
     const double blankStart = 21 * period - DisplayDevice::kVerticalBlankSeconds;

@@ -8,6 +8,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/headless/headless_host.h"
@@ -45,7 +46,9 @@ private:
 };
 
 struct Devices {
-    explicit Devices(Host& host) : port(host), keyboard(port), clock(port), mouse(port) {}
+    explicit Devices(Host& host)
+        : link(host), port(link), keyboard(port), clock(port), mouse(port) {}
+    HostLink link;
     InputPort port;
     Keyboard keyboard;
     Clock clock;
@@ -65,16 +68,21 @@ void scheduleInput(HeadlessHost& host) {
 }
 
 // Polls like the main loop, with a clock read and a short sleep now and then, until the run
-// stops; one line per poll with the virtual time to the last bit.
+// stops; one line per poll with the virtual time to the last bit, as the host's clock shows
+// it once the devices have caught it up.
 std::vector<std::string> trace(HeadlessHost& host, Host& polled) {
     Devices devices(polled);
+    const auto now = [&] {
+        devices.link.catchUp();
+        return host.now();
+    };
     std::vector<std::string> lines;
     try {
         for (int pass = 0;; ++pass) {
             std::ostringstream line;
             line << std::setprecision(17);
             MouseStatus mouse = devices.mouse.mouseState();
-            line << host.now() << " mouse " << mouse.x << ',' << mouse.y << ',' << mouse.buttons;
+            line << now() << " mouse " << mouse.x << ',' << mouse.y << ',' << mouse.buttons;
             std::string key;
             devices.keyboard.pollKey(key);
             line << " key " << key.size() << (key.empty() ? ' ' : key.back());
@@ -84,7 +92,7 @@ std::vector<std::string> trace(HeadlessHost& host, Host& polled) {
             if (pass % 50 == 0) {
                 devices.clock.sleepSeconds(0.003);
             }
-            line << " now " << host.now();
+            line << " now " << now();
             lines.push_back(line.str());
         }
     } catch (const HostStopped& stopped) {
@@ -105,7 +113,7 @@ TEST(InputPort, QuietPollsGiveTheSameRunAsAskingTheHostEveryTime) {
     scheduleInput(quietHost);
     scheduleInput(askedHost);
     AskEveryTimeHost asked(askedHost);
-    ASSERT_NE(quietHost.quietClock(), nullptr);
+    ASSERT_TRUE(quietHost.quietTerms().has_value());
 
     const std::vector<std::string> quiet = trace(quietHost, quietHost);
     const std::vector<std::string> reference = trace(askedHost, asked);
@@ -121,6 +129,27 @@ TEST(InputPort, QuietPollsGiveTheSameRunAsAskingTheHostEveryTime) {
         }
     }
     EXPECT_EQ(keys, "aHbc");
+}
+
+TEST(InputPort, TheHostsNextCallFindsItsClockWhereTheQuietPollsLeftIt) {
+    HeadlessOptions options;
+    options.pollCostSeconds = 0.0001;
+    HeadlessHost host(options);
+    host.setEchoMessages(false);
+    host.scheduleKey(1, asciiKey('a'));
+    std::vector<double> heardAt;
+    host.setMessageListener(
+        [&](std::string_view, const ScriptMessage*) { heardAt.push_back(host.now()); });
+    Devices devices(host);
+    for (int poll = 0; poll < 100; ++poll) {
+        devices.port.pump();
+    }
+    const double reached = devices.port.stampSeconds();
+    EXPECT_NEAR(reached, 0.01, 1e-9);
+    devices.link.showMessage("a message");
+    ASSERT_EQ(heardAt.size(), 1U);
+    EXPECT_EQ(heardAt[0], reached);
+    EXPECT_EQ(devices.port.stampSeconds(), reached);
 }
 
 TEST(InputPort, AWaitForNothingStopsEveryLaterPoll) {

@@ -31,7 +31,8 @@ TEST(Keyboard, KeysReadAsOneOrTwoCharacters) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
         host.scheduleKey(0, cases[i].key);
     }
-    InputPort port(host);
+    HostLink link(host);
+    InputPort port(link);
     Keyboard keyboard(port);
     for (const KeyCase& c : cases) {
         EXPECT_EQ(keyboard.pollKey(), c.expected);
@@ -55,7 +56,8 @@ TEST(Keyboard, EveryKeyOfTheShellReadsAsItsOwnText) {
         EXPECT_EQ(keyStroke(key).scanCode, stroke.scanCode);
         host.scheduleKey(0, keyStroke(key));
     }
-    InputPort port(host);
+    HostLink link(host);
+    InputPort port(link);
     Keyboard keyboard(port);
     for (const auto& entry : keys) {
         EXPECT_EQ(keyboard.pollKey(), keyText(entry.first));
@@ -64,12 +66,13 @@ TEST(Keyboard, EveryKeyOfTheShellReadsAsItsOwnText) {
 
 TEST(Keyboard, KeyPendingDoesNotTakeTheKey) {
     HeadlessHost host;
-    InputPort port(host);
+    HostLink link(host);
+    InputPort port(link);
     Keyboard keyboard(port);
     EXPECT_FALSE(keyboard.keyPending());
     host.scheduleKey(0.5, asciiKey('x'));
     EXPECT_FALSE(keyboard.keyPending());
-    host.waitUntil(1);
+    link.waitUntil(1);
     EXPECT_TRUE(keyboard.keyPending());
     EXPECT_TRUE(keyboard.keyPending());
     EXPECT_EQ(keyboard.pollKey(), "x");
@@ -81,7 +84,8 @@ TEST(Keyboard, TypeAheadHoldsFifteenKeysAndDropsTheSixteenth) {
     for (char c = 'a'; c < 'a' + 16; ++c) {
         host.scheduleKey(0, asciiKey(c));
     }
-    InputPort port(host);
+    HostLink link(host);
+    InputPort port(link);
     Keyboard keyboard(port);
     std::string typed;
     for (std::string key = keyboard.pollKey(); !key.empty(); key = keyboard.pollKey()) {
@@ -96,10 +100,11 @@ TEST(Keyboard, TypeAheadTakesNewKeysOnceThereIsRoom) {
         host.scheduleKey(0, asciiKey(c));
     }
     host.scheduleKey(1, asciiKey('z'));
-    InputPort port(host);
+    HostLink link(host);
+    InputPort port(link);
     Keyboard keyboard(port);
     EXPECT_EQ(keyboard.pollKey(), "a");
-    host.waitUntil(2);
+    link.waitUntil(2);
     std::string typed;
     for (std::string key = keyboard.pollKey(); !key.empty(); key = keyboard.pollKey()) {
         typed += key;

@@ -13,7 +13,8 @@ TEST(MouseDriver, ResetTellsWhetherAMouseIsInstalled) {
         HeadlessOptions options;
         options.mousePresent = present;
         HeadlessHost host(options);
-        InputPort port(host);
+        HostLink link(host);
+        InputPort port(link);
         MouseDriver mouse(port);
         mouse.mouseShow();
         EXPECT_EQ(mouse.mouseReset() != 0, present);
@@ -42,7 +43,8 @@ TEST(MouseDriver, ShowAndHideNestThroughTheCounter) {
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         HeadlessHost host;
-        InputPort port(host);
+        HostLink link(host);
+        InputPort port(link);
         MouseDriver mouse(port);
         for (Call call : cases[i].calls) {
             switch (call) {
@@ -64,7 +66,8 @@ TEST(MouseDriver, ShowAndHideNestThroughTheCounter) {
 
 TEST(MouseDriver, HideSaturatesInsteadOfWrapping) {
     HeadlessHost host;
-    InputPort port(host);
+    HostLink link(host);
+    InputPort port(link);
     MouseDriver mouse(port);
     for (int i = 0; i < 40000; ++i) {
         mouse.mouseHide();
@@ -80,7 +83,8 @@ TEST(MouseDriver, StateFollowsMovesAndButtons) {
     host.scheduleButton(3, MouseButton::Right, true);
     host.scheduleButton(4, MouseButton::Left, false);
     host.scheduleMouseMove(5, 900, -5);
-    InputPort port(host);
+    HostLink link(host);
+    InputPort port(link);
     MouseDriver mouse(port);
 
     struct Expected {

@@ -63,7 +63,7 @@ TEST_F(SoundDeviceTest, BackgroundQueuesAndALaterForegroundStringWaitsForIt) {
 
 TEST_F(SoundDeviceTest, AnIdleQueueStartsAgainFromNow) {
     sound.playMusic("MB C");
-    host.waitUntil(host.now() + 10);
+    machine.host.waitUntil(host.now() + 10);
     const double later = host.now();
     sound.playMusic("D");
     EXPECT_NEAR(host.tones()[1].startSeconds, later, kTolerance);

@@ -28,7 +28,7 @@ protected:
     // One main-loop pass runs one statement of the current script.
     void passes(int count) {
         for (int i = 0; i < count; ++i) {
-            run->shell.mainLoopPass();
+            run->pass();
         }
     }
 

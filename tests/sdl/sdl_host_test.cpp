@@ -41,14 +41,15 @@ protected:
 };
 
 TEST_F(SdlHostTest, ABusyShellThatReadsTheClockEveryPassStillGetsItsKeys) {
-    InputPort port(host());
+    HostLink link(host());
+    InputPort port(link);
     pushText("a");
-    // Passes as a busy script makes them: the time read straight from the host and through
+    // Passes as a busy script makes them: the time read with a call of the host and through
     // the port, and the input polled, until the key is there or half a second has passed.
     const auto start = std::chrono::steady_clock::now();
     while (!port.keyPending() &&
            std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) {
-        host().monotonicSeconds();
+        link.monotonicSeconds();
         port.monotonicSeconds();
         port.pump();
     }
@@ -58,14 +59,15 @@ TEST_F(SdlHostTest, ABusyShellThatReadsTheClockEveryPassStillGetsItsKeys) {
 }
 
 TEST_F(SdlHostTest, AWaitEndsAtTheFirstInputAndTheClockNeverGoesBack) {
-    InputPort port(host());
+    HostLink link(host());
+    InputPort port(link);
     const double before = port.monotonicSeconds();
-    host().waitUntil(before + 0.05);
+    link.waitUntil(before + 0.05);
     const double afterWait = port.monotonicSeconds();
     EXPECT_GE(afterWait, before + 0.05);
 
     pushText("xy");
-    host().waitUntil(afterWait + 10);
+    link.waitUntil(afterWait + 10);
     EXPECT_LT(port.monotonicSeconds(), afterWait + 1) << "the wait ended at the key";
     port.pump();
     ASSERT_TRUE(port.keyPending());
@@ -75,14 +77,15 @@ TEST_F(SdlHostTest, AWaitEndsAtTheFirstInputAndTheClockNeverGoesBack) {
 
     double last = port.monotonicSeconds();
     for (int i = 0; i < 100000; ++i) {
-        const double now = i % 3 == 0 ? host().monotonicSeconds() : port.monotonicSeconds();
+        const double now = i % 3 == 0 ? link.monotonicSeconds() : port.monotonicSeconds();
         ASSERT_GE(now, last);
         last = now;
     }
 }
 
 TEST_F(SdlHostTest, AQuickClickStaysDownLongEnoughForTheShellToSeeIt) {
-    InputPort port(host());
+    HostLink link(host());
+    InputPort port(link);
     for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
         SDL_Event event{};
         event.type = type;
@@ -94,7 +97,7 @@ TEST_F(SdlHostTest, AQuickClickStaysDownLongEnoughForTheShellToSeeIt) {
     const auto start = std::chrono::steady_clock::now();
     const auto elapsed = [&] { return std::chrono::steady_clock::now() - start; };
     while (port.mouseButtons() == 0 && elapsed() < std::chrono::seconds(1)) {
-        host().waitUntil(host().monotonicSeconds() + 0.01);
+        link.waitUntil(link.monotonicSeconds() + 0.01);
         port.pump();
     }
     ASSERT_EQ(port.mouseButtons(), 1);
@@ -102,7 +105,7 @@ TEST_F(SdlHostTest, AQuickClickStaysDownLongEnoughForTheShellToSeeIt) {
     EXPECT_EQ(port.mouseY(), 70);
     const auto pressed = elapsed();
     while (port.mouseButtons() != 0 && elapsed() < std::chrono::seconds(1)) {
-        host().waitUntil(host().monotonicSeconds() + 0.01);
+        link.waitUntil(link.monotonicSeconds() + 0.01);
         port.pump();
     }
     EXPECT_EQ(port.mouseButtons(), 0);
@@ -110,11 +113,12 @@ TEST_F(SdlHostTest, AQuickClickStaysDownLongEnoughForTheShellToSeeIt) {
 }
 
 TEST_F(SdlHostTest, ClosingTheWindowStopsTheRun) {
-    InputPort port(host());
+    HostLink link(host());
+    InputPort port(link);
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
-    EXPECT_THROW(host().waitUntil(host().monotonicSeconds() + 10), HostStopped);
+    EXPECT_THROW(link.waitUntil(link.monotonicSeconds() + 10), HostStopped);
     EXPECT_THROW(port.pump(), HostStopped);
     EXPECT_THROW(host().pollInput(), HostStopped);
 }

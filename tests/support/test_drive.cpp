@@ -40,21 +40,30 @@ ExitReason ShellRun::runFor(double seconds) {
 }
 
 void ShellRun::startDesktop() {
-    if (shell.startup()) {
-        return;
+    HostLink& link = shell.machine.host;
+    link.resume();
+    if (!shell.startup()) {
+        shell.boot();
+        shell.showDesktop();
     }
-    shell.boot();
-    shell.showDesktop();
+    link.catchUp();
+}
+
+void ShellRun::pass() {
+    HostLink& link = shell.machine.host;
+    link.resume();
+    shell.mainLoopPass();
+    link.catchUp();
 }
 
 void ShellRun::runPassesFor(double seconds) {
     double target = host.now() + seconds;
     while (host.now() <= target && !shell.values.programEnded()) {
         double before = host.now();
-        shell.mainLoopPass();
+        pass();
         // A pass that asks the host nothing would leave the clock standing for ever.
         if (host.now() == before) {
-            host.monotonicSeconds();
+            shell.machine.host.monotonicSeconds();
         }
     }
 }

@@ -42,6 +42,9 @@ struct ShellRun {
 
     // Runs startup, boot and the desktop (not the main loop) at once.
     void startDesktop();
+    // One main-loop pass. Around it the host's clock and the shell's agree, so a test may
+    // read the host or change its schedule between passes.
+    void pass();
     // Runs main-loop passes until the virtual clock passes `seconds` from now, or the shell
     // has ended.
     void runPassesFor(double seconds);

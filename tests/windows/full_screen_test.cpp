@@ -37,7 +37,7 @@ struct ViewRun {
             if (run.shell.snapshot().scripts[1].programCounter == line) {
                 return;
             }
-            run.shell.mainLoopPass();
+            run.pass();
         }
         FAIL() << "the script never reached line " << line;
     }
@@ -84,7 +84,7 @@ TEST(FullScreen, ScreenStatementEntersAndLeavesTwiceKeepingTheWindowAndItsDrawin
     std::vector<uint8_t> expected = view.screen();
     const std::vector<uint8_t> withWindow = expected;
 
-    view.run.shell.mainLoopPass();
+    view.run.pass();
     const DisplayDevice& display = view.display();
     EXPECT_EQ(view.run.shell.snapshot().fullScreenActive, 1);
     EXPECT_EQ(display.displayMode(), DisplayMode::Low256Colours);

@@ -203,7 +203,17 @@ struct DragRun {
     // Moves the pointer now and lets a pass take the move.
     void pointTo(int16_t x, int16_t y) {
         run.host.scheduleMouseMove(run.host.now(), x, y);
+        run.shell.machine.host.resume();
         run.shell.machine.mouse.mouseState();
+        run.shell.machine.host.catchUp();
+    }
+    // The drag of the top window, on the host's schedule as the test left it; the host's
+    // clock is the shell's again when it returns.
+    MouseStatus dragWindow() {
+        run.shell.machine.host.resume();
+        const MouseStatus dropped = run.shell.windows.dragWindow();
+        run.shell.machine.host.catchUp();
+        return dropped;
     }
 
     TestDrive drive;
@@ -233,7 +243,7 @@ TEST(Drag, CarriesTheWindowInStepsAndStopsAtTheScreenEdgesInMode12) {
     host.scheduleButton(start + 2.6, MouseButton::Right, true);
     host.scheduleButton(start + 2.65, MouseButton::Right, false);
 
-    const MouseStatus dropped = windows.dragWindow();
+    const MouseStatus dropped = drag.dragWindow();
 
     EXPECT_EQ(firstStep, 0);
     EXPECT_EQ(secondStep, 4);
@@ -258,7 +268,7 @@ TEST(Drag, AButtonStillHeldAfterThePickUpDropsTheWindowWhereItWas) {
     HeadlessHost& host = drag.run.host;
     host.scheduleButton(host.now(), MouseButton::Left, true);
     const double start = host.now();
-    const MouseStatus dropped = drag.run.shell.windows.dragWindow();
+    const MouseStatus dropped = drag.dragWindow();
     EXPECT_EQ(dropped.buttons, 1);
     EXPECT_NEAR(host.now(), start + 1.3, 0.01);  // the pause and one step
     EXPECT_EQ(drag.slot().left, 100);
@@ -273,7 +283,7 @@ TEST(Drag, AClickDuringThePickUpPauseDoesNotDropTheWindow) {
     host.scheduleButton(start + 0.2, MouseButton::Left, true);
     host.scheduleButton(start + 0.25, MouseButton::Left, false);
     host.scheduleButton(start + 2.0, MouseButton::Left, true);
-    drag.run.shell.windows.dragWindow();
+    drag.dragWindow();
     EXPECT_NEAR(host.now(), start + 2.5, 0.01);  // the step at 2.2 s saw the second press
 }
 
@@ -287,13 +297,13 @@ TEST(Drag, OutsideMode12AWindowMayLeaveTheScreenAndComeBack) {
     host.scheduleMouseMove(host.now() + 1.1, 210, 10);
     host.scheduleButton(host.now() + 1.5, MouseButton::Left, true);
     host.scheduleButton(host.now() + 2.0, MouseButton::Left, false);
-    windows.dragWindow();
+    drag.dragWindow();
     EXPECT_EQ(drag.slot().left, 300);
 
     host.scheduleMouseMove(host.now() + 1.1, 10, 10);
     host.scheduleButton(host.now() + 1.5, MouseButton::Left, true);
     host.scheduleButton(host.now() + 2.0, MouseButton::Left, false);
-    windows.dragWindow();
+    drag.dragWindow();
     EXPECT_EQ(drag.slot().left, 100);
     windows.closeFocusedWindow();
     EXPECT_EQ(drag.run.shell.machine.display.pixels(), drag.desktop);
@@ -304,7 +314,7 @@ TEST(Drag, AnUnreadableBackFileKeepsTheWindowInPlace) {
     drag.run.host.setEchoMessages(false);
     std::filesystem::remove(drag.drive.root() / "tmp" / "back 1");
     const std::vector<uint8_t> before = drag.run.shell.machine.display.pixels();
-    drag.run.shell.windows.dragWindow();
+    drag.dragWindow();
     ASSERT_EQ(drag.run.host.messages().size(), 1u);
     EXPECT_NE(drag.run.host.messages()[0].find("back 1"), std::string::npos);
     EXPECT_EQ(drag.run.shell.machine.display.pixels(), before);
@@ -325,7 +335,7 @@ TEST(Drag, ABackFileThatCannotBeWrittenAtTheDropSetsTheWindowDownWhereItWas) {
         std::filesystem::create_directory(backFile);
     });
     host.scheduleButton(start + 2.0, MouseButton::Left, true);
-    drag.run.shell.windows.dragWindow();
+    drag.dragWindow();
     ASSERT_EQ(host.messages().size(), 1u);
     EXPECT_NE(host.messages()[0].find("back 1"), std::string::npos);
     EXPECT_EQ(drag.slot().left, 100);
@@ -340,7 +350,7 @@ TEST(Drag, TheSameMovesGiveTheSameRun) {
         host.scheduleMouseMove(host.now() + 1.2, 90, 40);
         host.scheduleMouseMove(host.now() + 1.7, 200, 140);
         host.scheduleButton(host.now() + 2.2, MouseButton::Left, true);
-        drag.run.shell.windows.dragWindow();
+        drag.dragWindow();
         return std::make_pair(host.now(), drag.run.shell.machine.display.pixels());
     };
     EXPECT_EQ(carry(), carry());

@@ -19,13 +19,12 @@ constexpr double kLeastProgramStopCheckSeconds = 0.05;
 }  // namespace
 
 HeadlessHost::HeadlessHost(HeadlessOptions options) : options_(options) {
-    clock_.pollCostSeconds = options_.pollCostSeconds;
     updateNextDue();
 }
 
 double HeadlessHost::monotonicSeconds() {
     poll();
-    return clock_.nowSeconds;
+    return nowSeconds_;
 }
 
 std::optional<InputEvent> HeadlessHost::pollInput() {
@@ -43,10 +42,13 @@ std::optional<InputEvent> HeadlessHost::pollInput() {
 }
 
 void HeadlessHost::poll() {
-    // The quiet clock's own test, which the input port makes too; past the quiet time (and
+    // The test of the quiet terms, which the shell's polls make too; past the quiet time (and
     // always once the run is stopped, so it stops again) the clock moves through the schedule.
-    if (!clock_.pollQuietly()) {
-        advanceTo(clock_.nowSeconds + clock_.pollCostSeconds);
+    const double target = nowSeconds_ + options_.pollCostSeconds;
+    if (target < quietUntilSeconds_) {
+        nowSeconds_ = target;
+    } else {
+        advanceTo(target);
     }
 }
 
@@ -59,7 +61,7 @@ void HeadlessHost::waitUntil(double deadlineSeconds) {
     }
     // A wait for ever with nothing to come would never end; the stop time ends it instead,
     // or, without one, the wait itself stops the run.
-    if (deadlineSeconds > clock_.nowSeconds) {
+    if (deadlineSeconds > nowSeconds_) {
         advanceTo(deadlineSeconds, StopAt::FirstInput);
     }
 }
@@ -166,13 +168,12 @@ void HeadlessHost::keyDropped(const KeyStroke& key) {
         }
         pending_.push_front(*lastOffered_);
         lastOffered_.reset();
-        heldBackAt_ = clock_.nowSeconds;
+        heldBackAt_ = nowSeconds_;
         updateQuietTime();
         return;
     }
     ++keysDropped_;
-    std::cerr << "dovrin-headless: at " << clock_.nowSeconds
-              << " s the type-ahead buffer was full; "
+    std::cerr << "dovrin-headless: at " << nowSeconds_ << " s the type-ahead buffer was full; "
               << (key.code != 0 ? "key " + std::to_string(key.code)
                                 : "extended key " + std::to_string(key.scanCode))
               << " was dropped\n";
@@ -234,20 +235,20 @@ void HeadlessHost::updateNextDue() {
 void HeadlessHost::updateQuietTime() {
     // A pending event must be taken through pollInput, and a stopped run must stop again on
     // every call, so both end the quiet time at once.
-    clock_.quietUntilSeconds =
+    quietUntilSeconds_ =
         pending_.empty() && stopReason_.empty() ? std::min(nextDue_, nextStopCheck_) : -kInfinity;
 }
 
 void HeadlessHost::setStopCheck(std::function<std::string()> check, double everySeconds) {
     stopCheck_ = std::move(check);
     stopCheckSeconds_ = everySeconds;
-    nextStopCheck_ = clock_.nowSeconds + everySeconds;
+    nextStopCheck_ = nowSeconds_ + everySeconds;
     updateQuietTime();
 }
 
 void HeadlessHost::advanceTo(double seconds, StopAt stopAt) {
     if (stopCheck_ && stopReason_.empty()) {
-        nextStopCheck_ = clock_.nowSeconds + stopCheckSeconds_;
+        nextStopCheck_ = nowSeconds_ + stopCheckSeconds_;
         stopReason_ = stopCheck_();
         updateQuietTime();
     }
@@ -264,7 +265,7 @@ void HeadlessHost::advanceTo(double seconds, StopAt stopAt) {
         }
         Scheduled item = std::move(first->second);
         schedule_.erase(first);
-        clock_.nowSeconds = std::max(clock_.nowSeconds, at);
+        nowSeconds_ = std::max(nowSeconds_, at);
         if (item.event) {
             // A key behind typed keys that still wait for room is part of what was typed
             // (the Enter after a text, say) and waits with them.
@@ -275,7 +276,7 @@ void HeadlessHost::advanceTo(double seconds, StopAt stopAt) {
             pending_.push_back(Pending{*item.event, pacing});
             if (stopAt == StopAt::FirstInput) {
                 // Events at the same moment arrive together.
-                target = clock_.nowSeconds;
+                target = nowSeconds_;
             }
         } else if (item.action) {
             item.action();
@@ -283,7 +284,7 @@ void HeadlessHost::advanceTo(double seconds, StopAt stopAt) {
     }
     updateNextDue();
     if (target > limit) {
-        clock_.nowSeconds = std::max(clock_.nowSeconds, limit);
+        nowSeconds_ = std::max(nowSeconds_, limit);
         stopReason_ = endOfTimeline_ && *endOfTimeline_ <= options_.maxSeconds ? "end of timeline"
                                                                                : "time limit";
         stop();
@@ -292,7 +293,7 @@ void HeadlessHost::advanceTo(double seconds, StopAt stopAt) {
         stopReason_ = "nothing left to wait for";
         stop();
     }
-    clock_.nowSeconds = std::max(clock_.nowSeconds, target);
+    nowSeconds_ = std::max(nowSeconds_, target);
 }
 
 void HeadlessHost::stop() {

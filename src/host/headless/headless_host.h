@@ -4,8 +4,10 @@
 // the speaker sounded. The same schedule gives the same run, bit for bit.
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -46,7 +48,15 @@ public:
     void waitUntil(double deadlineSeconds) override;
     std::optional<InputEvent> pollInput() override;
     bool mousePresent() const override { return options_.mousePresent; }
-    QuietClock* quietClock() override { return &clock_; }
+    // The virtual clock, its poll cost and the time before which polls need not ask the host
+    // (the next scheduled item or check while no event is pending and the run goes on, else
+    // at once); the shell's polls that keep to them move the clock when passedQuietly says.
+    std::optional<QuietTerms> quietTerms() const override {
+        return QuietTerms{nowSeconds_, options_.pollCostSeconds, quietUntilSeconds_};
+    }
+    void passedQuietly(double nowSeconds) override {
+        nowSeconds_ = std::max(nowSeconds_, nowSeconds);
+    }
     void presentFrame(const FrameView& frame) override;
     void playTone(const ToneEvent& tone) override;
     void stopTones(double fromSeconds) override;
@@ -73,8 +83,9 @@ public:
     void setEndOfTimeline(double atSeconds);
     std::optional<double> endOfTimeline() const { return endOfTimeline_; }
 
-    // The virtual clock without the poll cost.
-    double now() const { return clock_.nowSeconds; }
+    // The virtual clock without the poll cost, as the shell left it at its last call of the
+    // host or the end of its run.
+    double now() const { return nowSeconds_; }
     const std::vector<ToneEvent>& tones() const { return tones_; }
     const std::vector<ProgramRecord>& programsRun() const { return programsRun_; }
     const std::vector<ScriptMessage>& scriptMessages() const { return scriptMessages_; }
@@ -108,7 +119,7 @@ private:
     static constexpr double kHeldKeyRetrySeconds = 0.01;
     // Whether the first pending event waits for room in the type-ahead buffer.
     bool pendingHeldBack() const {
-        return heldBackAt_ && clock_.nowSeconds < *heldBackAt_ + kHeldKeyRetrySeconds &&
+        return heldBackAt_ && nowSeconds_ < *heldBackAt_ + kHeldKeyRetrySeconds &&
                !pending_.empty();
     }
 
@@ -131,9 +142,10 @@ private:
     static constexpr double kNever = std::numeric_limits<double>::infinity();
 
     HeadlessOptions options_;
-    // The virtual clock, its poll cost and the time before which polls need not ask the host
-    // (nextDue_ while no event is pending and the run goes on, else at once).
-    QuietClock clock_;
+    double nowSeconds_ = 0;  // the virtual clock
+    // Polls that stay before this time only add their cost: nextDue_ or the next stop check
+    // while no event is pending and the run goes on, else at once.
+    double quietUntilSeconds_ = -kNever;
     std::optional<double> endOfTimeline_;
     std::multimap<double, Scheduled> schedule_;
     std::deque<Pending> pending_;         // due events not yet taken by pollInput

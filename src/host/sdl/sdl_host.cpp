@@ -98,8 +98,8 @@ SdlHost::SdlHost(const WindowOptions& options, RunnerChoice runner)
     : options_(options),
       runner_(std::move(runner)),
       start_(std::chrono::steady_clock::now()),
+      clock_(kQuietPollSeconds, kQuietPolls),
       startTimeOfDaySeconds_(timeOfDayNow()) {
-    quiet_.pollCostSeconds = kQuietPollSeconds;
     if (options_.watch) {
         watcher_.emplace(options_.driveFolder.value_or("."));
     }
@@ -218,12 +218,12 @@ double SdlHost::realSeconds() const {
 }
 
 double SdlHost::monotonicSeconds() {
-    syncQuietClock(realSeconds(), QuietPolls::Keep);
-    return quiet_.nowSeconds;
+    followRealClock(realSeconds(), QuietPolls::Keep);
+    return clock_.nowSeconds();
 }
 
-void SdlHost::syncQuietClock(double nowSeconds, QuietPolls polls) {
-    quiet_.followRealClock(nowSeconds, !pending_.empty() || stopped_, polls, kQuietPolls);
+void SdlHost::followRealClock(double nowSeconds, QuietPolls polls) {
+    clock_.follow(nowSeconds, !pending_.empty() || stopped_, polls);
 }
 
 void SdlHost::checkStopped() const {
@@ -251,7 +251,7 @@ std::optional<InputEvent> SdlHost::pollInput() {
             inputRecorder_->record(now, *event);
         }
     }
-    syncQuietClock(now, QuietPolls::Open);
+    followRealClock(now, QuietPolls::Open);
     checkStopped();
     checkRestart(now);
     return event;
@@ -262,7 +262,7 @@ void SdlHost::waitUntil(double deadlineSeconds) {
     // meanwhile ends the wait at once.
     for (;;) {
         const double now = realSeconds();
-        syncQuietClock(now, QuietPolls::Keep);
+        followRealClock(now, QuietPolls::Keep);
         checkStopped();
         checkRestart(now);
         const double held = heldUntil(now);

@@ -40,10 +40,11 @@ public:
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
 
-    // Polls between two looks at the real clock are counted on the quiet clock at a nominal
-    // nanosecond each, so a busy shell reads the time without a system call for a few polls
-    // and never runs ahead of the real time.
-    QuietClock* quietClock() override { return &quiet_; }
+    // Polls between two looks at the real clock are counted at a nominal nanosecond each, so
+    // a busy shell reads the time without a system call for a few polls and never runs ahead
+    // of the real time.
+    std::optional<QuietTerms> quietTerms() const override { return clock_.terms(); }
+    void passedQuietly(double nowSeconds) override { clock_.passedQuietly(nowSeconds); }
     double monotonicSeconds() override;
     double startTimeOfDaySeconds() const override { return startTimeOfDaySeconds_; }
     void waitUntil(double deadlineSeconds) override;
@@ -69,10 +70,10 @@ private:
 
     // Seconds since the start on the machine's steady clock; safe from any thread.
     double realSeconds() const;
-    // Brings the quiet clock to the real time; only a look at the input opens quiet polls,
-    // and input waiting or a closed window ends them at once.
-    using QuietPolls = QuietClock::QuietPolls;
-    void syncQuietClock(double nowSeconds, QuietPolls polls);
+    // Brings the clock to the real time; only a look at the input opens quiet polls, and
+    // input waiting or a closed window ends them at once.
+    using QuietPolls = RealClockTerms::QuietPolls;
+    void followRealClock(double nowSeconds, QuietPolls polls);
 
     // Takes every waiting SDL event.
     void pumpEvents(InputUse use);
@@ -122,7 +123,7 @@ private:
     WindowOptions options_;
     ProgramRunner runner_;
     std::chrono::steady_clock::time_point start_;
-    QuietClock quiet_;
+    RealClockTerms clock_;  // the time the shell sees, and its quiet terms
     double startTimeOfDaySeconds_ = 0;
     SDL_Window* window_ = nullptr;
     std::optional<WindowCanvas> canvas_;

@@ -55,9 +55,9 @@ uint32_t paletteColour(const std::array<uint8_t, 3>& entry) {
 }  // namespace
 
 WebHost::WebHost()
-    : startSeconds_(dovrin_page_now()), startTimeOfDaySeconds_(dovrin_page_time_of_day()) {
-    quiet_.pollCostSeconds = kQuietPollSeconds;
-    quiet_.nowSeconds = 0;
+    : clock_(kQuietPollSeconds, kQuietPolls),
+      startSeconds_(dovrin_page_now()),
+      startTimeOfDaySeconds_(dovrin_page_time_of_day()) {
     sliceStartSeconds_ = 0;
     dovrin_page_news(&pageNews_);
 }
@@ -74,8 +74,8 @@ double WebHost::pageSeconds() const {
     return dovrin_page_now() - startSeconds_;
 }
 
-void WebHost::syncQuietClock(double nowSeconds, QuietPolls polls) {
-    quiet_.followRealClock(nowSeconds, pageMustBeAsked(), polls, kQuietPolls);
+void WebHost::followRealClock(double nowSeconds, QuietPolls polls) {
+    clock_.follow(nowSeconds, pageMustBeAsked(), polls);
 }
 
 void WebHost::checkRestart() const {
@@ -113,14 +113,14 @@ double WebHost::monotonicSeconds() {
         showPicture(now);
     }
     checkRestart();
-    syncQuietClock(now, QuietPolls::Keep);
-    return quiet_.nowSeconds;
+    followRealClock(now, QuietPolls::Keep);
+    return clock_.nowSeconds();
 }
 
 void WebHost::waitUntil(double deadlineSeconds) {
     for (;;) {
         const double now = pageSeconds();
-        syncQuietClock(now, QuietPolls::Keep);
+        followRealClock(now, QuietPolls::Keep);
         checkRestart();
         if (pictureWaiting_) {
             showPicture(now);
@@ -160,7 +160,7 @@ std::optional<InputEvent> WebHost::pollInput() {
         }
         event = e;
     }
-    syncQuietClock(now, QuietPolls::Open);
+    followRealClock(now, QuietPolls::Open);
     return event;
 }
 

@@ -25,7 +25,8 @@ public:
 
     // Polls between two looks at the page's clock are counted at a nominal nanosecond each,
     // so a busy shell reads the time without leaving the module for a few polls.
-    QuietClock* quietClock() override { return &quiet_; }
+    std::optional<QuietTerms> quietTerms() const override { return clock_.terms(); }
+    void passedQuietly(double nowSeconds) override { clock_.passedQuietly(nowSeconds); }
     double monotonicSeconds() override;
     double startTimeOfDaySeconds() const override { return startTimeOfDaySeconds_; }
     void waitUntil(double deadlineSeconds) override;
@@ -58,9 +59,9 @@ public:
 private:
     // The page's clock, seconds since the host started.
     double pageSeconds() const;
-    // Brings the quiet clock to the page's clock; only a look at the input opens quiet polls.
-    using QuietPolls = QuietClock::QuietPolls;
-    void syncQuietClock(double nowSeconds, QuietPolls polls);
+    // Brings the clock to the page's clock; only a look at the input opens quiet polls.
+    using QuietPolls = RealClockTerms::QuietPolls;
+    void followRealClock(double nowSeconds, QuietPolls polls);
     // Gives the page back to the browser when the slice is used up; shows a waiting picture
     // when its time has come. Throws HostStopped when the page asked for a restart.
     void keepPageResponsive(double nowSeconds);
@@ -73,7 +74,7 @@ private:
     // Whether the page holds input or asks for a restart.
     bool pageMustBeAsked() const;
 
-    QuietClock quiet_;
+    RealClockTerms clock_;     // the time the shell sees, and its quiet terms
     // Written by the page: not 0 while it holds input or asks for a restart, so that a busy
     // shell asks the page about neither (a call out of the module each) while both are quiet.
     volatile int32_t pageNews_ = 1;
