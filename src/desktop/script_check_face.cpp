@@ -11,10 +11,10 @@ namespace dovrin {
 namespace {
 
 ScriptFinding findingOf(const Diagnostic& diagnostic) {
-    return {diagnostic.line, diagnostic.column,
-            diagnostic.severity == Severity::Error ? FindingSeverity::Error
-                                                   : FindingSeverity::Warning,
-            diagnostic.message};
+    return {
+        diagnostic.line, diagnostic.column,
+        diagnostic.severity == Severity::Error ? FindingSeverity::Error : FindingSeverity::Warning,
+        diagnostic.message};
 }
 
 ScriptKeyword keywordOf(const ScriptEngine::Keyword& entry) {

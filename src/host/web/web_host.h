@@ -74,7 +74,7 @@ private:
     // Whether the page holds input or asks for a restart.
     bool pageMustBeAsked() const;
 
-    RealClockTerms clock_;     // the time the shell sees, and its quiet terms
+    RealClockTerms clock_;  // the time the shell sees, and its quiet terms
     // Written by the page: not 0 while it holds input or asks for a restart, so that a busy
     // shell asks the page about neither (a call out of the module each) while both are quiet.
     volatile int32_t pageNews_ = 1;
