@@ -9,9 +9,14 @@
 
 namespace dovrin {
 
+// The face's tables have the core's sizes, so the copies below read no entry past them.
+static_assert(std::tuple_size_v<decltype(ShellSnapshot::windows)> == WindowManager::kPositions);
+static_assert(std::tuple_size_v<decltype(ShellSnapshot::scripts)> == ScriptEngine::kSlots + 1);
+static_assert(std::tuple_size_v<decltype(ShellSnapshot::config)> ==
+              std::tuple_size_v<decltype(ConfigTable::entries)>);
+
 ShellSnapshot Shell::snapshot() const {
     ShellSnapshot shot;
-    shot.exitReason = exitReason_;
     shot.displayMode = static_cast<int16_t>(values.displayMode());
     shot.focusedWindow = values.focusedWindow();
     shot.windowCount = values.windowCount();
@@ -44,9 +49,7 @@ ShellSnapshot Shell::snapshot() const {
         script.sleepStart = slot.sleepStart;
         script.lines.assign(slot.lines.begin(), slot.lines.end());
     }
-    for (std::size_t n = 0; n < shot.config.size() && n < config.entries.size(); ++n) {
-        shot.config[n] = config.entries[n];
-    }
+    shot.config = config.entries;
     for (int i = 1; i <= listing.listingCount && i < ListingTable::kEntries; ++i) {
         shot.listing.push_back(listing.entries[static_cast<std::size_t>(i)]);
     }

@@ -75,7 +75,6 @@ struct TmpFileSnapshot {
 
 // The tables and counters of the shell at one moment.
 struct ShellSnapshot {
-    std::optional<ExitReason> exitReason;  // empty while the run goes on
     int16_t displayMode = 0;
     int16_t focusedWindow = 0;
     int16_t windowCount = 0;

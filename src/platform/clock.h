@@ -30,8 +30,6 @@ public:
     explicit Clock(InputPort& port)
         : port_(port), startTimeOfDaySeconds_(port.host().startTimeOfDaySeconds()) {}
 
-    static constexpr double kSecondsPerDay = ::dovrin::kSecondsPerDay;
-
     // Seconds since midnight, restarting at 0 at midnight. Read in every idle main-loop pass,
     // so the common case is here to inline.
     float secondsSinceMidnight() {

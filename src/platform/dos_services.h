@@ -33,9 +33,6 @@ public:
           files_(host, drive_),
           commands_(host, drive_, files_) {}
 
-    DosDrive& drive() { return drive_; }
-    const DosDrive& drive() const { return drive_; }
-    DosFiles& files() { return files_; }
     Host& host() const { return host_; }
 
     // The drive's paths and names (see DosDrive).

@@ -115,6 +115,19 @@ struct QuietTerms {
     double nowSeconds = 0;
     double pollCostSeconds = 0;
     double quietUntilSeconds = -std::numeric_limits<double>::infinity();
+
+    // One poll's cost: true, with the cost added, while the time stays before the quiet
+    // time; false, with the time untouched, when the host must be asked. The emulated PC and
+    // a host with a virtual clock both poll by this test, so a poll costs the same whichever
+    // way it is made.
+    bool pollQuietly() {
+        const double target = nowSeconds + pollCostSeconds;
+        if (target >= quietUntilSeconds) {
+            return false;
+        }
+        nowSeconds = target;
+        return true;
+    }
 };
 
 // The time and the quiet terms of a host on a real clock, whose quiet polls only spare it

@@ -8,28 +8,9 @@
 
 namespace dovrin {
 
-struct QuietClock {
-    double nowSeconds = 0;
-    double pollCostSeconds = 0;
-    double quietUntilSeconds = -std::numeric_limits<double>::infinity();
-
-    // One poll's cost: true, with the cost added, while the clock stays before the quiet
-    // time; false, with the clock untouched, when the host must be asked. A host makes the
-    // same test on its own polls, so a poll costs the same whichever way it is made.
-    bool pollQuietly() {
-        const double target = nowSeconds + pollCostSeconds;
-        if (target >= quietUntilSeconds) {
-            return false;
-        }
-        nowSeconds = target;
-        return true;
-    }
-
-    void take(const QuietTerms& terms) {
-        nowSeconds = terms.nowSeconds;
-        pollCostSeconds = terms.pollCostSeconds;
-        quietUntilSeconds = terms.quietUntilSeconds;
-    }
+// The host's terms as taken last, moved since by quiet polls (QuietTerms::pollQuietly).
+struct QuietClock : QuietTerms {
+    void take(const QuietTerms& terms) { static_cast<QuietTerms&>(*this) = terms; }
     // Every poll asks the host until new terms are taken.
     void askHost() { quietUntilSeconds = -std::numeric_limits<double>::infinity(); }
 };

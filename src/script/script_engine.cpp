@@ -41,8 +41,7 @@ void reportFault(StatementContext& context, const Statement& statement, std::str
 std::string stringArgument(const StatementContext& context, const Statement& statement, int n) {
     const int k = stringVariableOf(context, statement, n);
     if (k != 0) {
-        return context.slots[static_cast<std::size_t>(context.values.currentScript())]
-            .strVarValues[static_cast<std::size_t>(k)];
+        return context.currentSlot().strVarValues[static_cast<std::size_t>(k)];
     }
     return std::string(statement.token(n));
 }

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -213,8 +212,7 @@ inline int stringVariableOf(const StatementContext& context, const Statement& st
 inline int16_t numericArgument(const StatementContext& context, const Statement& statement, int n) {
     const int k = intVariableOf(context, statement, n);
     if (k != 0) {
-        return context.slots[static_cast<std::size_t>(context.values.currentScript())]
-            .intVarValues[static_cast<std::size_t>(k)];
+        return context.currentSlot().intVarValues[static_cast<std::size_t>(k)];
     }
     return roundedTokenValue(statement, n);
 }

@@ -7,10 +7,11 @@
 #include <string_view>
 
 #include "platform/dos_files.h"
+#include "platform/shared_values.h"
 
 namespace dovrin {
 
-constexpr int kScriptSlots = 5;  // slots 1-5
+constexpr int kScriptSlots = SharedValues::kScriptSlots;  // slots 1-5
 
 struct ScriptSlot {
     static constexpr int kLines = 61;  // lines 0-60

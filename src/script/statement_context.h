@@ -18,7 +18,6 @@ class Machine;
 class ScriptEngine;
 class Statement;
 class WindowManager;
-struct WindowSlot;
 
 // How a statement ends, which is what the script does next:
 //   Advance  the program counter moves on one line;

@@ -10,7 +10,6 @@
 
 namespace dovrin {
 
-class Statement;
 struct WindowSlot;
 
 // Whether text printed at a window's text cursor ends its line.

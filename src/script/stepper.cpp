@@ -197,7 +197,7 @@ Outcome ScriptEngine::runStatement(const Statement& statement) {
 
 Outcome ScriptEngine::runObservedStatement(const Statement& statement) {
     const int16_t s = context_.values.currentScript();
-    ScriptSlot& slot = slots_[static_cast<std::size_t>(s)];
+    ScriptSlot& slot = context_.currentSlot();
     // The observer may read the host's clock: it is brought up to the polls made so far.
     context_.machine.host.catchUp();
     observer_->statementRuns(s, slot, slot.programCounter);

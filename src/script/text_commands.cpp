@@ -57,7 +57,7 @@ std::string printedText(const StatementContext& context, const Statement& statem
         text = *quoted;
     } else {
         const int script = context.values.currentScript();
-        const ScriptSlot& slot = context.slots[script];
+        const ScriptSlot& slot = context.currentSlot();
         // A string variable's value may itself name an integer variable; then that one is
         // shown.
         if (const int stringVariable = context.engine.findStringVariable(script, text);

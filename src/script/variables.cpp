@@ -133,8 +133,7 @@ Outcome assignString(StatementContext& context, const Statement& statement) {
 }
 
 std::string stringValue(StatementContext& context, const Statement& statement) {
-    const ScriptSlot& slot =
-        context.slots[static_cast<std::size_t>(context.values.currentScript())];
+    const ScriptSlot& slot = context.currentSlot();
     const std::string_view first = statement.token(4);
     if (statement.word(4) == Word::Chr) {
         // The code is the rounded number modulo 256, so -1 gives character 255 and 321 gives

@@ -39,7 +39,8 @@ struct WindowSlot {
 
 class WindowManager {
 public:
-    static constexpr int kPositions = 6;  // 0 the desktop, 1-5 windows, 1 at the bottom
+    static constexpr int kPositions =
+        SharedValues::kWindowPositions + 1;  // 0 the desktop, 1-5 windows, 1 at the bottom
 
     WindowManager(Machine& machine, SharedValues& values);
 

@@ -19,12 +19,13 @@ constexpr double kLeastProgramStopCheckSeconds = 0.05;
 }  // namespace
 
 HeadlessHost::HeadlessHost(HeadlessOptions options) : options_(options) {
+    clock_.pollCostSeconds = options_.pollCostSeconds;
     updateNextDue();
 }
 
 double HeadlessHost::monotonicSeconds() {
     poll();
-    return nowSeconds_;
+    return clock_.nowSeconds;
 }
 
 std::optional<InputEvent> HeadlessHost::pollInput() {
@@ -44,11 +45,8 @@ std::optional<InputEvent> HeadlessHost::pollInput() {
 void HeadlessHost::poll() {
     // The test of the quiet terms, which the shell's polls make too; past the quiet time (and
     // always once the run is stopped, so it stops again) the clock moves through the schedule.
-    const double target = nowSeconds_ + options_.pollCostSeconds;
-    if (target < quietUntilSeconds_) {
-        nowSeconds_ = target;
-    } else {
-        advanceTo(target);
+    if (!clock_.pollQuietly()) {
+        advanceTo(clock_.nowSeconds + clock_.pollCostSeconds);
     }
 }
 
@@ -61,7 +59,7 @@ void HeadlessHost::waitUntil(double deadlineSeconds) {
     }
     // A wait for ever with nothing to come would never end; the stop time ends it instead,
     // or, without one, the wait itself stops the run.
-    if (deadlineSeconds > nowSeconds_) {
+    if (deadlineSeconds > clock_.nowSeconds) {
         advanceTo(deadlineSeconds, StopAt::FirstInput);
     }
 }
@@ -168,12 +166,13 @@ void HeadlessHost::keyDropped(const KeyStroke& key) {
         }
         pending_.push_front(*lastOffered_);
         lastOffered_.reset();
-        heldBackAt_ = nowSeconds_;
+        heldBackAt_ = clock_.nowSeconds;
         updateQuietTime();
         return;
     }
     ++keysDropped_;
-    std::cerr << "dovrin-headless: at " << nowSeconds_ << " s the type-ahead buffer was full; "
+    std::cerr << "dovrin-headless: at " << clock_.nowSeconds
+              << " s the type-ahead buffer was full; "
               << (key.code != 0 ? "key " + std::to_string(key.code)
                                 : "extended key " + std::to_string(key.scanCode))
               << " was dropped\n";
@@ -235,20 +234,20 @@ void HeadlessHost::updateNextDue() {
 void HeadlessHost::updateQuietTime() {
     // A pending event must be taken through pollInput, and a stopped run must stop again on
     // every call, so both end the quiet time at once.
-    quietUntilSeconds_ =
+    clock_.quietUntilSeconds =
         pending_.empty() && stopReason_.empty() ? std::min(nextDue_, nextStopCheck_) : -kInfinity;
 }
 
 void HeadlessHost::setStopCheck(std::function<std::string()> check, double everySeconds) {
     stopCheck_ = std::move(check);
     stopCheckSeconds_ = everySeconds;
-    nextStopCheck_ = nowSeconds_ + everySeconds;
+    nextStopCheck_ = clock_.nowSeconds + everySeconds;
     updateQuietTime();
 }
 
 void HeadlessHost::advanceTo(double seconds, StopAt stopAt) {
     if (stopCheck_ && stopReason_.empty()) {
-        nextStopCheck_ = nowSeconds_ + stopCheckSeconds_;
+        nextStopCheck_ = clock_.nowSeconds + stopCheckSeconds_;
         stopReason_ = stopCheck_();
         updateQuietTime();
     }
@@ -265,7 +264,7 @@ void HeadlessHost::advanceTo(double seconds, StopAt stopAt) {
         }
         Scheduled item = std::move(first->second);
         schedule_.erase(first);
-        nowSeconds_ = std::max(nowSeconds_, at);
+        clock_.nowSeconds = std::max(clock_.nowSeconds, at);
         if (item.event) {
             // A key behind typed keys that still wait for room is part of what was typed
             // (the Enter after a text, say) and waits with them.
@@ -276,7 +275,7 @@ void HeadlessHost::advanceTo(double seconds, StopAt stopAt) {
             pending_.push_back(Pending{*item.event, pacing});
             if (stopAt == StopAt::FirstInput) {
                 // Events at the same moment arrive together.
-                target = nowSeconds_;
+                target = clock_.nowSeconds;
             }
         } else if (item.action) {
             item.action();
@@ -284,7 +283,7 @@ void HeadlessHost::advanceTo(double seconds, StopAt stopAt) {
     }
     updateNextDue();
     if (target > limit) {
-        nowSeconds_ = std::max(nowSeconds_, limit);
+        clock_.nowSeconds = std::max(clock_.nowSeconds, limit);
         stopReason_ = endOfTimeline_ && *endOfTimeline_ <= options_.maxSeconds ? "end of timeline"
                                                                                : "time limit";
         stop();
@@ -293,7 +292,7 @@ void HeadlessHost::advanceTo(double seconds, StopAt stopAt) {
         stopReason_ = "nothing left to wait for";
         stop();
     }
-    nowSeconds_ = std::max(nowSeconds_, target);
+    clock_.nowSeconds = std::max(clock_.nowSeconds, target);
 }
 
 void HeadlessHost::stop() {

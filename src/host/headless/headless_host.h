@@ -51,11 +51,9 @@ public:
     // The virtual clock, its poll cost and the time before which polls need not ask the host
     // (the next scheduled item or check while no event is pending and the run goes on, else
     // at once); the shell's polls that keep to them move the clock when passedQuietly says.
-    std::optional<QuietTerms> quietTerms() const override {
-        return QuietTerms{nowSeconds_, options_.pollCostSeconds, quietUntilSeconds_};
-    }
+    std::optional<QuietTerms> quietTerms() const override { return clock_; }
     void passedQuietly(double nowSeconds) override {
-        nowSeconds_ = std::max(nowSeconds_, nowSeconds);
+        clock_.nowSeconds = std::max(clock_.nowSeconds, nowSeconds);
     }
     void presentFrame(const FrameView& frame) override;
     void playTone(const ToneEvent& tone) override;
@@ -85,7 +83,7 @@ public:
 
     // The virtual clock without the poll cost, as the shell left it at its last call of the
     // host or the end of its run.
-    double now() const { return nowSeconds_; }
+    double now() const { return clock_.nowSeconds; }
     const std::vector<ToneEvent>& tones() const { return tones_; }
     const std::vector<ProgramRecord>& programsRun() const { return programsRun_; }
     const std::vector<ScriptMessage>& scriptMessages() const { return scriptMessages_; }
@@ -119,7 +117,7 @@ private:
     static constexpr double kHeldKeyRetrySeconds = 0.01;
     // Whether the first pending event waits for room in the type-ahead buffer.
     bool pendingHeldBack() const {
-        return heldBackAt_ && nowSeconds_ < *heldBackAt_ + kHeldKeyRetrySeconds &&
+        return heldBackAt_ && clock_.nowSeconds < *heldBackAt_ + kHeldKeyRetrySeconds &&
                !pending_.empty();
     }
 
@@ -142,10 +140,10 @@ private:
     static constexpr double kNever = std::numeric_limits<double>::infinity();
 
     HeadlessOptions options_;
-    double nowSeconds_ = 0;  // the virtual clock
-    // Polls that stay before this time only add their cost: nextDue_ or the next stop check
-    // while no event is pending and the run goes on, else at once.
-    double quietUntilSeconds_ = -kNever;
+    // The virtual clock and its poll cost; polls that stay before the quiet time only add
+    // their cost: nextDue_ or the next stop check while no event is pending and the run goes
+    // on, else at once.
+    QuietTerms clock_;
     std::optional<double> endOfTimeline_;
     std::multimap<double, Scheduled> schedule_;
     std::deque<Pending> pending_;         // due events not yet taken by pollInput
