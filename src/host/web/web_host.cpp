@@ -84,10 +84,14 @@ void WebHost::checkRestart() const {
     }
 }
 
-void WebHost::keepPageResponsive(double nowSeconds) {
+void WebHost::showPictureIfDue(double nowSeconds) {
     if (pictureWaiting_ && nowSeconds >= nextShowSeconds_) {
         showPicture(nowSeconds);
     }
+}
+
+void WebHost::keepPageResponsive(double nowSeconds) {
+    showPictureIfDue(nowSeconds);
     // Whether the page is out of sight is asked only once the shorter slice is over.
     const double sliceSeconds = nowSeconds - sliceStartSeconds_;
     if (sliceSeconds >= kHiddenSliceSeconds) {
@@ -109,9 +113,7 @@ double WebHost::monotonicSeconds() {
     // the build leaves unprepared for a suspension (see cmake/web.cmake); the input polls and
     // the waits do that.
     const double now = pageSeconds();
-    if (pictureWaiting_ && now >= nextShowSeconds_) {
-        showPicture(now);
-    }
+    showPictureIfDue(now);
     checkRestart();
     followRealClock(now, QuietPolls::Keep);
     return clock_.nowSeconds();
@@ -190,10 +192,7 @@ void WebHost::presentFrame(const FrameView& frame) {
     }
     notePixels(count > 0 ? frame.pixels : nullptr);
     if (pictureWaiting_) {
-        const double now = pageSeconds();
-        if (now >= nextShowSeconds_) {
-            showPicture(now);
-        }
+        showPictureIfDue(pageSeconds());
     }
 }
 

@@ -70,6 +70,8 @@ private:
     void notePixels(const uint8_t* pixels);
     // Shows the waiting rows.
     void showPicture(double nowSeconds);
+    // Shows them once the next picture is due.
+    void showPictureIfDue(double nowSeconds);
     void checkRestart() const;
     // Whether the page holds input or asks for a restart.
     bool pageMustBeAsked() const;
