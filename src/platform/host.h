@@ -133,34 +133,66 @@ struct QuietTerms {
 // The time and the quiet terms of a host on a real clock, whose quiet polls only spare it
 // calls: its time follows the real time and never goes back; while the host holds input or
 // must stop, every poll asks it; otherwise a look at the input (`QuietPolls::Open`) lets the
-// next `quietPolls` polls pass without it, so a shell that reads the time often still comes
-// back for its input.
+// next polls pass without it, so a shell that reads the time often still comes back for its
+// input. How many is fixed, or fitted to the real time they take: a stretch whose polls were
+// all used up in less than `shortestSeconds` lets the next one make twice as many, one that
+// took longer than `longestSeconds` half as many, so that the host is seen about as often
+// whether a pass costs nanoseconds or microseconds.
 class RealClockTerms {
 public:
     enum class QuietPolls { Open, Keep };
+    struct Stretch {
+        double fewestPolls;
+        double mostPolls;
+        double shortestSeconds;
+        double longestSeconds;
+    };
 
     RealClockTerms(double pollCostSeconds, double quietPolls)
-        : pollCostSeconds_(pollCostSeconds), quietPolls_(quietPolls) {}
+        : RealClockTerms(pollCostSeconds, Stretch{quietPolls, quietPolls, 0, 0}) {}
+    RealClockTerms(double pollCostSeconds, Stretch stretch)
+        : pollCostSeconds_(pollCostSeconds), stretch_(stretch), quietPolls_(stretch.fewestPolls) {}
 
     void follow(double realSeconds, bool hostMustBeAsked, QuietPolls polls) {
         nowSeconds_ = std::max(nowSeconds_, realSeconds);
         if (hostMustBeAsked) {
             quietUntilSeconds_ = -std::numeric_limits<double>::infinity();
         } else if (polls == QuietPolls::Open) {
+            if (stretchSpent_) {
+                fitStretch(realSeconds - stretchStartSeconds_);
+            }
+            stretchSpent_ = false;
+            stretchStartSeconds_ = realSeconds;
             quietUntilSeconds_ = nowSeconds_ + quietPolls_ * pollCostSeconds_;
         }
     }
-    // The polls answered without the host brought the time here.
-    void passedQuietly(double nowSeconds) { nowSeconds_ = std::max(nowSeconds_, nowSeconds); }
+    // The polls answered without the host brought the time here: all that the stretch
+    // allowed when one more would have reached its end.
+    void passedQuietly(double nowSeconds) {
+        nowSeconds_ = std::max(nowSeconds_, nowSeconds);
+        stretchSpent_ = stretchSpent_ || nowSeconds + pollCostSeconds_ >= quietUntilSeconds_;
+    }
 
     double nowSeconds() const { return nowSeconds_; }
     QuietTerms terms() const { return {nowSeconds_, pollCostSeconds_, quietUntilSeconds_}; }
+    double quietPolls() const { return quietPolls_; }
 
 private:
+    void fitStretch(double realSeconds) {
+        if (realSeconds < stretch_.shortestSeconds) {
+            quietPolls_ = std::min(quietPolls_ * 2, stretch_.mostPolls);
+        } else if (realSeconds > stretch_.longestSeconds) {
+            quietPolls_ = std::max(quietPolls_ / 2, stretch_.fewestPolls);
+        }
+    }
+
     double pollCostSeconds_;
+    Stretch stretch_;
     double quietPolls_;
     double nowSeconds_ = 0;
     double quietUntilSeconds_ = -std::numeric_limits<double>::infinity();
+    double stretchStartSeconds_ = 0;
+    bool stretchSpent_ = false;
 };
 
 // A time of day runs from 0 to below this many seconds.

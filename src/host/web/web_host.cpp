@@ -40,7 +40,9 @@ namespace dovrin {
 namespace {
 
 constexpr double kQuietPollSeconds = 1e-9;  // what a quiet poll adds to the clock
-constexpr double kQuietPolls = 4096;        // polls between two looks at the page's clock
+// Polls between two looks at the page's clock, as many as take a quarter to a whole
+// millisecond: a counting loop's thousands of passes, a drawing loop's few hundred.
+constexpr RealClockTerms::Stretch kQuietStretch{512, 65536, 0.00025, 0.001};
 // A wait for ever still comes back this often, so the page's clock is looked at.
 constexpr double kLongestWaitSeconds = 1.0;
 constexpr std::size_t kGroup = sizeof(uint64_t);  // pixels compared at once
@@ -55,7 +57,7 @@ uint32_t paletteColour(const std::array<uint8_t, 3>& entry) {
 }  // namespace
 
 WebHost::WebHost()
-    : clock_(kQuietPollSeconds, kQuietPolls),
+    : clock_(kQuietPollSeconds, kQuietStretch),
       startSeconds_(dovrin_page_now()),
       startTimeOfDaySeconds_(dovrin_page_time_of_day()) {
     sliceStartSeconds_ = 0;
