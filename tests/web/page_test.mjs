@@ -55,10 +55,10 @@ const STRIPES_SCRIPT = [
   'let y% = 100', 'rows', 'line 0 y% 319 y% 15 l', 'let y% inc 2', 'if y% < 200', 'goto rows',
   'end_if', 'idle', 'sleep 5', 'goto idle', '',
 ].join('\r\n');
-// A boot script that counts 1000 x `outer` passes of a loop and ends the shell.
+// A boot script that counts 3000 x `outer` rounds of a four-line loop and ends the shell.
 function countingScript(outer) {
   return ["' Vyro_file boot", 'dim i%', 'dim j%', 'let j% = 0', 'outer', `if j% = ${outer}`,
-    'goto done', 'end_if', 'let i% = 0', 'inner', 'let i% inc 1', 'if i% < 1000', 'goto inner',
+    'goto done', 'end_if', 'let i% = 0', 'inner', 'let i% inc 1', 'if i% < 3000', 'goto inner',
     'end_if', 'let j% inc 1', 'goto outer', 'done', 'system', ''].join('\r\n');
 }
 const ASK_ICON = { x: 45, y: 12 }; // the first icon: A.BAS sorts before the sample's files
@@ -503,40 +503,45 @@ test('the page keeps the main thread idle, rests while hidden and counts nearly 
   await page.waitForFunction((before) => dovrinPage.frames > before, { timeout: 1000 },
                              framesBefore);
 
-  // 80 million passes of a counting loop, less the same script counting none, on the page
-  // and in the headless host (with the screensaver off, as its clock runs faster): the
-  // fastest of eight rounds each, the page's and the host's runs taking turns, so that the
-  // machine's other work weighs on both alike (it slows single runs of either by up to half). The page's end is looked for four times a
-  // second, not at every picture, which would keep its browser drawing meanwhile.
+  // 240 million passes of a counting loop, less the same script counting none, on the page
+  // and in the headless host, with the same settings but for the screensaver's 600 idle
+  // minutes instead of 3 (the host's virtual clock runs faster: 30 microseconds a pass, and
+  // the run may take a day): the fastest of six rounds each, the page's and the host's runs
+  // taking turns, so that the machine's other work weighs on both alike (it slows single runs
+  // of either by up to half). The page's end is looked for four times a second, not at every
+  // picture, which would keep its browser drawing meanwhile.
   const countingDrives = [0, 20000].map((outer) => {
     const drive = driveWith(`count-${outer}`, { 'BOOT.BAS': countingScript(outer) });
-    fs.writeFileSync(path.join(drive, 'dovrin.ini'), ini.replace(/^1$(?=\n' 7)/m, '0'));
+    fs.writeFileSync(path.join(drive, 'dovrin.ini'), ini.replace(/^3$/m, '600'));
     return { outer, drive };
   });
   const pageSeconds = [Infinity, Infinity];
   const headlessSeconds = [Infinity, Infinity];
-  for (let round = 0; round < 8; round++) {
+  for (let round = 0; round < 6; round++) {
     for (const [at, { outer, drive }] of countingDrives.entries()) {
       await dropAndRestart(page, { 'BOOT.BAS': countingScript(outer) + `' round ${round}\r\n` });
       await page.waitForFunction(() => dovrinPage.endedText !== null,
                                  { timeout: 60000, polling: 250 });
       pageSeconds[at] = Math.min(pageSeconds[at], await page.evaluate(() =>
         (dovrinPage.endedAt - dovrinPage.startedAt) / 1000));
+      const state = path.join(temporary, `count-${outer}.json`);
       const started = performance.now();
-      const ended = spawnSync(headlessProgram, ['--drive', drive, '--max-time', '3600'],
+      const ended = spawnSync(headlessProgram,
+                              ['--drive', drive, '--max-time', '86400', '--state', state],
                               { stdio: 'ignore' });
       headlessSeconds[at] = Math.min(headlessSeconds[at], (performance.now() - started) / 1000);
       assert.equal(ended.status, 0);
+      // The script's "system" ended the run, not the time limit.
+      assert.equal(JSON.parse(fs.readFileSync(state, 'utf8')).exitReason, 'shutdown');
     }
   }
   const onPage = pageSeconds[1] - pageSeconds[0];
   const headless = headlessSeconds[1] - headlessSeconds[0];
   console.log(`counting script: ${onPage.toFixed(2)} s on the page, ${headless.toFixed(2)} s ` +
               `in dovrin-headless (${(onPage / headless).toFixed(2)} times)`);
-  // About 1.6 to 2.3 times on a 15-core machine. The guard catches a hot loop that Asyncify
-  // rewrote (6 to 10 times) and leaves a loaded 2-core machine room; the aim is twice the
-  // native time, and the figure is printed above.
-  assert.ok(onPage <= 4 * headless, `the page took ${onPage} s against ${headless} s`);
+  // About 1.2 to 1.7 times on a 15-core machine; a hot loop that Asyncify rewrote takes 6 to
+  // 10 times.
+  assert.ok(onPage <= 2 * headless, `the page took ${onPage} s against ${headless} s`);
   assert.deepEqual(page.errors, []);
   await page.close();
 });
