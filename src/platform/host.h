@@ -134,10 +134,10 @@ struct QuietTerms {
 // calls: its time follows the real time and never goes back; while the host holds input or
 // must stop, every poll asks it; otherwise a look at the input (`QuietPolls::Open`) lets the
 // next polls pass without it, so a shell that reads the time often still comes back for its
-// input. How many is fixed, or fitted to the real time they take: a stretch whose polls were
-// all used up in less than `shortestSeconds` lets the next one make twice as many, one that
-// took longer than `longestSeconds` half as many, so that the host is seen about as often
-// whether a pass costs nanoseconds or microseconds.
+// input. How many is fitted to the real time they take: a stretch whose polls were all used
+// up in less than `shortestSeconds` lets the next one make twice as many (`mostPolls` at
+// most), one that took longer than `longestSeconds` half as many (`fewestPolls` at least), so
+// that the host is seen about as often whether a pass costs nanoseconds or microseconds.
 class RealClockTerms {
 public:
     enum class QuietPolls { Open, Keep };
@@ -148,8 +148,6 @@ public:
         double longestSeconds;
     };
 
-    RealClockTerms(double pollCostSeconds, double quietPolls)
-        : RealClockTerms(pollCostSeconds, Stretch{quietPolls, quietPolls, 0, 0}) {}
     RealClockTerms(double pollCostSeconds, Stretch stretch)
         : pollCostSeconds_(pollCostSeconds), stretch_(stretch), quietPolls_(stretch.fewestPolls) {}
 

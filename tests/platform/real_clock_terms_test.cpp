@@ -50,17 +50,12 @@ TEST(RealClockTerms, QuietStretchesGrowWhileTheyAreQuickAndShrinkWhileTheyAreSlo
         double pollsAfter;
     };
     const std::vector<Stretch> stretches = {
-        {0.0001, -1, 1024},  // used up quickly: twice as many
-        {0.0001, -1, 2048},
-        {0.0005, -1, 2048},  // between the two bounds: as many
-        {0.0001, -1, 4096},
-        {0.0001, -1, 4096},  // no more than the most
-        {0.01, 100, 4096},   // ended early (a wait, the time read): however long, as many
-        {0.0001, 100, 4096},
-        {0.002, -1, 2048},  // used up slowly: half as many
-        {0.002, -1, 1024},
-        {0.002, -1, 512},
-        {0.002, -1, 512},  // no fewer than the fewest
+        {0.0001, -1, 1024},                       // used up quickly: twice as many
+        {0.0001, -1, 2048},  {0.0005, -1, 2048},  // between the two bounds: as many
+        {0.0001, -1, 4096},  {0.0001, -1, 4096},  // no more than the most
+        {0.01, 100, 4096},  // ended early (a wait, the time read): however long, as many
+        {0.0001, 100, 4096}, {0.002, -1, 2048},                     // used up slowly: half as many
+        {0.002, -1, 1024},   {0.002, -1, 512},   {0.002, -1, 512},  // no fewer than the fewest
     };
     RealClockHost host(RealClockTerms(kPollCost, kStretch));
     EXPECT_EQ(host.terms.quietPolls(), 512);
@@ -88,14 +83,6 @@ TEST(RealClockTerms, TimeNeverGoesBackAndHeldInputAsksTheHostAtEveryPoll) {
     QuietTerms quiet = host.terms.terms();
     EXPECT_EQ(quiet.nowSeconds, host.realSeconds + 1);
     EXPECT_FALSE(quiet.pollQuietly());
-}
-
-TEST(RealClockTerms, AFixedNumberOfQuietPollsStaysWhateverTheStretchesTake) {
-    RealClockHost host(RealClockTerms(kPollCost, 32));
-    for (const double seconds : {0.0, 0.0, 1.0, 1.0}) {
-        EXPECT_NEAR(host.stretch(seconds), 32, 1);
-        EXPECT_EQ(host.terms.quietPolls(), 32);
-    }
 }
 
 }  // namespace

@@ -17,7 +17,9 @@ namespace {
 constexpr double kPumpIntervalSeconds = 0.002;  // how often a busy shell's polls ask SDL
 constexpr int kLongestWaitMilliseconds = 1000;  // a wait for ever wakes this often
 constexpr double kQuietPollSeconds = 1e-9;      // what a quiet poll adds to the clock
-constexpr double kQuietPolls = 32;              // polls between two looks at the real clock
+// Polls between two looks at the real clock, as many as take a quarter to a whole
+// millisecond: a counting loop's thousands of passes, a drawing loop's few.
+constexpr RealClockTerms::Stretch kQuietStretch{32, 65536, 0.00025, 0.001};
 // A show comes at least this share of the refresh interval after the one before.
 constexpr double kEarliestShowShare = 0.5;
 // A button is down for the shell at least this long, so that a quick click (a tap on a touch
@@ -98,7 +100,7 @@ SdlHost::SdlHost(const WindowOptions& options, RunnerChoice runner)
     : options_(options),
       runner_(std::move(runner)),
       start_(std::chrono::steady_clock::now()),
-      clock_(kQuietPollSeconds, kQuietPolls),
+      clock_(kQuietPollSeconds, kQuietStretch),
       startTimeOfDaySeconds_(timeOfDayNow()) {
     if (options_.watch) {
         watcher_.emplace(options_.driveFolder.value_or("."));
