@@ -477,9 +477,8 @@ test('the page keeps the main thread idle, rests while hidden and counts nearly 
   assert.ok(shares['idle desktop'] < 0.01 && shares['sleeping script'] < 0.01,
             `idle ${shares['idle desktop']}, sleeping ${shares['sleeping script']}`);
   // The screensaver draws 20,000 points a second and shows them 30 times a second; in the
-  // software rendering of the test's browser that costs about 3 percent on a 15-core machine.
-  // The guard leaves a loaded 2-core machine room; the figure is what the page shares report.
-  assert.ok(shares.screensaver < 0.10, `the screensaver ${shares.screensaver}`);
+  // software rendering of the test's browser that costs 2 to 3 percent, on 2 cores as on 15.
+  assert.ok(shares.screensaver < 0.05, `the screensaver ${shares.screensaver}`);
 
   // Out of sight, a busy script costs next to nothing and no picture is shown; seen again,
   // the page shows the shell's latest picture at once.
