@@ -154,7 +154,9 @@ public:
     void follow(double realSeconds, bool hostMustBeAsked, QuietPolls polls) {
         nowSeconds_ = std::max(nowSeconds_, realSeconds);
         if (hostMustBeAsked) {
+            // The stretch ends here, and the time it took says nothing of its polls.
             quietUntilSeconds_ = -std::numeric_limits<double>::infinity();
+            stretchSpent_ = false;
         } else if (polls == QuietPolls::Open) {
             if (stretchSpent_) {
                 fitStretch(realSeconds - stretchStartSeconds_);
@@ -164,11 +166,13 @@ public:
             quietUntilSeconds_ = nowSeconds_ + quietPolls_ * pollCostSeconds_;
         }
     }
-    // The polls answered without the host brought the time here: all that the stretch
+    // The polls answered without the host brought the time here: all that an open stretch
     // allowed when one more would have reached its end.
     void passedQuietly(double nowSeconds) {
         nowSeconds_ = std::max(nowSeconds_, nowSeconds);
-        stretchSpent_ = stretchSpent_ || nowSeconds + pollCostSeconds_ >= quietUntilSeconds_;
+        stretchSpent_ =
+            stretchSpent_ || (quietUntilSeconds_ > -std::numeric_limits<double>::infinity() &&
+                              nowSeconds + pollCostSeconds_ >= quietUntilSeconds_);
     }
 
     double nowSeconds() const { return nowSeconds_; }

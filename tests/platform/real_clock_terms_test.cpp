@@ -83,6 +83,11 @@ TEST(RealClockTerms, TimeNeverGoesBackAndHeldInputAsksTheHostAtEveryPoll) {
     QuietTerms quiet = host.terms.terms();
     EXPECT_EQ(quiet.nowSeconds, host.realSeconds + 1);
     EXPECT_FALSE(quiet.pollQuietly());
+    // Nor does the time that held input took say what a poll costs.
+    const double polls = host.terms.quietPolls();
+    host.terms.passedQuietly(quiet.nowSeconds);
+    host.terms.follow(host.realSeconds + 1.00001, false, QuietPolls::Open);
+    EXPECT_EQ(host.terms.quietPolls(), polls);
 }
 
 }  // namespace
