@@ -170,9 +170,11 @@ public:
     // allowed when one more would have reached its end.
     void passedQuietly(double nowSeconds) {
         nowSeconds_ = std::max(nowSeconds_, nowSeconds);
+        // The poll that reached the host: the one that the terms would not let pass.
+        QuietTerms next{nowSeconds, pollCostSeconds_, quietUntilSeconds_};
         stretchSpent_ =
-            stretchSpent_ || (quietUntilSeconds_ > -std::numeric_limits<double>::infinity() &&
-                              nowSeconds + pollCostSeconds_ >= quietUntilSeconds_);
+            stretchSpent_ ||
+            (quietUntilSeconds_ > -std::numeric_limits<double>::infinity() && !next.pollQuietly());
     }
 
     double nowSeconds() const { return nowSeconds_; }

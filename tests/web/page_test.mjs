@@ -538,7 +538,7 @@ test('the page keeps the main thread idle, rests while hidden and counts nearly 
   const headless = headlessSeconds[1] - headlessSeconds[0];
   console.log(`counting script: ${onPage.toFixed(2)} s on the page, ${headless.toFixed(2)} s ` +
               `in dovrin-headless (${(onPage / headless).toFixed(2)} times)`);
-  // About 1.2 to 1.7 times on a 15-core machine; a hot loop that Asyncify rewrote takes 6 to
+  // About 1.5 to 1.8 times, on 2 cores as on 15; a hot loop that Asyncify rewrote takes 6 to
   // 10 times.
   assert.ok(onPage <= 2 * headless, `the page took ${onPage} s against ${headless} s`);
   assert.deepEqual(page.errors, []);

@@ -41,8 +41,8 @@ public:
     SdlHost& operator=(const SdlHost&) = delete;
 
     // Polls between two looks at the real clock are counted at a nominal nanosecond each, so
-    // a busy shell reads the time without a system call for a few polls and never runs ahead
-    // of the real time.
+    // a busy shell reads the time without a system call for a stretch of polls and never runs
+    // ahead of the real time.
     std::optional<QuietTerms> quietTerms() const override { return clock_.terms(); }
     void passedQuietly(double nowSeconds) override { clock_.passedQuietly(nowSeconds); }
     double monotonicSeconds() override;

@@ -60,7 +60,6 @@ WebHost::WebHost()
     : clock_(kQuietPollSeconds, kQuietStretch),
       startSeconds_(dovrin_page_now()),
       startTimeOfDaySeconds_(dovrin_page_time_of_day()) {
-    sliceStartSeconds_ = 0;
     dovrin_page_news(&pageNews_);
 }
 

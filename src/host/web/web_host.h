@@ -24,7 +24,7 @@ public:
     WebHost& operator=(const WebHost&) = delete;
 
     // Polls between two looks at the page's clock are counted at a nominal nanosecond each,
-    // so a busy shell reads the time without leaving the module for a few polls.
+    // so a busy shell reads the time without leaving the module for a stretch of polls.
     std::optional<QuietTerms> quietTerms() const override { return clock_.terms(); }
     void passedQuietly(double nowSeconds) override { clock_.passedQuietly(nowSeconds); }
     double monotonicSeconds() override;
