@@ -166,10 +166,12 @@ web-serve: web
 	cd $(WEB_OUT) && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
 
 # The page in the machine's own headless Chromium, beside the headless host on the same drive.
+# WEB_TEST_ONLY=words runs only the tests whose names match them (a regular expression).
+WEB_TEST_ONLY ?=
 web-test: web build
 	@command -v chromium >/dev/null 2>&1 || { echo "make web-test needs Chromium: run tools/install-deps --web"; exit 1; }
 	cd tests/web && npm ci --no-audit --no-fund
-	node tests/web/page_test.mjs --page $(WEB_OUT) --drive $(BUILD)/sample-drive \
+	node $(if $(WEB_TEST_ONLY),--test-name-pattern='$(WEB_TEST_ONLY)') tests/web/page_test.mjs --page $(WEB_OUT) --drive $(BUILD)/sample-drive \
 		--headless $(BUILD)/dovrin-headless
 
 # Every tracked C++ file in the layout of .clang-format: format rewrites them in place,

@@ -4,7 +4,8 @@
 // faults reach the message panel; the waits inside statements and a window's drag resume on
 // the page as in the headless host; the picture fills screens of several sizes and pixel
 // ratios in whole multiples with even pixels; touch clicks; the drive outlives a reload,
-// travels as a zip and a script as a link; and the page stays idle, rests when hidden and
+// travels as a zip and a script as a link; the drive keeps to its bound, reads a failed file
+// once more and lists every file it did not add; and the page stays idle, rests when hidden and
 // counts nearly as fast as the headless host.
 //
 //   node tests/web/page_test.mjs --page build/web --drive build/sample-drive --headless build/dovrin-headless
@@ -591,6 +592,161 @@ test('the drive outlives a reload, resets to the sample, goes out as a zip that 
   assert.match(await panelText(linked), /A\.BAS:6:6: error: /);
   assert.deepEqual(linked.errors, []);
   await linked.close();
+  await context.close();
+});
+
+// The bytes of the page's drive but for tmp, and the paths and bytes the browser keeps of it.
+function pageDrive(page) {
+  return page.evaluate(async () => {
+    let bytes = 0;
+    (function walk(folder, top) {
+      for (const name of FS.readdir(folder)) {
+        if (name === '.' || name === '..' || (top && name === 'tmp')) continue;
+        const stat = FS.stat(`${folder}/${name}`);
+        if (FS.isDir(stat.mode)) walk(`${folder}/${name}`, false);
+        else bytes += stat.size;
+      }
+    })('/drive', true);
+    const kept = await new Promise((resolve, reject) => {
+      const open = indexedDB.open('dovrin-drive');
+      open.onerror = () => reject(open.error);
+      open.onsuccess = () => {
+        const store = open.result.transaction('files').objectStore('files');
+        const found = {};
+        const cursor = store.openCursor();
+        cursor.onsuccess = () => {
+          if (!cursor.result) {
+            open.result.close();
+            resolve(found);
+            return;
+          }
+          found[cursor.result.key] = cursor.result.value.length;
+          cursor.result.continue();
+        };
+      };
+    });
+    return { bytes, kept };
+  });
+}
+
+// The list of the files not added: its title, its lines, and whether it is in sight.
+function notAddedList(page) {
+  return page.evaluate(() => {
+    const box = document.getElementById('not-added');
+    const rect = box.getBoundingClientRect();
+    return {
+      shown: !box.hidden && rect.width > 0 && rect.top >= 0 && rect.bottom <= innerHeight,
+      title: document.getElementById('not-added-title').textContent,
+      lines: [...document.querySelectorAll('#not-added-list li')].map((line) => line.textContent),
+    };
+  });
+}
+
+test('the drive takes files of up to 16 MB and 64 MB in all, reads a failed file once more, and lists every file not added',
+     async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openPage({ context });
+  const MB = 1 << 20;
+  const sample = (await pageDrive(page)).bytes;
+  // The first read of FLAKY.BAS fails, as reads of a large drop do; every read of BROKEN.BAS
+  // fails. The page's reads are counted by name.
+  await page.evaluate(() => {
+    const read = File.prototype.arrayBuffer;
+    window.testReads = {};
+    File.prototype.arrayBuffer = function () {
+      const reads = window.testReads[this.name] = (window.testReads[this.name] || 0) + 1;
+      if (this.name === 'BROKEN.BAS' || (this.name === 'FLAKY.BAS' && reads === 1)) {
+        return Promise.reject(new DOMException('The file could not be read.', 'NotReadableError'));
+      }
+      return read.call(this);
+    };
+  });
+  // Drops files given as text or as a size (of zero bytes) and waits for the restart.
+  const drop = (files) => restarted(page, () => page.evaluate((entries) => {
+    const transfer = new DataTransfer();
+    for (const [name, content] of entries) {
+      transfer.items.add(new File([typeof content === 'number' ? new Uint8Array(content) : content],
+                                  name));
+    }
+    document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
+  }, files));
+  // Three files of 16 MB and one that fills the drive to 64 MB exactly fit; a file one byte
+  // larger than 16 MB, and one byte more once the drive is full, do not.
+  const fill = 64 * MB - sample - 3 * 16 * MB - ASK_SCRIPT.length;
+  await drop([['FLAKY.BAS', ASK_SCRIPT], ['BROKEN.BAS', ASK_SCRIPT], ['notes.txt', 'x'],
+    ['BIG1.BMP', 16 * MB], ['HUGE.BMP', 16 * MB + 1], ['BIG2.BMP', 16 * MB],
+    ['BIG3.BMP', 16 * MB], ['FILL.BMP', fill], ['OVER.BMP', 1]]);
+  const panel = await panelText(page);
+  for (const line of [/Reading FLAKY\.BAS again \(NotReadableError: The file could not be read\.\)/,
+    /Added desk\\FLAKY\.BAS; /, /Added gfx\\FILL\.BMP; /, /Not added: HUGE\.BMP \(larger than 16 MB\)/,
+    /5 of 9 files added; the list at the top right names the 4 not added\./]) {
+    assert.match(panel, line);
+  }
+  // A file refused for its name or size is never read; a failed read is tried once more.
+  assert.deepEqual(await page.evaluate(() => window.testReads), {
+    'FLAKY.BAS': 2, 'BROKEN.BAS': 2, 'BIG1.BMP': 1, 'BIG2.BMP': 1, 'BIG3.BMP': 1, 'FILL.BMP': 1,
+  });
+  const notAdded = [
+    'BROKEN.BAS: not read, twice: NotReadableError: The file could not be read.',
+    'notes.txt: only .BAS files, and .BMP and .ICO into gfx, with names of up to 8 letters and digits',
+    'HUGE.BMP: larger than 16 MB',
+    'OVER.BMP: no room: the drive holds 64 MB of its 64 MB, the file has 1 byte',
+  ];
+  // The list stays in sight as 600 more lines push the earlier ones out of the panel.
+  await page.evaluate(() => {
+    for (let i = 0; i < 600; i++) dovrinPage.message(`line ${i}`, false);
+  });
+  assert.doesNotMatch(await panelText(page), /Not added/);
+  assert.deepEqual(await notAddedList(page),
+                   { shown: true, title: '4 files not added', lines: notAdded });
+  const kept = {
+    '/drive/desk/FLAKY.BAS': ASK_SCRIPT.length, '/drive/gfx/BIG1.BMP': 16 * MB,
+    '/drive/gfx/BIG2.BMP': 16 * MB, '/drive/gfx/BIG3.BMP': 16 * MB, '/drive/gfx/FILL.BMP': fill,
+  };
+  assert.deepEqual(await pageDrive(page), { bytes: 64 * MB, kept });
+
+  // A full drive still takes a file in the place of one as large; the next drop adds to the
+  // list, which Dismiss empties.
+  await drop([['BIG1.BMP', 16 * MB], ['BIG4.BMP', 16 * MB]]);
+  assert.match(await panelText(page), /Replaced gfx\\BIG1\.BMP; /);
+  const full = 'no room: the drive holds 64 MB of its 64 MB, the file has 16 MB';
+  assert.deepEqual(await notAddedList(page), {
+    shown: true, title: '5 files not added', lines: [...notAdded, `BIG4.BMP: ${full}`],
+  });
+  await page.click('#not-added-close');
+  assert.deepEqual(await notAddedList(page), { shown: false, title: '5 files not added', lines: [] });
+
+  // What the browser keeps is held to the same bound when it comes back: kept files the page
+  // would not add, too large or with no room, are listed and forgotten.
+  await page.evaluate(() => new Promise((resolve, reject) => {
+    const open = indexedDB.open('dovrin-drive');
+    open.onsuccess = () => {
+      const transaction = open.result.transaction('files', 'readwrite');
+      const store = transaction.objectStore('files');
+      store.put(new Uint8Array(1), '/drive/../OUT.BAS');
+      store.put(new Uint8Array((16 << 20) + 1), '/drive/gfx/OLD1.BMP');
+      store.put(new Uint8Array(1), '/drive/gfx/OLD2.BMP');
+      transaction.oncomplete = () => {
+        open.result.close();
+        resolve();
+      };
+      transaction.onerror = () => reject(transaction.error);
+    };
+  }));
+  await page.reload();
+  await waitForPicture(page);
+  assert.match(await panelText(page), /The drive keeps 5 added files from before\./);
+  const forgotten = ' (kept from before, now forgotten)';
+  assert.deepEqual(await notAddedList(page), {
+    shown: true, title: '3 files not added', lines: [
+      `/drive/../OUT.BAS: not a file the page adds${forgotten}`,
+      `/drive/gfx/OLD1.BMP: larger than 16 MB${forgotten}`,
+      `/drive/gfx/OLD2.BMP: no room: the drive holds 64 MB of its 64 MB, the file has 1 byte${forgotten}`,
+    ],
+  });
+  assert.deepEqual(await pageDrive(page), { bytes: 64 * MB, kept });
+  assert.deepEqual(page.errors, []);
+  await page.close();
   await context.close();
 });
 

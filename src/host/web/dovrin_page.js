@@ -9,7 +9,12 @@ var dovrinPage = (function () {
   var RAMP_SECONDS = 0.002;   // the speaker's level ramps this long at a note's edges
   var LATENCY_SECONDS = 0.03; // tones are scheduled this far ahead of the page's clock
   var MAX_PANEL_LINES = 500;
-  var MAX_DROPPED_BYTES = 1 << 20;
+  // The drive's bound: a file at most this large, and its files (but for the shell's tmp) at
+  // most this much in all; the files kept in IndexedDB are some of them, so bounded alike.
+  var MAX_FILE_BYTES = 16 << 20;
+  var MAX_DRIVE_BYTES = 64 << 20;
+  var READ_AGAIN_MS = 250;       // a file whose read failed is read once more this much later
+  var MAX_NOT_ADDED_SHOWN = 10000; // names in the list of files not added; beyond, a count
   var MAX_LINK_BYTES = 32768;  // a script carried by a link, before and after compression
   // A button is down for the shell at least this long, so that a quick click is not pressed
   // and released between two looks at the mouse.
@@ -565,25 +570,58 @@ var dovrinPage = (function () {
       });
   }
 
-  // Writes the kept files over the packed drive before the shell starts.
+  // Why the drive does not take a kept file back (null when it does): a path that is not
+  // one the page adds files at, or bytes that are too many or do not fit.
+  function notRestoredReason(path, bytes, drive) {
+    var match = /^\/drive\/(desk|gfx)\/([^/]+)$/.exec(path);
+    var place = match ? drivePath(match[2]) : null;
+    if (place === null || place.folder !== match[1] || place.name !== match[2]) {
+      return 'not a file the page adds';
+    }
+    if (!(bytes instanceof Uint8Array)) return 'not a file';
+    return noRoom(drive.bytes, sizeOf(path), bytes.length);
+  }
+
+  // Writes the kept files over the packed drive before the shell starts, one at a time and
+  // as far as the drive's bound allows; a kept file the drive does not take is listed as not
+  // added and forgotten, so that what the browser keeps stays within the bound too.
   function restoreKeptFiles() {
-    return withStore('readonly', function (store) {
-      var paths = store.getAllKeys();
-      var contents = store.getAll();
-      return function () {
-        return paths.result.map(function (path, i) { return [path, contents.result[i]]; });
-      };
-    }).then(function (entries) {
-      entries.forEach(function (entry) {
-        try {
-          FS.writeFile(entry[0], entry[1]);
-        } catch (error) {
-          page.message('Not restored: ' + entry[0] + ' (' + error + ')', false);
+    var drive = { bytes: driveBytes() };
+    var restored = 0;
+    var refused = [];
+    return withStore('readwrite', function (store) {
+      var request = store.openCursor();
+      request.onsuccess = function () {
+        var cursor = request.result;
+        if (!cursor) return;
+        var path = String(cursor.key);
+        var bytes = cursor.value;
+        var reason = notRestoredReason(path, bytes, drive);
+        if (reason === null) {
+          try {
+            var before = sizeOf(path);
+            FS.writeFile(path, bytes);
+            drive.bytes += bytes.length - before;
+            restored++;
+          } catch (error) {
+            page.message('Not restored: ' + path + ' (' + error + ')', false);
+            listNotAdded(path, String(error) + ' (kept from before)');
+          }
+        } else {
+          refused.push([path, reason]);
+          cursor.delete();
         }
+        cursor.continue();
+      };
+    }).then(function () {
+      refused.forEach(function (entry) {
+        page.message('Not restored: ' + entry[0] + ' (' + entry[1] + '); the browser no ' +
+                     'longer keeps it.', false);
+        listNotAdded(entry[0], entry[1] + ' (kept from before, now forgotten)');
       });
-      if (entries.length > 0) {
-        page.message('The drive keeps ' + entries.length + ' added file' +
-                     (entries.length === 1 ? '' : 's') + ' from before.', false);
+      if (restored > 0) {
+        page.message('The drive keeps ' + restored + ' added file' +
+                     (restored === 1 ? '' : 's') + ' from before.', false);
       }
     }).catch(function (error) {
       page.message('The drive kept in the browser cannot be read (' + error + ')', false);
@@ -799,52 +837,159 @@ var dovrinPage = (function () {
     return lines;
   }
 
-  // Puts one file into the drive; resolves to whether the drive changed.
-  function addFile(file) {
-    var name = dosName(file.name);
+  // A size as the page says it: bytes, or KB and MB of 2^10 and 2^20 bytes to one decimal.
+  function sizeText(bytes) {
+    if (bytes < 1024) return bytes + (bytes === 1 ? ' byte' : ' bytes');
+    var kb = bytes < 1 << 20;
+    return Math.round(bytes / (kb ? 1 << 10 : 1 << 20) * 10) / 10 + (kb ? ' KB' : ' MB');
+  }
+
+  // Why the drive holding `bytes` now has no room for a file of `size` bytes that takes the
+  // place of one of `replaced` bytes; null when it has.
+  function noRoom(bytes, replaced, size) {
+    if (size > MAX_FILE_BYTES) return 'larger than ' + sizeText(MAX_FILE_BYTES);
+    if (bytes - replaced + size <= MAX_DRIVE_BYTES) return null;
+    return 'no room: the drive holds ' + sizeText(bytes) + ' of its ' +
+        sizeText(MAX_DRIVE_BYTES) + ', the file has ' + sizeText(size);
+  }
+
+  // The bytes of the drive's files, but for those of tmp, the shell's own.
+  function driveBytes() {
+    var total = 0;
+    (function walk(folder, top) {
+      FS.readdir(folder).forEach(function (name) {
+        if (name === '.' || name === '..' || (top && name === 'tmp')) return;
+        var path = folder + '/' + name;
+        var stat = FS.stat(path);
+        if (FS.isDir(stat.mode)) walk(path, false);
+        else total += stat.size;
+      });
+    })('/drive', true);
+    return total;
+  }
+
+  function sizeOf(path) {
+    var found = FS.analyzePath(path);
+    return found.exists ? FS.stat(path).size : 0;
+  }
+
+  // Where the drive takes a file: /drive/desk/NAME.BAS or /drive/gfx/NAME.BMP (or .ICO); null
+  // for any other name.
+  function drivePath(fileName) {
+    var name = dosName(fileName);
     var extension = name ? name.slice(name.lastIndexOf('.') + 1) : '';
     var folder = extension === 'BAS' ? 'desk' : extension === 'BMP' || extension === 'ICO' ?
         'gfx' : null;
-    if (name === null || folder === null) {
-      page.message('Not added: ' + file.name + ' (only .BAS files, and .BMP and .ICO ' +
-                   'into gfx, with names of up to 8 letters and digits)', false);
-      return Promise.resolve(false);
+    return folder === null ? null : { folder: folder, name: name };
+  }
+
+  // The list of the files not added (or not restored) and why, above the picture until it is
+  // dismissed: the panel's lines scroll away, these do not.
+  var notAdded = { count: 0, list: null, title: null, box: null, more: null };
+
+  function listNotAdded(name, reason) {
+    notAdded.count++;
+    if (notAdded.list.childNodes.length < MAX_NOT_ADDED_SHOWN) {
+      var item = document.createElement('li');
+      item.textContent = name + ': ' + reason;
+      notAdded.list.appendChild(item);
+    } else {
+      notAdded.more.hidden = false;
+      notAdded.more.textContent = 'and ' + (notAdded.count - MAX_NOT_ADDED_SHOWN) + ' more';
     }
-    if (file.size > MAX_DROPPED_BYTES) {
-      page.message('Not added: ' + file.name + ' (larger than 1 MB)', false);
-      return Promise.resolve(false);
-    }
-    return file.arrayBuffer().then(function (buffer) {
-      var target = '/drive/' + folder + '/' + name;
-      var bytes = new Uint8Array(buffer);
-      try {
-        var replaced = FS.analyzePath(target).exists;
-        FS.writeFile(target, bytes);
-        page.message((replaced ? 'Replaced ' : 'Added ') + folder + '\\' + name +
-                     '; the desktop restarts with it.', false);
-      } catch (error) {
-        page.message('Not added: ' + file.name + ' (' + error + ')', false);
-        return false;
-      }
-      if (folder === 'desk') {
-        setCurrentScript(name);
-        checkScript(name);
-      }
-      return keepFile(target, bytes).then(function () { return true; });
-    }, function (error) {
-      page.message('Not added: ' + file.name + ' (' + error + ')', false);
-      return false;
+    notAdded.title.textContent = notAdded.count + (notAdded.count === 1 ? ' file' : ' files') +
+        ' not added';
+    notAdded.box.hidden = false;
+  }
+
+  function dismissNotAdded() {
+    notAdded.count = 0;
+    notAdded.list.textContent = '';
+    notAdded.more.hidden = true;
+    notAdded.box.hidden = true;
+  }
+
+  function refuse(name, reason) {
+    page.message('Not added: ' + name + ' (' + reason + ')', false);
+    listNotAdded(name, reason);
+    return false;
+  }
+
+  // The file's bytes, read once more a moment later when the first read fails (a browser
+  // given many files at once may fail some reads for a while).
+  function readFile(file) {
+    return file.arrayBuffer().catch(function (error) {
+      page.message('Reading ' + file.name + ' again (' + error + ')', false);
+      return new Promise(function (resolve) { setTimeout(resolve, READ_AGAIN_MS); })
+        .then(function () { return file.arrayBuffer(); });
     });
   }
 
-  // Adds the files, then restarts the desktop with the boot waits skipped when one changed
-  // the drive.
-  page.addFiles = function (files) {
-    var all = [];
-    for (var i = 0; i < files.length; i++) all.push(addFile(files[i]));
-    return Promise.all(all).then(function (changed) {
-      if (changed.indexOf(true) >= 0) restart(true);
+  // Puts one file into the drive if it fits, `drive.bytes` being what the drive holds;
+  // resolves to whether the drive changed.
+  function addFile(file, drive) {
+    var place = drivePath(file.name);
+    if (place === null) {
+      return Promise.resolve(refuse(file.name, 'only .BAS files, and .BMP and .ICO into gfx, ' +
+                                    'with names of up to 8 letters and digits'));
+    }
+    var target = '/drive/' + place.folder + '/' + place.name;
+    // Whether the drive has room is asked before the read, so that a file refused is never
+    // read, and after it, as the file may have changed meanwhile.
+    var full = noRoom(drive.bytes, sizeOf(target), file.size);
+    if (full !== null) return Promise.resolve(refuse(file.name, full));
+    return readFile(file).then(function (buffer) {
+      var bytes = new Uint8Array(buffer);
+      var fullNow = noRoom(drive.bytes, sizeOf(target), bytes.length);
+      if (fullNow !== null) return refuse(file.name, fullNow);
+      try {
+        var before = sizeOf(target);
+        var replaced = FS.analyzePath(target).exists;
+        FS.writeFile(target, bytes);
+        drive.bytes += bytes.length - before;
+        page.message((replaced ? 'Replaced ' : 'Added ') + place.folder + '\\' + place.name +
+                     '; the desktop restarts with it.', false);
+      } catch (error) {
+        return refuse(file.name, String(error));
+      }
+      if (place.folder === 'desk') {
+        setCurrentScript(place.name);
+        checkScript(place.name);
+      }
+      return keepFile(target, bytes).then(function () { return true; });
+    }, function (error) {
+      return refuse(file.name, 'not read, twice: ' + error);
     });
+  }
+
+  // Adds the files one after another (so that the drive's bound holds and the browser reads
+  // one at a time), after those of an earlier drop; then restarts the desktop with the boot
+  // waits skipped when one changed the drive.
+  var adding = Promise.resolve();
+  page.addFiles = function (fileList) {
+    var files = Array.prototype.slice.call(fileList);
+    adding = adding.then(function () {
+      var drive = { bytes: driveBytes() };
+      var changed = false;
+      var refused = 0;
+      var next = Promise.resolve();
+      files.forEach(function (file) {
+        next = next.then(function () { return addFile(file, drive); }).then(function (added) {
+          if (added) changed = true;
+          else refused++;
+        });
+      });
+      return next.then(function () {
+        if (refused > 0 && files.length > 1) {
+          page.message((files.length - refused) + ' of ' + files.length + ' files added; ' +
+                       'the list at the top right names the ' + refused + ' not added.', false);
+        }
+        if (changed) restart(true);
+      });
+    }).catch(function (error) {
+      page.message('The files could not be added (' + error + ')', false);
+    });
+    return adding;
   };
 
   // --- layout ---
@@ -877,6 +1022,7 @@ var dovrinPage = (function () {
     var full = document.fullscreenElement !== null && document.fullscreenElement !== undefined;
     document.body.classList.toggle('full', full);
     var barBottom = full ? 0 : Math.ceil(bar.getBoundingClientRect().bottom * ratio);
+    notAdded.box.style.top = barBottom / ratio + 4 + 'px';
     var spaceWidth = Math.floor(document.documentElement.clientWidth * ratio);
     var spaceHeight = Math.floor(window.innerHeight * ratio) - barBottom;
     var size = pictureSize(screen.width, screen.height, spaceWidth, spaceHeight, page.fit);
@@ -917,6 +1063,10 @@ var dovrinPage = (function () {
     status = document.getElementById('status');
     help = document.getElementById('help');
     typing = document.getElementById('typing');
+    notAdded.box = document.getElementById('not-added');
+    notAdded.list = document.getElementById('not-added-list');
+    notAdded.title = document.getElementById('not-added-title');
+    notAdded.more = document.getElementById('not-added-more');
     // An opaque canvas that is shown as it is drawn, without waiting for the page's next
     // composited frame: each picture then costs the main thread its pixels alone, which
     // keeps a screen that changes all over (the screensaver) cheap to show 60 times a second.
@@ -1012,6 +1162,10 @@ var dovrinPage = (function () {
       if (window.confirm('Forget every added file and bring back the sample drive?')) {
         page.resetDrive();
       }
+    });
+    onClick('not-added-close', function () {
+      dismissNotAdded();
+      view.focus({ preventScroll: true });
     });
     onClick('help-button', function () { showHelp(help.hidden); });
     onClick('help-close', function () { showHelp(false); });
