@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 WERROR ?= OFF
 
 .PHONY: all deps deps-run build programs run run-headless demo screenshots package install test \
-	test-asan bench bench-peers format format-check tidy clean
+	test-asan bench bench-peers bench-startup format format-check tidy clean
 .PHONY: fuzz test-faults
 .PHONY: web web-serve web-test
 
@@ -107,18 +107,33 @@ bench:
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target dovrin_bench
 	$(BENCH_BUILD)/dovrin_bench
 
-# The algorithms of bench/peers/ in the headless host beside yabasic and Matrix Brandy,
-# interleaved, PEER_ROUNDS rounds (default 5): Dovrin's rate against each peer's.
+# The algorithms of bench/peers/ in the headless host beside Lua 5.4, LuaJIT's interpreter
+# (luajit -joff), yabasic and Matrix Brandy, interleaved, PEER_ROUNDS rounds (default 5):
+# Dovrin's rate against each peer's, with the spread of the rounds' ratios. PEER_KINDS picks
+# some of the kinds (count,arith,circle,print,gotos,strings,branch,states).
 # PEER_COMPARE=OTHER/dovrin-headless adds another build as the peer "before".
 PEER_ROUNDS ?= 5
 PEER_COMPARE ?=
+PEER_KINDS ?=
 bench-peers:
 	@tools/install-deps --bench
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DDOVRIN_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target dovrin-headless dovrin_sample_drive
 	tools/bench-peers --headless $(BENCH_BUILD)/dovrin-headless \
 		--gfx $(BENCH_BUILD)/sample-drive/gfx --rounds $(PEER_ROUNDS) \
-		$(if $(PEER_COMPARE),--compare $(PEER_COMPARE))
+		$(if $(PEER_KINDS),--kinds $(PEER_KINDS)) $(if $(PEER_COMPARE),--compare $(PEER_COMPARE))
+
+# The wall-clock start of the headless host on the sample drive up to a boot script that says
+# "system": the median of STARTUP_ROUNDS interleaved runs (default 15), Lua 5.4 and yabasic
+# beside it for scale. STARTUP_COMPARE=OTHER/dovrin-headless adds another build as "before".
+STARTUP_ROUNDS ?= 15
+STARTUP_COMPARE ?=
+bench-startup:
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DDOVRIN_TESTS=OFF
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target dovrin-headless dovrin_sample_drive
+	bench/startup_wall.py --headless $(BENCH_BUILD)/dovrin-headless \
+		--drive $(BENCH_BUILD)/sample-drive --rounds $(STARTUP_ROUNDS) --peers \
+		$(if $(STARTUP_COMPARE),--compare $(STARTUP_COMPARE))
 
 # libFuzzer with clang and the sanitizers, FUZZ_SECONDS per target. Each target's corpus grows
 # in $(FUZZ_BUILD)/corpus from its seeds, the script fixtures and the shared test images;

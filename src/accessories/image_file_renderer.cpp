@@ -1,5 +1,5 @@
 // The image file renderer: the decoder from a file's bytes to pixel rows, and the drawing of
-// those rows with the file opened, measured and closed around it.
+// those rows as they are decoded, with the file opened, measured and closed around it.
 #include "accessories/image_file_renderer.h"
 
 #include <algorithm>
@@ -91,23 +91,41 @@ int64_t columnsHeld(int64_t width, int16_t bitsPerPixel, int64_t bytesRead) {
     }
 }
 
-uint8_t pixelValue(std::span<const uint8_t> row, int16_t bitsPerPixel, int64_t column) {
+// The first `count` values of a row, which its bytes hold, into `out`.
+void rowValues(std::span<const uint8_t> row, int16_t bitsPerPixel, std::size_t count,
+               uint8_t* out) {
+    const uint8_t* in = row.data();
     switch (bitsPerPixel) {
-        case 4: {
-            const uint8_t pair = row[static_cast<std::size_t>(column / 2)];
-            return column % 2 == 0 ? static_cast<uint8_t>(pair >> 4)
-                                   : static_cast<uint8_t>(pair & 0x0F);
-        }
+        case 4:
+            for (std::size_t pair = 0; pair < count / 2; ++pair) {
+                out[2 * pair] = static_cast<uint8_t>(in[pair] >> 4);
+                out[2 * pair + 1] = static_cast<uint8_t>(in[pair] & 0x0F);
+            }
+            if (count % 2 == 1) {
+                out[count - 1] = static_cast<uint8_t>(in[count / 2] >> 4);
+            }
+            break;
         case 8:
-            return row[static_cast<std::size_t>(column)];
+            std::copy(in, in + count, out);
+            break;
         default:
-            return row[static_cast<std::size_t>(3 * column)];  // blue
+            for (std::size_t column = 0; column < count; ++column) {
+                out[column] = in[3 * column];  // blue
+            }
+            break;
     }
 }
 
+// Walks a file's images and their rows in drawing order, handing each to the sink:
+//   sink.image(header)                  an image's size and kind, before its rows
+//   sink.row(row, bytes, bits, count)   a row's number from the top, the bytes it is read
+//                                       from and how many values they give
+// The sink decodes the values it wants (rowValues), so a walk that only learns whether the
+// file holds what it describes decodes nothing.
+template <class Sink>
 class Decoder {
 public:
-    explicit Decoder(std::span<const uint8_t> bytes) : reader_(bytes) {}
+    Decoder(std::span<const uint8_t> bytes, Sink& sink) : reader_(bytes), sink_(sink) {}
 
     DecodedImageFile decode() {
         if (!reader_.holds(2)) {
@@ -174,7 +192,7 @@ private:
         reader_.skip(kHeaderBytes);
         const int16_t bits = image.bitsPerPixel;
         if (bits != 4 && bits != 8 && bits != 24) {
-            result_.images.push_back(std::move(image));
+            sink_.image(image);
             return;
         }
         if (bits < 9) {
@@ -184,11 +202,11 @@ private:
             reader_.seek(pixelOffset);
         }
         image.greyPalette = bits == 24;
+        sink_.image(image);
         decodeRows(image);
-        result_.images.push_back(std::move(image));
     }
 
-    void decodeRows(DecodedImage& image) {
+    void decodeRows(const DecodedImage& image) {
         const int64_t width = image.width;
         if (width <= 0 || image.height <= 0) {
             return;
@@ -199,16 +217,10 @@ private:
             const int64_t columns =
                 columnsHeld(width, image.bitsPerPixel, static_cast<int64_t>(bytes.size()));
             if (columns > 0) {
-                ImageRow decoded{row, {}};
                 const auto count =
                     std::min<std::size_t>(static_cast<std::size_t>(columns), budget_);
-                decoded.values.resize(count);
-                for (std::size_t column = 0; column < count; ++column) {
-                    decoded.values[column] =
-                        pixelValue(bytes, image.bitsPerPixel, static_cast<int64_t>(column));
-                }
+                sink_.row(row, bytes, image.bitsPerPixel, count);
                 budget_ -= count;
-                image.rows.push_back(std::move(decoded));
             }
             if (static_cast<int64_t>(bytes.size()) < rowBytes) {
                 result_.truncated = true;
@@ -222,14 +234,59 @@ private:
     }
 
     ByteReader reader_;
+    Sink& sink_;
     DecodedImageFile result_;
     std::size_t budget_ = kPixelBudget;
+};
+
+// Keeps every image and row.
+struct CollectingSink {
+    std::vector<DecodedImage> images;
+    void image(const DecodedImage& header) { images.push_back(header); }
+    void row(int row, std::span<const uint8_t> bytes, int16_t bits, std::size_t count) {
+        ImageRow decoded{row, std::vector<uint8_t>(count)};
+        rowValues(bytes, bits, count, decoded.values.data());
+        images.back().rows.push_back(std::move(decoded));
+    }
+};
+
+// Keeps nothing: a walk for the file's kind and whether it holds what it describes.
+struct MeasuringSink {
+    void image(const DecodedImage& /*header*/) {}
+    void row(int /*row*/, std::span<const uint8_t> /*bytes*/, int16_t /*bits*/,
+             std::size_t /*count*/) {}
+};
+
+// Draws each row as it is read, through one row of values.
+struct DrawingSink {
+    DisplayDevice& display;
+    int16_t x;
+    int16_t y;
+    std::vector<uint8_t>& values;
+
+    void image(const DecodedImage& header) {
+        if (header.greyPalette) {
+            for (int index = 0; index < 256; ++index) {
+                display.setPaletteEntry(index, index / 4, index / 4, index / 4);
+            }
+        }
+    }
+    void row(int row, std::span<const uint8_t> bytes, int16_t bits, std::size_t count) {
+        if (values.size() < count) {
+            values.resize(count);
+        }
+        rowValues(bytes, bits, count, values.data());
+        display.drawPixelRow(x, y + row, std::span<const uint8_t>(values.data(), count));
+    }
 };
 
 }  // namespace
 
 DecodedImageFile decodeImageFile(std::span<const uint8_t> bytes) {
-    return Decoder(bytes).decode();
+    CollectingSink sink;
+    DecodedImageFile decoded = Decoder<CollectingSink>(bytes, sink).decode();
+    decoded.images = std::move(sink.images);
+    return decoded;
 }
 
 const ImageFileRenderer::ReadFile& ImageFileRenderer::readFile(std::string_view path) {
@@ -256,16 +313,17 @@ const ImageFileRenderer::ReadFile& ImageFileRenderer::readFile(std::string_view 
     }
     const auto readLength = static_cast<std::size_t>(
         std::min<uint64_t>(static_cast<uint64_t>(length), DosServices::kMaxWholeFileBytes));
-    std::vector<uint8_t> bytes(readLength);
-    const std::size_t read = dos.readBytes(handle, readLength, bytes.data());
-    bytes.resize(read);
+    file.bytes = std::make_unique_for_overwrite<uint8_t[]>(readLength);
+    file.size = dos.readBytes(handle, readLength, file.bytes.get());
     dos.closeFile(handle);
 
-    file.decoded = decodeImageFile(bytes);
-    if (file.decoded.kind == ImageFileKind::Unknown && !file.decoded.truncated) {
+    MeasuringSink measuring;
+    const DecodedImageFile measured =
+        Decoder<MeasuringSink>({file.bytes.get(), file.size}, measuring).decode();
+    if (measured.kind == ImageFileKind::Unknown && !measured.truncated) {
         file.message = "dovrin: " + dos.hostPathForMessage(path) +
                        " is neither a bitmap nor an icon; nothing is drawn";
-    } else if (file.decoded.truncated) {
+    } else if (measured.truncated) {
         file.message = "dovrin: " + dos.hostPathForMessage(path) +
                        " ends before the image it describes; only what it holds is drawn";
     }
@@ -286,16 +344,8 @@ void ImageFileRenderer::drawImageFile(int16_t x, int16_t y, std::string_view pat
     if (!file.message.empty()) {
         machine_.host.showMessage(file.message);
     }
-    for (const DecodedImage& image : file.decoded.images) {
-        if (image.greyPalette) {
-            for (int index = 0; index < 256; ++index) {
-                display.setPaletteEntry(index, index / 4, index / 4, index / 4);
-            }
-        }
-        for (const ImageRow& row : image.rows) {
-            display.drawPixelRow(x, y + row.row, row.values);
-        }
-    }
+    DrawingSink drawing{display, x, y, rowValues_};
+    Decoder<DrawingSink>({file.bytes.get(), file.size}, drawing).decode();
     mouse.mouseShow();
 }
 

@@ -29,6 +29,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -74,15 +75,16 @@ public:
     // would have created it). A path with wildcards draws nothing and touches no file. Each
     // path is read and decoded once for the life of the renderer (the desktop's icon drawn
     // for every file reads its file once); a file that draws with a message gives it every
-    // time.
+    // time. Each row is decoded as it is drawn.
     void drawImageFile(int16_t x, int16_t y, std::string_view path);
 
 private:
-    // A file as it was read: its images, and the message its drawing gives, if any. A missing
-    // or empty file has no images.
+    // A file as it was read: its bytes, decoded again row by row at each drawing, and the
+    // message its drawing gives, if any. A missing or empty file has no bytes.
     struct ReadFile {
         std::string path;
-        DecodedImageFile decoded;
+        std::unique_ptr<uint8_t[]> bytes;  // not set to zeros first: the read fills them
+        std::size_t size = 0;
         std::string message;
     };
     // The wallpaper and the two icons; a further path makes the renderer forget the oldest.
@@ -91,6 +93,7 @@ private:
 
     Machine& machine_;
     std::vector<ReadFile> files_;
+    std::vector<uint8_t> rowValues_;  // the row being drawn, kept for the next one
 };
 
 }  // namespace dovrin

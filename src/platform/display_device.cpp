@@ -47,6 +47,10 @@ double blankStartOfFrame(double seconds) {
 }  // namespace
 
 DisplayDevice::DisplayDevice(Clock& clock, DosServices& dos) : clock_(clock), dos_(dos) {
+    // Room for the largest mode once, so that a change of mode fills the pixels it keeps in
+    // place and never moves them to new memory.
+    pixels_.reserve(static_cast<std::size_t>(screen_geometry::kWidth) *
+                    static_cast<std::size_t>(screen_geometry::kHeight));
     setDisplayMode(DisplayMode::Text);
 }
 
@@ -74,14 +78,20 @@ bool DisplayDevice::setDisplayMode(DisplayMode mode) {
     mode_ = mode;
     ++frameSerial_;
     pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
+    blankSerial_ = frameSerial_;
     resetText();
     resetPalette();
     return true;
 }
 
 void DisplayDevice::clearScreen() {
+    // Every change of a pixel counts in the serial, so a screen whose serial has not moved
+    // since it was last cleared is still clear, and is not cleared again.
+    if (frameSerial_ != blankSerial_) {
+        std::fill(pixels_.begin(), pixels_.end(), 0);
+    }
     ++frameSerial_;
-    std::fill(pixels_.begin(), pixels_.end(), 0);
+    blankSerial_ = frameSerial_;
     resetText();
 }
 

@@ -186,6 +186,7 @@ private:
     std::vector<std::string> textCells_;
     std::array<std::array<uint8_t, 3>, 256> palette_{};
     uint64_t frameSerial_ = 0;
+    uint64_t blankSerial_ = 0;  // the serial when every pixel was last set to 0
     // Marks of the flood fills whose colour differs from their border: a pixel is done when
     // its mark equals the fill's number. Sized to the screen at the first such fill.
     std::vector<uint16_t> fillMarks_;

@@ -251,12 +251,13 @@ std::size_t DosFiles::readBytes(int handle, std::size_t count, uint8_t* buffer) 
     if (buffer == nullptr || count == 0) {
         return 0;
     }
-    // Bytes past the end of the file read as zeros.
-    std::memset(buffer, 0, count);
     if (!file || file->kind != OpenFile::Kind::Binary) {
+        std::memset(buffer, 0, count);
         return 0;
     }
     const std::size_t got = transferAt(file->descriptor, buffer, nullptr, count, file->nextOffset);
+    // Bytes past the end of the file read as zeros.
+    std::memset(buffer + got, 0, count - got);
     file->nextOffset += static_cast<int64_t>(got);
     return got;
 }

@@ -298,6 +298,36 @@ TEST_F(ImageRendererTest, FilesThatAreNoImagesOrCutShortAreReported) {
     EXPECT_TRUE(drive.exists("gfx/NOTE.BMP"));
 }
 
+// The renderer decodes each row as it draws it; what it draws is what the decoder gives,
+// painted row by row, for files at each depth, odd widths, two icon images and files cut short.
+TEST_F(ImageRendererTest, DrawsTheRowsTheDecoderGives) {
+    Bytes cut = bitmapFile(7, 3, 4, 0, {0x12, 0x34, 0x56, 0x70, 0x89, 0xAB, 0xCD, 0xE0, 0x11});
+    const std::vector<Bytes> files = {
+        bitmapFile(5, 3, 4, 0, Bytes(12, 0x9A)),
+        bitmapFile(3, 2, 8, 0, {1, 2, 3, 0, 4, 5, 6, 0}),
+        bitmapFile(2, 2, 24, 0, {10, 0, 0, 20, 0, 0, 0, 0, 30, 0, 0, 40, 0, 0, 0, 0}),
+        iconFile({iconImage(2, 1, 8, {1, 2, 0, 0}), iconImage(1, 1, 4, {0xF0, 0, 0, 0})}),
+        cut,
+    };
+    host.setEchoMessages(false);
+    HeadlessHost otherHost;
+    Machine other{otherHost, drive.path()};
+    for (std::size_t n = 0; n < files.size(); ++n) {
+        const std::string name = "F" + std::to_string(n) + ".IMG";
+        writeImage(name, files[n]);
+        display.fillBox(0, 0, 639, 479, 5);
+        renderer.drawImageFile(-1, 2, "C:\\gfx\\" + name);
+        other.display.setDisplayMode(DisplayMode::High16Colours);
+        other.display.fillBox(0, 0, 639, 479, 5);
+        for (const DecodedImage& image : decodeImageFile(files[n]).images) {
+            for (const ImageRow& row : image.rows) {
+                other.display.drawPixelRow(-1, 2 + row.row, row.values);
+            }
+        }
+        EXPECT_EQ(display.pixels(), other.display.pixels()) << n;
+    }
+}
+
 // Every real file of the shared test data draws within its own rectangle, quickly, and
 // leaves the file as it was.
 TEST_F(ImageRendererTest, RealFilesDrawInsideTheirRectangle) {

@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "display_fixture.h"
 
@@ -27,6 +31,41 @@ TEST_F(DisplayDeviceTest, ModeChangeClearsTheScreenAndResetsThePalette) {
     ASSERT_TRUE(display.setDisplayMode(DisplayMode::High16Colours));
     EXPECT_EQ(countColour(0), 640 * 480);
     EXPECT_EQ(display.palette()[3], (Rgb{0, 42, 42}));
+}
+
+// A clear that finds the screen unchanged since the last one leaves the pixels alone; after
+// any drawing it clears them all.
+TEST_F(DisplayDeviceTest, ClearScreenClearsWhateverDrewSinceTheLastClear) {
+    ImageBuffer copy;
+    copy.resize(ImageBuffer::kWindowElements);
+    display.fillBox(0, 0, 7, 7, 4);
+    ASSERT_TRUE(display.captureImage(0, 0, 7, 7, copy));
+    const std::vector<std::pair<const char*, std::function<void()>>> drawings = {
+        {"setPixel", [&] { display.setPixel(600, 400, 2); }},
+        {"drawLine", [&] { display.drawLine(0, 479, 639, 479, 3); }},
+        {"fillBox", [&] { display.fillBox(10, 10, 20, 20, 6); }},
+        {"drawCircle", [&] { display.drawCircle(320, 240, 30, 7); }},
+        {"floodFill", [&] { display.floodFill(5, 5, 9, 9); }},
+        {"drawBitRow", [&] { display.drawBitRow(16, 16, 0xA5, 12); }},
+        {"drawPixelRow",
+         [&] {
+             display.drawPixelRow(1, 1, std::vector<uint8_t>{3, 4});
+         }},
+        {"putImage", [&] { display.putImage(100, 100, copy, PutMode::Replace); }},
+        {"moveImage", [&] { display.moveImage(0, 0, 7, 7, 200, 200); }},
+        {"printText", [&] { display.printText("text", LineEnd::Yes); }},
+    };
+    for (const auto& [what, draw] : drawings) {
+        display.fillBox(0, 0, 7, 7, 4);
+        if (std::string_view(what) != "moveImage") {
+            display.clearScreen();
+        }
+        draw();
+        display.clearScreen();
+        EXPECT_EQ(countColour(0), 640 * 480) << what;
+        display.clearScreen();
+        EXPECT_EQ(countColour(0), 640 * 480) << what;
+    }
 }
 
 TEST_F(DisplayDeviceTest, DefaultPalette) {
