@@ -225,10 +225,8 @@ bool DriveWatcher::readNotes() {
             const std::string name(nameStart, ::strnlen(nameStart, event.len));
             const bool isFolder = (event.mask & IN_ISDIR) != 0;
             if (folder->second == root_) {
-                if (name == kTmpName && (event.mask & (IN_CREATE | IN_DELETE | IN_MOVED_FROM |
-                                                       IN_MOVED_TO | IN_ATTRIB)) != 0) {
-                    note(root_ / name);
-                } else if (name == kConfigName && !isFolder) {
+                // What tmp is counts, not its time: the look after compares its kind.
+                if (name == kTmpName || (name == kConfigName && !isFolder)) {
                     note(root_ / name);
                 } else if (isWatchedFolder(name) && isFolder &&
                            (event.mask & (IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM)) !=
