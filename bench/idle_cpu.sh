@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Measures how much of one core the window host uses while the shell has nothing to do: an
-# idle desktop, a script that sleeps, a script that polls inkey$ in a loop, and the
-# screensaver (started after 3 idle seconds, drawing its 20,000 points a second). Each runs
-# dovrin under Xvfb on a copy of the sample drive and counts its CPU time over 10 s, after
-# the boot is over. A measurement, not a test: it prints the four shares.
+# idle desktop, a script that sleeps, a script that polls inkey$ in a loop, the screensaver
+# (started after 3 idle seconds, drawing its 20,000 points a second), and an idle desktop
+# under --watch with 5,000 files in gfx. Each runs dovrin under Xvfb on a copy of the sample
+# drive and counts its CPU time over 10 s, after the boot is over. A measurement, not a test:
+# it prints the five shares.
 #   bench/idle_cpu.sh [BUILD_FOLDER]     (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,8 +22,10 @@ trap 'rm -rf "$scratch"' EXIT
 # CPU ticks (user and system) the process has used so far.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
+# measure NAME BOOT_SCRIPT [IDLE_MINUTES] [GFX_FILES]: with GFX_FILES, that many small files
+# are added to gfx and the shell runs under --watch.
 measure() {
-    local name=$1 boot=$2 idle_minutes=${3:-}
+    local name=$1 boot=$2 idle_minutes=${3:-} gfx_files=${4:-}
     local drive=$scratch/$name
     cp -R examples/drive "$drive"
     mkdir -p "$drive/tmp"
@@ -31,13 +34,19 @@ measure() {
         # Line 16 of the sample dovrin.ini holds the idle minutes before the screensaver.
         sed -i "16s/.*/$idle_minutes/" "$drive/dovrin.ini"
     fi
+    local options=(--drive "$drive")
+    if [ -n "$gfx_files" ]; then
+        mkdir -p "$drive/gfx"
+        for n in $(seq "$gfx_files"); do printf 'x' > "$drive/gfx/F$n.BMP"; done
+        options+=(--watch)
+    fi
     SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 SDL_AUDIODRIVER=dummy \
-        xvfb-run -a "$program" --drive "$drive" >/dev/null 2>&1 &
+        xvfb-run -a "$program" "${options[@]}" >/dev/null 2>&1 &
     local runner=$!
     local pid=""
     for _ in $(seq 100); do
         pid=$(pgrep -P "$runner" -x dovrin || true)
-        [ -z "$pid" ] && pid=$(pgrep -f "^$program --drive $drive\$" || true)
+        [ -z "$pid" ] && pid=$(pgrep -f "^$program ${options[*]}\$" || true)
         [ -n "$pid" ] && break
         sleep 0.1
     done
@@ -57,3 +66,4 @@ measure "idle desktop" "' Vyro_file boot\r\nend\r\n"
 measure "sleeping script" "' Vyro_file boot\r\nidle\r\nsleep 5\r\ngoto idle\r\n"
 measure "inkey\$ loop" "' Vyro_file boot\r\ndim k\$\r\npoll\r\ninkey\$ k\$\r\ngoto poll\r\n"
 measure "screensaver" "' Vyro_file boot\r\nend\r\n" 0.05
+measure "watch 5000 gfx" "' Vyro_file boot\r\nend\r\n" "" 5000

@@ -25,6 +25,18 @@ constexpr int kSeverityError = 1;
 constexpr int kSeverityWarning = 2;
 constexpr int kFullSync = 1;
 constexpr std::size_t kLongestHeader = 256;
+constexpr std::size_t kFrameHeaderBytes = 32;  // "Content-Length: N" and the blank line
+
+// The id a reply carries: the request's if it is a number or a short string, else null.
+json idOf(const json& message) {
+    const auto found = message.find("id");
+    if (found != message.end() &&
+        (found->is_number() ||
+         (found->is_string() && found->get_ref<const std::string&>().size() <= kLongestHeader))) {
+        return *found;
+    }
+    return nullptr;
+}
 
 bool isSeparator(char c) {
     return c == ' ' || c == ',';
@@ -102,65 +114,123 @@ std::string hoverText(const ScriptKeyword& keyword) {
 
 }  // namespace
 
+bool LanguageServer::countJunk(std::size_t bytes) {
+    junkBytes_ += bytes;
+    if (junkBytes_ > kMostJunkBytes) {
+        endSession("more than 1 MB of input in a row is no message");
+        return false;
+    }
+    return true;
+}
+
+bool LanguageServer::readLine(std::string& line, bool& tooLong) {
+    line.clear();
+    tooLong = false;
+    for (;;) {
+        const int c = in_.get();
+        if (c == std::char_traits<char>::eof()) {
+            return false;
+        }
+        ++inputBytes_;
+        if (!countJunk(1)) {
+            return false;
+        }
+        if (c == '\n') {
+            break;
+        }
+        if (line.size() < kLongestHeader) {
+            line += static_cast<char>(c);
+        } else {
+            tooLong = true;
+        }
+    }
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    return true;
+}
+
 std::optional<std::string> LanguageServer::readMessage() {
+    constexpr std::string_view kLength = "Content-Length:";
+    // After a bad header, everything up to a line that starts a header again belongs to the
+    // same bad frame, which has had its one answer.
+    bool skipping = false;
+    std::string header;
     for (;;) {
         std::size_t length = 0;
         bool haveLength = false;
         bool badHeader = false;
-        std::string header;
+        bool anyLine = false;
         for (;;) {
             // A header line is short; a longer one is read to its end and not kept.
-            header.clear();
             bool tooLong = false;
-            for (int c = in_.get(); c != '\n'; c = in_.get()) {
-                if (c == std::char_traits<char>::eof()) {
-                    return std::nullopt;
-                }
-                if (header.size() < kLongestHeader) {
-                    header += static_cast<char>(c);
-                } else {
-                    tooLong = true;
-                }
+            if (!readLine(header, tooLong)) {
+                return std::nullopt;
             }
-            if (!header.empty() && header.back() == '\r') {
-                header.pop_back();
+            if (skipping) {
+                if (header.compare(0, kLength.size(), kLength) != 0) {
+                    continue;
+                }
+                skipping = false;
             }
             if (header.empty() && !tooLong) {
-                break;
+                if (anyLine) {
+                    break;
+                }
+                continue;  // a blank line between messages is passed over
             }
-            constexpr std::string_view kLength = "Content-Length:";
+            anyLine = true;
             if (tooLong) {
                 badHeader = true;
             } else if (header.compare(0, kLength.size(), kLength) == 0) {
-                try {
-                    length = std::stoul(header.substr(kLength.size()));
-                    haveLength = true;
-                } catch (const std::exception&) {
+                // Digits alone (spaces around them), at most nine of them.
+                const std::size_t first = header.find_first_not_of(" \t", kLength.size());
+                const std::size_t last = header.find_last_not_of(" \t");
+                const std::string digits = first == std::string::npos
+                                               ? std::string()
+                                               : header.substr(first, last + 1 - first);
+                haveLength = !digits.empty() && digits.size() <= 9 &&
+                             digits.find_first_not_of("0123456789") == std::string::npos;
+                if (haveLength) {
+                    length = std::stoul(digits);
+                } else {
                     badHeader = true;
                 }
             }
         }
         if (!haveLength || badHeader) {
             replyError(nullptr, kInvalidRequest, "a message without a good Content-Length");
+            if (!badFrame()) {
+                return std::nullopt;
+            }
+            skipping = true;
             continue;
         }
         if (length > kLargestMessage) {
             in_.ignore(static_cast<std::streamsize>(length));
+            inputBytes_ += static_cast<std::size_t>(in_.gcount());
             replyError(nullptr, kInvalidRequest, "a message larger than 4 MB is refused");
+            if (!badFrame()) {
+                return std::nullopt;
+            }
             continue;
         }
         std::string body(length, '\0');
         if (!in_.read(body.data(), static_cast<std::streamsize>(length))) {
             return std::nullopt;
         }
+        inputBytes_ += length;
         return body;
     }
 }
 
-void LanguageServer::send(const json& message) {
-    const std::string body = message.dump(-1, ' ', false, json::error_handler_t::replace);
+void LanguageServer::sendText(const std::string& body) {
     out_ << "Content-Length: " << body.size() << "\r\n\r\n" << body;
     out_.flush();
+}
+
+void LanguageServer::send(const json& message) {
+    sendText(message.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
 void LanguageServer::reply(const json& id, json result) {
@@ -168,33 +238,87 @@ void LanguageServer::reply(const json& id, json result) {
 }
 
 void LanguageServer::replyError(const json& id, int code, const std::string& message) {
-    send({{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}});
+    answeredWithError_ = true;
+    const std::string body =
+        json({{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}})
+            .dump(-1, ' ', false, json::error_handler_t::replace);
+    // Error answers stay a small part of what was read, however the input is made.
+    errorBytes_ += body.size() + kFrameHeaderBytes;
+    if (errorBytes_ > kFirstErrorBytes + inputBytes_ / 16) {
+        endSession("the input is mostly messages that are refused");
+        return;
+    }
+    sendText(body);
+}
+
+bool LanguageServer::badFrame() {
+    if (++badFramesInARow_ >= kMostBadFramesInARow) {
+        endSession(std::to_string(kMostBadFramesInARow) + " messages in a row were refused");
+    }
+    return endReason_.empty();
+}
+
+void LanguageServer::goodFrame() {
+    badFramesInARow_ = 0;
+    junkBytes_ = 0;
+}
+
+void LanguageServer::endSession(const std::string& reason) {
+    if (endReason_.empty()) {
+        endReason_ = reason;
+    }
 }
 
 int LanguageServer::run() {
     while (std::optional<std::string> body = readMessage()) {
-        const json message = json::parse(*body, nullptr, false);
-        if (message.is_discarded() || !message.is_object()) {
+        answeredWithError_ = false;
+        // The parser keeps its own stack; arrays and objects below the deepest level allowed
+        // are passed over, never built, and the message is refused.
+        bool tooDeep = false;
+        const json::parser_callback_t depthLimit = [&tooDeep](int depth, json::parse_event_t event,
+                                                              json&) {
+            if ((event == json::parse_event_t::object_start ||
+                 event == json::parse_event_t::array_start) &&
+                depth >= kDeepestNesting) {
+                tooDeep = true;
+                return false;
+            }
+            return true;
+        };
+        const json message = json::parse(*body, depthLimit, false);
+        if (!message.is_discarded() && tooDeep) {
+            replyError(
+                message.is_object() ? idOf(message) : json(), kInvalidRequest,
+                "the message nests deeper than " + std::to_string(kDeepestNesting) + " levels");
+        } else if (message.is_discarded() || !message.is_object()) {
             replyError(nullptr, kParseError, "the message is no JSON object");
-            continue;
+        } else {
+            try {
+                if (!handle(message)) {
+                    return shutDown_ ? 0 : 1;
+                }
+            } catch (const json::exception& error) {
+                if (message.contains("id")) {
+                    replyError(idOf(message), kInvalidParams, error.what());
+                }
+            }
         }
-        try {
-            if (!handle(message)) {
-                return shutDown_ ? 0 : 1;
-            }
-        } catch (const json::exception& error) {
-            if (message.contains("id")) {
-                replyError(message["id"], kInvalidParams, error.what());
-            }
+        if (answeredWithError_) {
+            badFrame();
+        } else {
+            goodFrame();
+        }
+        if (!endReason_.empty()) {
+            return 1;
         }
     }
-    return shutDown_ ? 0 : 1;
+    return shutDown_ && endReason_.empty() ? 0 : 1;
 }
 
 bool LanguageServer::handle(const json& message) {
     const std::string method = message.value("method", "");
     const bool isRequest = message.contains("id");
-    const json id = isRequest ? message["id"] : json();
+    const json id = idOf(message);
     const json params = message.value("params", json::object());
     if (method == "exit") {
         return false;
@@ -263,7 +387,7 @@ bool LanguageServer::handle(const json& message) {
     }
     if (isRequest) {
         replyError(id, method.empty() ? kInvalidRequest : kMethodNotFound,
-                   "no such method: " + method);
+                   "no such method: " + method.substr(0, kLongestHeader));
     }
     return true;
 }
@@ -298,15 +422,20 @@ void LanguageServer::publishDiagnostics(const std::string& uri) {
 json LanguageServer::completion(const std::string& uri) const {
     json items = json::array();
     for (const ScriptKeyword& keyword : scriptKeywords()) {
+        if (items.size() == kMostCompletionItems) {
+            break;
+        }
         items.push_back(
             {{"label", keyword.word},
              {"kind", kCompletionKeyword},
              {"detail", std::string(keyword.word) + " " + std::string(keyword.arguments)},
              {"documentation", keyword.summary}});
     }
-    const std::vector<std::string> lines = splitScriptFile(documents_.at(uri));
+    std::vector<std::string> lines = splitScriptFile(documents_.at(uri));
+    // Only the lines a script slot loads declare anything a statement can reach.
+    lines.resize(std::min(lines.size(), scriptLineLimit()));
     std::set<std::string> seen;
-    for (std::size_t n = 0; n < lines.size(); ++n) {
+    for (std::size_t n = 0; n < lines.size() && items.size() < kMostCompletionItems; ++n) {
         const std::vector<std::string_view> words = wordsOf(lines[n]);
         if (words.size() >= 2 && words[0] == "dim" &&
             (words[1].ends_with('%') || words[1].ends_with('$')) &&
@@ -317,7 +446,8 @@ json LanguageServer::completion(const std::string& uri) const {
                                             ? "integer variable, line " + std::to_string(n + 1)
                                             : "string variable, line " + std::to_string(n + 1)}});
         }
-        if (isLabelLine(lines, n) && seen.insert(lines[n]).second) {
+        if (isLabelLine(lines, n) && items.size() < kMostCompletionItems &&
+            seen.insert(lines[n]).second) {
             items.push_back({{"label", lines[n]},
                              {"kind", kCompletionReference},
                              {"detail", "label, line " + std::to_string(n + 1)}});

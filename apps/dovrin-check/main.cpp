@@ -89,7 +89,11 @@ int main(int argc, char** argv) {
             warningsAreErrors = true;
         } else if (word == "--lsp") {
             dovrin::LanguageServer server(std::cin, std::cout);
-            return server.run();
+            const int status = server.run();
+            if (!server.endReason().empty()) {
+                std::cerr << "dovrin-check: the session ends: " << server.endReason() << "\n";
+            }
+            return status;
         } else if (word == "--help") {
             std::cout << kUsage;
             return kClean;

@@ -48,6 +48,10 @@ std::size_t scriptFileByteLimit() {
     return ScriptSlot::kMaxFileBytes;
 }
 
+std::size_t scriptLineLimit() {
+    return ScriptSlot::kLines;
+}
+
 std::vector<ScriptKeyword> scriptKeywords() {
     std::vector<ScriptKeyword> keywords;
     for (const ScriptEngine::Keyword& entry : ScriptEngine::keywords()) {

@@ -34,6 +34,9 @@ std::string findingText(std::string_view file, const ScriptFinding& finding);
 
 // The most bytes of a script file that the shell reads; the rest of a longer file is ignored.
 std::size_t scriptFileByteLimit();
+// The most lines of a script file that the shell loads; labels and declarations past them are
+// never reached.
+std::size_t scriptLineLimit();
 
 // A statement keyword as the language reference describes it.
 struct ScriptKeyword {

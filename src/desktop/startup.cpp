@@ -110,7 +110,9 @@ bool Shell::readConfiguration() {
     // folder it only leads to.
     const std::string tmpPath = dos.currentPath() + "\\tmp";
     const std::optional<std::filesystem::path> tmpHost = dos.resolve(tmpPath);
-    if (const std::string what = whatIsNoFolder(tmpHost); !what.empty()) {
+    // A link leading out of the drive resolves to nothing; the message still says what it is.
+    if (const std::string what = whatIsNoFolder(tmpHost ? tmpHost : dos.root() / "tmp");
+        !what.empty()) {
         machine.host.showMessage("dovrin: the folder " + dos.hostPathForMessage(tmpPath) + " " +
                                  what);
         return false;

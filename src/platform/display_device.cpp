@@ -217,10 +217,12 @@ void DisplayDevice::drawPixelRow(int x, int y, std::span<const uint8_t> colours)
     if (first >= end) {
         return;
     }
-    uint8_t* row = &pixels_[static_cast<std::size_t>(y) * width_ + x];
+    // The pointer is formed at the first visible column, never left of the row.
+    uint8_t* out = pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                   static_cast<std::size_t>(x + first);
     const uint8_t mask = isPlanar() ? 0x0F : 0xFF;
     for (int64_t column = first; column < end; ++column) {
-        row[column] = static_cast<uint8_t>(colours[static_cast<std::size_t>(column)] & mask);
+        *out++ = static_cast<uint8_t>(colours[static_cast<std::size_t>(column)] & mask);
     }
     ++frameSerial_;
 }

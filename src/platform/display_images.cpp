@@ -97,7 +97,7 @@ bool DisplayDevice::captureImage(int x1, int y1, int x2, int y2, ImageBuffer& bu
         const int64_t y = top + static_cast<int64_t>(line);
         if (y >= 0 && y < height_ && endOnScreen > firstOnScreen) {
             const uint8_t* screenRow = &pixels_[static_cast<std::size_t>(y * width_)];
-            std::memcpy(row.data() + firstOnScreen, screenRow + left + firstOnScreen,
+            std::memcpy(row.data() + firstOnScreen, screenRow + (left + firstOnScreen),
                         static_cast<std::size_t>(endOnScreen - firstOnScreen));
         } else {
             std::fill(row.begin(), row.end(), 0);

@@ -90,6 +90,12 @@ TEST(Startup, ConfigurationProblemsEndItBeforeTheModeChanges) {
              std::filesystem::create_directory_symlink("desk", d.root() / "tmp");
          },
          "tmp is a symbolic link (to desk), not a folder of the drive"},
+        {"tmp is a link leading out of the drive",
+         [](const TestDrive& d) {
+             std::filesystem::remove(d.root() / "tmp");
+             std::filesystem::create_directory_symlink("/", d.root() / "tmp");
+         },
+         "tmp is a symbolic link (to /), not a folder of the drive"},
         {"text mode",
          [](const TestDrive& d) {
              auto lines = defaultConfigLines();

@@ -1,5 +1,7 @@
 // The memory-image loader: the input is a backing file in tmp, loaded into a window-sized
 // buffer and put on the screen; the buffer keeps its size and colours stay in the palette.
+#include <filesystem>
+
 #include "fuzz_support.h"
 #include "host/headless/headless_host.h"
 #include "platform/image_buffer.h"
@@ -9,7 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     using namespace dovrin;
     fuzz::FuzzDrive& drive = fuzz::processDrive();
     drive.reset();
-    drive.write("tmp/back 1", fuzz::asText(data, size));
+    // The input takes the place of the window's backing file, whose guarding link goes first:
+    // beside it, a file of another case would never be the one read.
+    std::filesystem::remove(drive.root() / "tmp/BACK 1");
+    drive.write("tmp/BACK 1", fuzz::asText(data, size));
     HeadlessHost host;
     host.setEchoMessages(false);
     Machine machine(host, drive.root());

@@ -1,5 +1,6 @@
-// The watch over a drive's files: a change of desk, gfx or dovrin.ini is told once it has
-// settled, the file changed last when several did; tmp and other folders are not watched.
+// The watch over a drive's files: a change of desk, gfx or dovrin.ini, or of what tmp is, is
+// told once it has settled, the file changed last when several did; tmp's files and other
+// folders are not watched. The kernel's notes and polling tell the same.
 #include "host/common/drive_watcher.h"
 
 #include <gtest/gtest.h>
@@ -20,10 +21,13 @@ void touch(const TestDrive& drive, const std::string& file, int secondsLater) {
         path, std::filesystem::last_write_time(path) + std::chrono::seconds(secondsLater));
 }
 
-TEST(DriveWatcher, TellsASettledChangeOnce) {
+class DriveWatcherTest : public ::testing::TestWithParam<DriveWatcher::Method> {};
+
+TEST_P(DriveWatcherTest, TellsASettledChangeOnce) {
     TestDrive drive;
     drive.writeFile("desk/A.BAS", "a");
-    DriveWatcher watcher(drive.root());
+    DriveWatcher watcher(drive.root(), GetParam());
+    ASSERT_EQ(watcher.method(), GetParam());
     double now = 0;
     EXPECT_FALSE(watcher.poll(now));
     drive.writeFile("tmp/X.TMP", "written by the shell");
@@ -48,7 +52,52 @@ TEST(DriveWatcher, TellsASettledChangeOnce) {
     std::filesystem::remove(drive.root() / "desk/B.BAS");
     EXPECT_FALSE(watcher.poll(now += kLook));
     EXPECT_EQ(watcher.poll(now += kLook), drive.root() / "desk/B.BAS");
+
+    // A file made and removed again between two looks, as the shell's open of a missing
+    // picture does, and reading the files change nothing.
+    drive.writeFile("gfx/NONE.BMP", "");
+    std::filesystem::remove(drive.root() / "gfx/NONE.BMP");
+    (void)drive.readFile("desk/A.BAS");
+    (void)drive.readFile("dovrin.ini");
+    EXPECT_FALSE(watcher.poll(now += kLook));
+    EXPECT_FALSE(watcher.poll(now += kLook));
 }
+
+// tmp become a link, and back a folder; gfx removed and made anew, then a file saved in it.
+TEST_P(DriveWatcherTest, TellsWhatTmpIsAndWatchesAFolderMadeAnew) {
+    TestDrive drive;
+    TempFolder outside;
+    drive.writeFile("gfx/ICON.ICO", "as it was");
+    DriveWatcher watcher(drive.root(), GetParam());
+    double now = 0;
+    EXPECT_FALSE(watcher.poll(now));
+    std::filesystem::remove_all(drive.root() / "tmp");
+    std::filesystem::create_directory_symlink(outside.path(), drive.root() / "tmp");
+    EXPECT_FALSE(watcher.poll(now += kLook));
+    EXPECT_EQ(watcher.poll(now += kLook), drive.root() / "tmp");
+    std::filesystem::remove(drive.root() / "tmp");
+    std::filesystem::create_directory(drive.root() / "tmp");
+    EXPECT_FALSE(watcher.poll(now += kLook));
+    EXPECT_EQ(watcher.poll(now += kLook), drive.root() / "tmp");
+
+    std::filesystem::remove_all(drive.root() / "gfx");
+    EXPECT_FALSE(watcher.poll(now += kLook));
+    EXPECT_TRUE(watcher.poll(now += kLook));
+    std::filesystem::create_directory(drive.root() / "gfx");
+    EXPECT_FALSE(watcher.poll(now += kLook));
+    watcher.poll(now += kLook);  // the new folder, told or not: it holds nothing yet
+    drive.writeFile("gfx/ICON.ICO", "saved anew");
+    EXPECT_FALSE(watcher.poll(now += kLook));
+    EXPECT_EQ(watcher.poll(now += kLook), drive.root() / "gfx/ICON.ICO");
+}
+
+INSTANTIATE_TEST_SUITE_P(EachMethod, DriveWatcherTest,
+                         ::testing::Values(DriveWatcher::Method::Notified,
+                                           DriveWatcher::Method::Polled),
+                         [](const ::testing::TestParamInfo<DriveWatcher::Method>& info) {
+                             return info.param == DriveWatcher::Method::Notified ? "Notified"
+                                                                                 : "Polled";
+                         });
 
 }  // namespace
 }  // namespace dovrin::test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/test_drive.h"
 
 namespace dovrin::test {
@@ -15,33 +17,36 @@ constexpr int kCircleY = 70;
 constexpr double kRestartAt = 16;
 constexpr double kBootToneHz = 500;  // the boot script's, apart from the clicks' beeps
 
-// A headless host that asks for a restart once, at a virtual time, for a changed file: from
-// its next call after that time, whether the shell polls or waits.
+// A headless host that asks for a restart at each of its virtual times, for a changed file:
+// from its next call after that time, whether the shell polls or waits.
 class RestartingHost : public HeadlessHost {
 public:
     RestartingHost(double atSeconds, std::filesystem::path changed)
-        : atSeconds_(atSeconds), changed_(std::move(changed)) {}
+        : RestartingHost(std::vector<double>{atSeconds}, std::move(changed)) {}
+    RestartingHost(std::vector<double> times, std::filesystem::path changed)
+        : times_(std::move(times)), changed_(std::move(changed)) {}
     std::optional<InputEvent> pollInput() override {
         std::optional<InputEvent> event = HeadlessHost::pollInput();
         restartIfDue();
         return event;
     }
     void waitUntil(double deadlineSeconds) override {
-        HeadlessHost::waitUntil(asked_ ? deadlineSeconds : std::min(deadlineSeconds, atSeconds_));
+        HeadlessHost::waitUntil(asked_ < times_.size() ? std::min(deadlineSeconds, times_[asked_])
+                                                       : deadlineSeconds);
         restartIfDue();
     }
 
 private:
     void restartIfDue() {
-        if (!asked_ && now() >= atSeconds_) {
-            asked_ = true;
+        if (asked_ < times_.size() && now() >= times_[asked_]) {
+            ++asked_;
             throw RestartRequested(changed_);
         }
     }
 
-    double atSeconds_;
+    std::vector<double> times_;
     std::filesystem::path changed_;
-    bool asked_ = false;
+    std::size_t asked_ = 0;
 };
 
 std::vector<std::string> drawing(int colour) {
@@ -121,6 +126,83 @@ TEST(Restart, OtherChangesBootTheDesktopAlone) {
         EXPECT_GE(session.bootTones[1], kRestartAt);
         EXPECT_LT(session.bootTones[1], kRestartAt + 0.1);
     }
+}
+
+// A save that leaves the drive as no shell can start on it is waited out: its message is
+// shown, and the next save that mends it restarts the shell, which boots as ever.
+TEST(Restart, ABrokenSaveIsWaitedOutUntilTheNextGoodOne) {
+    TempFolder outside;
+    const std::vector<std::pair<const char*, std::function<void(const TestDrive&)>>> kBreaks = {
+        {"removed",
+         [](const TestDrive& drive) { std::filesystem::remove(drive.root() / "dovrin.ini"); }},
+        {"empty", [](const TestDrive& drive) { drive.writeFile("dovrin.ini", ""); }},
+        {"binary",
+         [](const TestDrive& drive) {
+             drive.writeFile("dovrin.ini", std::string("\x00\xff\x1a\x80\x00\x01", 6));
+         }},
+        {"mode 99",
+         [](const TestDrive& drive) {
+             std::vector<std::string> lines = defaultConfigLines();
+             lines[0] = "99";
+             drive.writeConfig(lines);
+         }},
+        {"over 64 MiB",
+         [](const TestDrive& drive) {
+             std::filesystem::resize_file(drive.root() / "dovrin.ini",
+                                          (std::uintmax_t{64} << 20) + 1);
+         }},
+        {"tmp a link",
+         [&outside](const TestDrive& drive) {
+             std::filesystem::remove_all(drive.root() / "tmp");
+             std::filesystem::create_directory_symlink(outside.path(), drive.root() / "tmp");
+         }},
+    };
+    for (const auto& [name, breakIt] : kBreaks) {
+        SCOPED_TRACE(name);
+        TestDrive drive;
+        drive.writeBootScript({"' Vyro_file boot", "sound 500 1", "end"});
+        // Broken at 12 s and restarted at 12.5 s; mended at 14 s and restarted at 14.5 s.
+        RestartingHost host({12.5, 14.5}, drive.root() / "dovrin.ini");
+        host.setEchoMessages(false);
+        host.scheduleAction(12, [&] { breakIt(drive); });
+        host.scheduleAction(14, [&] {
+            std::filesystem::remove(drive.root() / "tmp");
+            std::filesystem::create_directory(drive.root() / "tmp");
+            drive.writeConfig(defaultConfigLines());
+        });
+        std::vector<const ShellFace*> shells;
+        host.setEndOfTimeline(18);
+        const ExitReason reason = runWithRestarts(
+            host, drive.root(), ShellSettings{},
+            [&](const ShellFace& shell, const ShellSettings&) { shells.push_back(&shell); });
+        EXPECT_EQ(reason, ExitReason::Stopped);
+        EXPECT_EQ(shells.size(), 3u);
+        // The mended drive boots again at once: the boot script's tone follows the restart.
+        std::vector<double> bootTones;
+        for (const ToneEvent& tone : host.tones()) {
+            if (tone.frequencyHz == kBootToneHz) {
+                bootTones.push_back(tone.startSeconds);
+            }
+        }
+        ASSERT_EQ(bootTones.size(), 2u);
+        EXPECT_GE(bootTones[1], 14.5);
+        EXPECT_LT(bootTones[1], 14.6);
+        ASSERT_FALSE(host.messages().empty());
+        EXPECT_NE(host.messages().back().find("dovrin: "), std::string::npos);
+        EXPECT_TRUE(drive.tmpFiles().empty());
+        EXPECT_TRUE(std::filesystem::is_empty(outside.path()));
+    }
+}
+
+// Without a good save the wait lasts until the host stops, which ends it as the broken run.
+TEST(Restart, AStopWhileWaitingEndsAsTheBrokenRun) {
+    TestDrive drive;
+    RestartingHost host({12.5}, drive.root() / "dovrin.ini");
+    host.setEchoMessages(false);
+    host.scheduleAction(12, [&] { drive.writeFile("dovrin.ini", ""); });
+    host.setEndOfTimeline(30);
+    EXPECT_EQ(runWithRestarts(host, drive.root(), ShellSettings{}), ExitReason::ConfigError);
+    EXPECT_GE(host.now(), 30);
 }
 
 // The changed file is matched by the name the shell lists it under: an 8.3 name in any case,

@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
+#include <random>
 #include <string>
+#include <thread>
 
 #include "script/script_engine.h"
 
@@ -97,10 +99,53 @@ public:
         return json::parse(body);
     }
 
+    // Writes `input` (from a thread of its own, the program may stop reading) while reading
+    // everything the program writes until it closes its output; the number of bytes it wrote,
+    // and the input closed.
+    std::size_t feedAndCount(const std::string& input) {
+        const int in = in_;
+        in_ = -1;
+        std::thread writer([in, &input] {
+            // A program that ends its session closes its input: the write fails, no signal.
+            sigset_t pipeSignal;
+            sigemptyset(&pipeSignal);
+            sigaddset(&pipeSignal, SIGPIPE);
+            pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+            std::size_t done = 0;
+            while (done < input.size()) {
+                const ssize_t wrote = write(in, input.data() + done, input.size() - done);
+                if (wrote <= 0) {
+                    break;
+                }
+                done += static_cast<std::size_t>(wrote);
+            }
+            close(in);
+            const timespec none{0, 0};
+            sigtimedwait(&pipeSignal, nullptr, &none);  // a pending one is taken here
+        });
+        std::size_t total = 0;
+        char buffer[65536];
+        for (;;) {
+            pollfd ready{out_, POLLIN, 0};
+            if (poll(&ready, 1, 20000) != 1) {
+                break;
+            }
+            const ssize_t got = read(out_, buffer, sizeof buffer);
+            if (got <= 0) {
+                break;
+            }
+            total += static_cast<std::size_t>(got);
+        }
+        writer.join();
+        return total;
+    }
+
     // The program's exit status after its input is closed, -1 if it did not end.
     int exitStatus() {
-        close(in_);
-        in_ = -1;
+        if (in_ >= 0) {
+            close(in_);
+            in_ = -1;
+        }
         for (int i = 0; i < 100; ++i) {
             int status = 0;
             if (waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -260,6 +305,139 @@ TEST(LanguageServer, TheWordsAcceptedAsLoopsMayBeLabelsOtherStatementsNot) {
         }
     }
     EXPECT_EQ(labels, (std::vector<std::string>{"loop", "gosub", "again"}));
+}
+
+std::string framed(const std::string& body) {
+    return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::string nested(std::size_t levels) {
+    return std::string(levels, '[') + std::string(levels, ']');
+}
+
+// A message nesting deeper than 64 levels is refused with an error, however deep (no stack is
+// spent on it), and the session goes on; 64 levels are read.
+TEST(LanguageServer, DeepNestingIsRefusedAndTheSessionGoesOn) {
+    struct Case {
+        std::string message;
+        json id;  // of the answer
+        bool refused;
+    };
+    const std::string head = R"({"jsonrpc":"2.0","id":3,"method":"textDocument/hover","params":)";
+    const std::vector<Case> cases = {
+        {head + nested(500000) + "}", 3, true},
+        {R"({"jsonrpc":"2.0","method":"x","id":)" + nested(500000) + "}", nullptr, true},
+        {head + "{\"a\":" + nested(500000) + "}}", 3, true},
+        {nested(500000), nullptr, true},
+        // The message's object and 63 levels below it: params is read, and is no hover's.
+        {head + nested(63) + "}", 3, false},
+        {head + nested(64) + "}", 3, true},
+    };
+    for (const Case& test : cases) {
+        ServerProcess server;
+        ASSERT_TRUE(server.started());
+        server.sendRaw(framed(test.message));
+        const json answer = server.receive();
+        ASSERT_TRUE(answer.contains("error")) << answer.dump();
+        EXPECT_EQ(answer["id"], test.id);
+        const std::string message = answer["error"]["message"].get<std::string>();
+        EXPECT_EQ(message.find("deeper than 64") != std::string::npos, test.refused) << message;
+        server.send(request(1, "initialize", json::object()));
+        EXPECT_EQ(server.receive()["id"], 1);
+        server.send(request(2, "shutdown", nullptr));
+        server.receive();
+        server.send(notification("exit", nullptr));
+        EXPECT_EQ(server.exitStatus(), 0);
+    }
+}
+
+// A malformed frame, with whatever junk and blank lines follow it up to the next header, has
+// one error answer; the next message is answered as ever.
+TEST(LanguageServer, AMalformedFrameHasOneAnswer) {
+    ServerProcess server;
+    ASSERT_TRUE(server.started());
+    server.sendRaw("\r\n\r\nhello\r\nContent-Type: x\r\n\r\n\r\n\r\nmore junk\r\n\n\n{}\r\n\r\n");
+    server.sendRaw("Content-Length: 12x\r\n\r\n{\"id\":1}\r\n");
+    server.send(request(2, "initialize", json::object()));
+    json answer = server.receive();
+    EXPECT_EQ(answer["error"]["code"], -32600) << answer.dump();
+    answer = server.receive();
+    EXPECT_EQ(answer["error"]["code"], -32600) << answer.dump();
+    answer = server.receive();
+    EXPECT_EQ(answer["id"], 2) << answer.dump();
+    EXPECT_TRUE(answer.contains("result"));
+}
+
+// Ten megabytes of junk cost at most a megabyte of answers, and the session ends on it.
+TEST(LanguageServer, JunkCostsLittleAndEndsTheSession) {
+    constexpr std::size_t kJunk = 10 << 20;
+    std::mt19937 random(5);
+    std::string noise(kJunk, '\0');
+    for (char& c : noise) {
+        c = static_cast<char>(random());
+    }
+    const auto repeated = [&](const std::string& piece) {
+        std::string text;
+        while (text.size() < kJunk) {
+            text += piece;
+        }
+        return text;
+    };
+    const std::string good = framed(R"({"jsonrpc":"2.0","method":"initialized"})");
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"blank lines", std::string(kJunk, '\n')},
+        {"random bytes", noise},
+        {"one long line", std::string(kJunk, 'X')},
+        {"bad headers", repeated("Content-Length: q\r\n\r\n")},
+        {"bad bodies", repeated(framed("x"))},
+        {"requests of no method", repeated(framed(R"({"id":"abc"})"))},
+        {"bad bodies between good notifications", repeated(framed("x") + good)},
+    };
+    for (const auto& [name, junk] : cases) {
+        ServerProcess server;
+        ASSERT_TRUE(server.started());
+        EXPECT_LE(server.feedAndCount(junk), std::size_t{1} << 20) << name;
+        EXPECT_EQ(server.exitStatus(), 1) << name;
+    }
+}
+
+// Completion offers the labels and variables of the lines a script slot loads (61), and never
+// more than 200 items, however long the document.
+TEST(LanguageServer, CompletionOffersWhatAScriptCanReach) {
+    ServerProcess server;
+    ASSERT_TRUE(server.started());
+    server.send(request(1, "initialize", json::object()));
+    server.receive();
+    std::string text = "' Vyro_file t\r\n";
+    // Lines 2 to 101 alternate labels and declarations; short labels fill the rest, within the
+    // largest message.
+    for (int n = 1; n < 400000; ++n) {
+        const std::string number = std::to_string(n);
+        text += (n <= 100 && n % 2 == 0 ? "dim v" + number + "%" : "l" + number) + "\n";
+    }
+    server.send(notification("textDocument/didOpen",
+                             {{"textDocument", {{"uri", kUri}, {"version", 1}, {"text", text}}}}));
+    server.receive();
+    server.send(request(2, "textDocument/completion", at(0, 0)));
+    const json items = server.receive()["result"];
+    ASSERT_TRUE(items.is_array());
+    EXPECT_LE(items.size(), 200u);
+    std::size_t labels = 0;
+    std::size_t variables = 0;
+    for (const json& item : items) {
+        const std::string label = item["label"].get<std::string>();
+        if (item["kind"] == 18) {
+            ++labels;
+            EXPECT_LE(std::stoi(label.substr(1)), 60) << label;
+        } else if (item["kind"] == 6) {
+            ++variables;
+            EXPECT_LE(std::stoi(label.substr(1)), 60) << label;
+        }
+    }
+    // Lines 2 to 61 of the file: 30 labels and 30 variables.
+    EXPECT_EQ(labels, 30u);
+    EXPECT_EQ(variables, 30u);
+    EXPECT_EQ(items.size(), ScriptEngine::keywords().size() + 60);
 }
 
 TEST(LanguageServer, ExitWithoutShutdownFails) {

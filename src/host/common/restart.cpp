@@ -38,9 +38,28 @@ void applyRestart(ShellSettings& next, const RestartPlan& plan) {
     next.launchAfterBoot = plan.launchAfterBoot;
 }
 
+namespace {
+
+// The longest the wait for the next save asks of the host at once; the host ends it sooner
+// with a restart, or by stopping.
+constexpr double kWaitSliceSeconds = 60;
+
+// Waits for the host's next restart, passing over the input that comes meanwhile; ends only
+// by RestartRequested or HostStopped.
+[[noreturn]] void waitForRestart(Host& host) {
+    for (;;) {
+        host.waitUntil(host.monotonicSeconds() + kWaitSliceSeconds);
+        while (host.pollInput()) {
+        }
+    }
+}
+
+}  // namespace
+
 ExitReason runWithRestarts(
     Host& host, const std::filesystem::path& driveRoot, ShellSettings settings,
     const std::function<void(const ShellFace&, const ShellSettings&)>& eachRun) {
+    bool restarted = false;
     for (;;) {
         ShellFace shell(host, driveRoot, settings);
         if (eachRun) {
@@ -52,10 +71,21 @@ ExitReason runWithRestarts(
         } catch (const RestartRequested& request) {
             shell.finishStoppedRun();
             applyRestart(settings, planRestart(shell.snapshot(), driveRoot, request.changedFile()));
+            restarted = true;
             continue;
         }
         if (reason == ExitReason::Stopped) {
             shell.finishStoppedRun();
+        }
+        if (reason == ExitReason::ConfigError && restarted) {
+            // A save left the drive as the shell cannot start on it (its message is shown):
+            // the next change tries again with the same settings; a stop ends it as it is.
+            try {
+                waitForRestart(host);
+            } catch (const RestartRequested&) {
+                continue;
+            } catch (const HostStopped&) {
+            }
         }
         return reason;
     }

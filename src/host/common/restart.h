@@ -45,7 +45,9 @@ void applyRestart(ShellSettings& next, const RestartPlan& plan);
 // RestartRequested ends the run as a stopped one (the files closed, tmp emptied) and runs a
 // new shell by its plan. `settings` set up the first shell; `eachRun`, when given, sees every
 // shell with its settings before it runs. Returns the last run's reason; a stopped run has
-// been finished (finishStoppedRun).
+// been finished (finishStoppedRun). A shell after a restart that cannot start (its drive's
+// configuration or tmp folder broken by a save) is waited out: the next restart the host asks
+// for tries again, and a stop then returns ExitReason::ConfigError.
 ExitReason runWithRestarts(
     Host& host, const std::filesystem::path& driveRoot, ShellSettings settings,
     const std::function<void(const ShellFace&, const ShellSettings&)>& eachRun = nullptr);
