@@ -435,6 +435,8 @@ int runHeadless(const HeadlessArguments& arguments) {
         std::cout << headlessVersionLine() << "\n";
         return static_cast<int>(HeadlessExit::Ended);
     }
+    // From the start, so that a stop signal at any moment ends the run in order.
+    SignalWatch signals;
     // The drive and the runner are fixed before anything can change folder.
     const std::filesystem::path drive = absoluteDrive(arguments.driveFolder);
     Timeline timeline;
@@ -475,8 +477,7 @@ int runHeadless(const HeadlessArguments& arguments) {
         runner->withoutDisplay = true;
     }
 
-    // Before the boot copy, so that a signal at any moment leaves the run to remove it.
-    SignalWatch signals;
+    // After the signal watch, so that a signal at any moment leaves the run to remove it.
     BootCopy bootCopy;
     if (arguments.bootFile && !bootCopy.place(*arguments.bootFile, drive)) {
         return static_cast<int>(HeadlessExit::BadArguments);
@@ -517,12 +518,15 @@ int runHeadless(const HeadlessArguments& arguments) {
     }
     ShellFace shell(host, drive, settings);
 
-    if (arguments.traceFile) {
-        if (!traceFile.open(*arguments.traceFile, stopAsked)) {
-            std::cerr << "dovrin-headless: cannot write the trace " << *arguments.traceFile << ": "
-                      << traceFile.error() << "\n";
+    if (arguments.traceFile && !traceFile.open(*arguments.traceFile, stopAsked)) {
+        std::cerr << "dovrin-headless: cannot write the trace " << *arguments.traceFile << ": "
+                  << traceFile.error() << "\n";
+        // A stop that came while the trace waited for a reader ends the run in order.
+        if (signals.check() == 0) {
             return static_cast<int>(HeadlessExit::BadArguments);
         }
+    }
+    if (traceFile.isOpen()) {
         traceBuffer.emplace(traceFile);
         traceOut.emplace(&*traceBuffer);
         trace.emplace(*traceOut, host, arguments.traceLimit);
@@ -642,13 +646,14 @@ int runHeadless(const HeadlessArguments& arguments) {
     if (reason == ExitReason::Stopped && !arguments.keepTmp) {
         shell.finishStoppedRun();
     }
-    if (dumpFailed && reason != ExitReason::ConfigError) {
-        return static_cast<int>(HeadlessExit::DumpFailed);
-    }
-    // A signal while the dumps were written (a reader of the trace that went away, say)
+    // A run a signal ended says so, even when a dump failed on the way (an output that no one
+    // read, say); a signal while the dumps were written (a reader of the trace that went away)
     // counts too.
     if (signals.check() != 0) {
         return 128 + signals.received();
+    }
+    if (dumpFailed && reason != ExitReason::ConfigError) {
+        return static_cast<int>(HeadlessExit::DumpFailed);
     }
     return exitStatusOf(reason);
 }
