@@ -295,6 +295,14 @@ void HeadlessHost::advanceTo(double seconds, StopAt stopAt) {
             }
         } else if (item.action) {
             item.action();
+            // Many dumps at one moment take real time: a stop between them ends the run there.
+            if (stopCheck_ && stopReason_.empty()) {
+                stopReason_ = stopCheck_();
+            }
+            if (!stopReason_.empty()) {
+                updateNextDue();
+                stop();
+            }
         }
     }
     updateNextDue();
