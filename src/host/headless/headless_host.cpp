@@ -267,6 +267,7 @@ void HeadlessHost::advanceTo(double seconds, StopAt stopAt) {
     for (;;) {
         // The feed's next item, or the schedule's first; the feed's first at the same time.
         const double fedAt = feed_ ? feed_->nextSeconds() : kInfinity;
+        // NOLINTNEXTLINE(bugprone-narrowing-conversions): as in updateNextDue.
         const double scheduledAt = schedule_.empty() ? kInfinity : schedule_.begin()->first;
         const bool fromFeed = fedAt <= scheduledAt;
         const double at = fromFeed ? fedAt : scheduledAt;

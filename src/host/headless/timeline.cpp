@@ -160,7 +160,7 @@ private:
     // A dump's file lands beneath the dump folder: a relative path, no ".." in it, no control
     // character.
     std::string dumpPath(std::string_view word) const {
-        const std::string path(word);
+        std::string path(word);
         if (path.front() == '/' || path.front() == '~') {
             fail("the dump \"" + path +
                  "\" is not beneath the dump folder: a timeline writes its dumps only to "
