@@ -22,8 +22,8 @@ TEST(HeadlessOptions, HelpListsEveryOptionAndVersionGivesTheBuildsNumber) {
     EXPECT_EQ(help.exitStatus, 0) << help.errors;
     for (const char* option :
          {"--drive", "--events", "--boot", "--start-time", "--max-time", "--type-interval",
-          "--no-mouse", "--keep-tmp", "--state", "--frame", "--png", "--pointer", "--tones",
-          "--wav", "--trace", "--trace-limit", "--version"}) {
+          "--no-mouse", "--keep-tmp", "--dump-dir", "--state", "--frame", "--png", "--pointer",
+          "--tones", "--wav", "--trace", "--trace-limit", "--version"}) {
         EXPECT_NE(help.output.find(std::string("\n  ") + option + " "), std::string::npos)
             << option;
     }

@@ -44,8 +44,14 @@ int openWaiting(int folderFd, const char* name, int flags, const StopAsked& stop
         if (errno == EINTR) {
             continue;
         }
-        if (errno != ENXIO) {
-            error = std::strerror(errno);
+        // ENXIO is a FIFO that no one reads yet only when the name is a FIFO (a socket
+        // named through /dev/stdout gives it too).
+        const int why = errno;
+        struct stat status {};
+        const int follow = (flags & O_NOFOLLOW) != 0 ? AT_SYMLINK_NOFOLLOW : 0;
+        if (why != ENXIO || ::fstatat(folderFd, name, &status, follow) != 0 ||
+            !S_ISFIFO(status.st_mode)) {
+            error = why == ENXIO ? "it cannot be opened for writing" : std::strerror(why);
             return -1;
         }
         if (givenUp(stopAsked, start)) {
