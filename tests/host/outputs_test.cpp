@@ -182,8 +182,12 @@ std::vector<int> signalledRuns(const TempFolder& scratch, const std::vector<Guar
         script += "(cd '" + runs[i]->work.path().string() + "' && exec '" +
                   DOVRIN_HEADLESS_PROGRAM + "' " + commandLines[i] + " 2>errors.txt) & run" + n +
                   "=$!\n";
-        script +=
-            "(sleep " + std::to_string(delays[i]) + "; kill -" + signals[i] + " $run" + n + ") &\n";
+        // The delay counts from the moment the program holds its stop signals back (SIGTERM's
+        // bit in its blocked set); a signal before then finds nothing to clean up yet.
+        script += "(for t in $(seq 1000); do m=$(awk '/^SigBlk/ { print $2 }' /proc/$run" + n +
+                  "/status 2>/dev/null); [ -n \"$m\" ] && (( (16#$m & 16384) != 0 )) && break; "
+                  "sleep 0.005; done; sleep " +
+                  std::to_string(delays[i]) + "; kill -" + signals[i] + " $run" + n + ") &\n";
     }
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const std::string n = std::to_string(i);
@@ -259,7 +263,7 @@ TEST(Outputs, EveryStopSignalAtAnyMomentEndsTheRunInOrder) {
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    std::uniform_real_distribution<double> moment(0.02, 2.5);
+    std::uniform_real_distribution<double> moment(0.0, 2.5);
     std::vector<std::unique_ptr<Guarded>> cases;
     std::vector<Guarded*> runs;
     std::vector<std::string> commandLines;
