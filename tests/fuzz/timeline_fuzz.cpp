@@ -2,6 +2,7 @@
 // else, and what it schedules lies at finite times from 0 on.
 #include <cmath>
 #include <sstream>
+#include <utility>
 
 #include "fuzz_support.h"
 #include "host/headless/headless_host.h"
@@ -10,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     using namespace dovrin;
     std::istringstream in{std::string(fuzz::asText(data, size))};
-    std::vector<TimelineCommand> commands;
+    Timeline commands;
     try {
         commands = parseTimeline(in, "fuzz.timeline");
     } catch (const TimelineError&) {
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     host.setEchoMessages(false);
     const auto ignore = [](const TimelineCommand&) {};
     const TimelineDumps dumps{ignore, ignore, ignore};
-    const double end = scheduleTimeline(commands, host, dumps);
+    const double end = scheduleTimeline(std::move(commands), host, dumps);
     fuzz::check(std::isfinite(end) && end >= 0 && end <= kLatestTimelineSeconds,
                 "the timeline ends at no finite time");
     return 0;

@@ -22,8 +22,8 @@ TEST(HeadlessOptions, HelpListsEveryOptionAndVersionGivesTheBuildsNumber) {
     EXPECT_EQ(help.exitStatus, 0) << help.errors;
     for (const char* option :
          {"--drive", "--events", "--boot", "--start-time", "--max-time", "--type-interval",
-          "--no-mouse", "--keep-tmp", "--state", "--frame", "--png", "--pointer", "--tones",
-          "--wav", "--trace", "--trace-limit", "--version"}) {
+          "--no-mouse", "--keep-tmp", "--dump-dir", "--state", "--frame", "--png", "--pointer",
+          "--tones", "--wav", "--trace", "--trace-limit", "--version"}) {
         EXPECT_NE(help.output.find(std::string("\n  ") + option + " "), std::string::npos)
             << option;
     }
@@ -38,10 +38,11 @@ TEST(HeadlessOptions, HelpListsEveryOptionAndVersionGivesTheBuildsNumber) {
 TEST(HeadlessOptions, JoinedValuesWorkAndLateDumpsAreReported) {
     TestDrive drive;
     TempFolder out;
-    out.writeFile("events.txt", "wait 5\nstate " + path(out, "late.json") + "\n");
-    ProgramRun run = runProgram(
-        out, {"--drive=" + drive.root().string(), "--max-time=2",
-              "--events=" + path(out, "events.txt"), "--state=" + path(out, "end.json")});
+    out.writeFile("events.txt", "wait 5\nstate late.json\n");
+    ProgramRun run =
+        runProgram(out, {"--drive=" + drive.root().string(), "--max-time=2",
+                         "--dump-dir=" + out.path().string(), "--events=" + path(out, "events.txt"),
+                         "--state=" + path(out, "end.json")});
     EXPECT_EQ(run.exitStatus, 0) << run.errors;
     EXPECT_TRUE(std::filesystem::exists(out.path() / "end.json"));
     EXPECT_FALSE(std::filesystem::exists(out.path() / "late.json"));

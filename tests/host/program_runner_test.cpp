@@ -22,17 +22,17 @@ constexpr int kIconY = 70;
 struct ProgramDrive {
     ProgramDrive() {
         drive.writeBootScript({"' Vyro_file boot", "newwin 0 300 200 Stays"});
-        drive.writeFile("timeline.txt", "wait 12\nclick left 600 20\nwait 2\nframe " +
-                                            file("before.pgm") + "\nstate " + file("before.json") +
-                                            "\nclick left " + std::to_string(kIconX) + " " +
-                                            std::to_string(kIconY) + "\nwait 3\nframe " +
-                                            file("after.pgm") + "\nstate " + file("after.json") +
-                                            "\n");
+        drive.writeFile("timeline.txt",
+                        "wait 12\nclick left 600 20\nwait 2\nframe before.pgm\nstate before.json"
+                        "\nclick left " +
+                            std::to_string(kIconX) + " " + std::to_string(kIconY) +
+                            "\nwait 3\nframe after.pgm\nstate after.json\n");
     }
     std::string file(const char* name) const { return (out.path() / name).string(); }
     ProgramRun run(std::vector<std::string> options, const std::string& environment = {}) {
         options.insert(options.begin(), {"--drive", drive.root().string(), "--events",
-                                         (drive.root() / "timeline.txt").string()});
+                                         (drive.root() / "timeline.txt").string(), "--dump-dir",
+                                         out.path().string()});
         return runProgram(out, options, {}, environment);
     }
     nlohmann::json state(const char* name) const {

@@ -158,15 +158,14 @@ TEST(HeadlessProgram, EndOfTimelineEndsWithZeroAndDumpsTheRunningDesktop) {
     TempFolder out;
     // At 4 s the boot messages stand on colour 3; at 7 s a colour-3 box has covered them;
     // from 8 s the empty desktop is colour 0.
-    drive.writeFile("events.txt", "wait 4\nframe " + path(out, "boot.pgm") + "\nwait 3\nstate " +
-                                      path(out, "mid.json") + "\nframe " + path(out, "mid.pgm") +
-                                      "\npng " + path(out, "mid.png") +
-                                      "\nwait 5\nmove 200 100\nwait 1\n");
+    drive.writeFile("events.txt",
+                    "wait 4\nframe boot.pgm\nwait 3\nstate mid.json\nframe mid.pgm\npng mid.png"
+                    "\nwait 5\nmove 200 100\nwait 1\n");
     ProgramRun run =
         runProgram(out, {"--drive", drive.root().string(), "--events", path(drive, "events.txt"),
-                         "--start-time", "3600", "--state", path(out, "state.json"), "--frame",
-                         path(out, "final.pgm"), "--png", path(out, "final.png"), "--tones",
-                         path(out, "tones.txt")});
+                         "--dump-dir", out.path().string(), "--start-time", "3600", "--state",
+                         path(out, "state.json"), "--frame", path(out, "final.pgm"), "--png",
+                         path(out, "final.png"), "--tones", path(out, "tones.txt")});
     EXPECT_EQ(run.exitStatus, 0) << run.errors;
 
     nlohmann::json mid = readJson(out, "mid.json");

@@ -87,12 +87,13 @@ TEST(Timeline, SkipsBlankAndCommentLines) {
 
 TEST(Timeline, RefusesMalformedLinesNamingFileAndLine) {
     const std::vector<std::string> bad = {
-        "jump 3",          "wiat 1",       "wait",         "wait x",   "wait -1",
-        "wait 1s",         "wait inf",     "wait nan",     "wait 1 2", "move 5",
-        "move 5 y",        "move 1.5 2",   "move 40000 0", "press",    "press middle",
-        "release mid",     "click left 5", "click 5 5",    "key",      "key ESCAPE",
-        "key ab",          "key F11",      "type",         "state",    "frame",
-        "png a.png b.png",
+        "jump 3",          "wiat 1",       "wait",         "wait x",       "wait -1",
+        "wait 1s",         "wait inf",     "wait nan",     "wait 1 2",     "move 5",
+        "move 5 y",        "move 1.5 2",   "move 40000 0", "press",        "press middle",
+        "release mid",     "click left 5", "click 5 5",    "key",          "key ESCAPE",
+        "key ab",          "key F11",      "type",         "state",        "frame",
+        "png a.png b.png", "state /etc/x", "png ~/x.png",  "png ../x.png", "frame a/../../b",
+        "png ..",
     };
     for (const std::string& line : bad) {
         try {

@@ -68,7 +68,7 @@ TEST(InputRecorderTest, ASessionBecomesWaitsAndEvents) {
               "press right\nwait 0.500\nkey ESC\nwait 7.000\n");
 
     std::istringstream in(out.str());
-    const std::vector<TimelineCommand> commands = parseTimeline(in, "recorded");
+    const std::vector<TimelineCommand> commands = parseTimeline(in, "recorded").commands();
     double total = 0;
     for (const TimelineCommand& command : commands) {
         total += command.seconds;

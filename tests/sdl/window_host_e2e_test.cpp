@@ -202,12 +202,11 @@ const std::string kTypedKeys = "abcdefghijklmnopqrst";
 // have moved a cell of 8 pixels for each key.
 std::optional<Picture> headlessTypedPicture(const TestDrive& drive, const TempFolder& work) {
     const std::filesystem::path dir = work.path();
-    work.writeFile("timeline.txt", "wait 12\ntype " + kTypedKeys + "\nwait 1\npng " +
-                                       (dir / "headless.png").string() + "\nstate " +
-                                       (dir / "typed.json").string() + "\n");
+    work.writeFile("timeline.txt", "wait 12\ntype " + kTypedKeys +
+                                       "\nwait 1\npng headless.png\nstate typed.json\n");
     shellStatus(std::string("'") + DOVRIN_HEADLESS_PROGRAM + "' --drive '" + drive.root().string() +
-                "' --type-interval 0.3 --events '" + (dir / "timeline.txt").string() +
-                "' 2>/dev/null");
+                "' --dump-dir '" + dir.string() + "' --type-interval 0.3 --events '" +
+                (dir / "timeline.txt").string() + "' 2>/dev/null");
     std::ifstream typedState(dir / "typed.json");
     if (!typedState) {
         ADD_FAILURE() << "the headless run wrote no state";
@@ -417,14 +416,13 @@ TEST(WindowHostEndToEndTest, ShowsPlaysTakesClicksAndEndsLikeTheHeadlessHost) {
 
     // The headless run: the picture at second 12, once the boot (its waits included) is over
     // and the desktop is still, then the click on the icon.
-    work.writeFile("timeline.txt", "wait 12\npng " + (dir / "headless.png").string() + "\nstate " +
-                                       (dir / "before.json").string() + "\nmove " +
+    work.writeFile("timeline.txt", "wait 12\npng headless.png\nstate before.json\nmove " +
                                        std::to_string(kIconX) + " " + std::to_string(kIconY) +
                                        "\nclick left " + std::to_string(kIconX) + " " +
                                        std::to_string(kIconY) + "\nwait 3\n");
     const std::string headless = std::string("'") + DOVRIN_HEADLESS_PROGRAM + "' --drive '" +
-                                 drive.root().string() + "' --events '" +
-                                 (dir / "timeline.txt").string() + "' --tones '" +
+                                 drive.root().string() + "' --dump-dir '" + dir.string() +
+                                 "' --events '" + (dir / "timeline.txt").string() + "' --tones '" +
                                  (dir / "tones.txt").string() + "' 2>/dev/null";
     shellStatus(headless);
     std::ifstream beforeFile(dir / "before.json");

@@ -102,9 +102,10 @@ function headlessRun(drive, timeline, name, extraArguments = []) {
   const events = path.join(temporary, `${name}.events`);
   const png = path.join(temporary, `${name}.png`);
   const state = path.join(temporary, `${name}.json`);
-  fs.writeFileSync(events, timeline.join('\n') + `\npng ${png}\n`);
+  fs.writeFileSync(events, timeline.join('\n') + `\npng ${name}.png\n`);
   const run = spawnSync(headlessProgram,
-                        ['--drive', drive, '--events', events, '--state', state, ...extraArguments],
+                        ['--drive', drive, '--dump-dir', temporary, '--events', events,
+                         '--state', state, ...extraArguments],
                         { stdio: ['ignore', 'ignore', 'pipe'] });
   assert.ok(run.status === 0 || run.status === 3, // the timeline ended, as it should
             `dovrin-headless ended with ${run.status}: ${run.stderr}`);

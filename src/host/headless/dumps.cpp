@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <string_view>
@@ -139,27 +138,43 @@ nlohmann::json listingJson(const ShellSnapshot& shell) {
     return list;
 }
 
-void reportUnwritable(const std::string& path, const char* what) {
-    std::cerr << "dovrin-headless: cannot write the " << what << " to " << path << "\n";
+void reportUnwritable(const std::string& path, const char* what, const std::string& why) {
+    std::cerr << "dovrin-headless: cannot write the " << what << " to " << path
+              << (why.empty() ? "" : ": " + why) << "\n";
 }
 
 // Lets `write` fill the file and reports it when the file cannot be opened, written or
 // closed; closing is checked too, as the last of the text only reaches the file then.
 template <typename Write>
-bool writeDumpFile(const std::string& path, const char* what, Write write) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out) {
-        write(out);
-        out.close();
+bool writeDumpFile(const DumpPlace& place, const char* what, Write write) {
+    OutputFile file;
+    if (!openDump(place, what, file)) {
+        return false;
     }
-    if (!out) {
-        reportUnwritable(path, what);
+    {
+        OutputBuffer buffer(file);
+        std::ostream out(&buffer);
+        write(out);
+        out.flush();
+    }
+    if (!file.close()) {
+        reportUnwritable(place.path, what, file.error());
         return false;
     }
     return true;
 }
 
 }  // namespace
+
+bool openDump(const DumpPlace& place, const char* what, OutputFile& file) {
+    const bool opened = place.folderFd >= 0 ? file.openBeneath(place.folderFd, place.path,
+                                                               place.drive, place.stopAsked)
+                                            : file.open(place.path, place.stopAsked);
+    if (!opened) {
+        reportUnwritable(place.path, what, file.error());
+    }
+    return opened;
+}
 
 const char* exitReasonName(std::optional<ExitReason> reason) {
     if (!reason) {
@@ -224,14 +239,14 @@ nlohmann::json stateJson(const ShellSnapshot& shell, const HeadlessHost& host,
     };
 }
 
-bool writeStateFile(const std::string& path, const ShellSnapshot& shell, const HeadlessHost& host,
+bool writeStateFile(const DumpPlace& path, const ShellSnapshot& shell, const HeadlessHost& host,
                     std::optional<ExitReason> reason) {
     return writeDumpFile(path, "state", [&](std::ostream& out) {
         out << stateJson(shell, host, reason).dump(2) << "\n";
     });
 }
 
-bool writeFrameFile(const std::string& path, const FrameView& screen) {
+bool writeFrameFile(const DumpPlace& path, const FrameView& screen) {
     return writeDumpFile(path, "frame", [&](std::ostream& out) {
         out << "P5\n" << screen.width << " " << screen.height << "\n255\n";
         out.write(reinterpret_cast<const char*>(screen.pixels),
@@ -256,7 +271,7 @@ void drawPointer(std::vector<uint8_t>& rgb, const FrameView& screen) {
 
 }  // namespace
 
-bool writePngFile(const std::string& path, const FrameView& screen, PointerDrawing pointer) {
+bool writePngFile(const DumpPlace& path, const FrameView& screen, PointerDrawing pointer) {
     const auto& palette = *screen.palette;
     const std::size_t count =
         static_cast<std::size_t>(screen.width) * static_cast<std::size_t>(screen.height);
@@ -276,12 +291,26 @@ bool writePngFile(const std::string& path, const FrameView& screen, PointerDrawi
     image.width = static_cast<png_uint_32>(screen.width);
     image.height = static_cast<png_uint_32>(screen.height);
     image.format = PNG_FORMAT_RGB;
-    if (png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) == 0) {
-        reportUnwritable(path, "picture");
+    // Encoded in memory, then written as the other dumps are.
+    png_alloc_size_t size = 0;
+    std::vector<uint8_t> encoded;
+    if (png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr) != 0) {
+        encoded.resize(size);
+        if (png_image_write_to_memory(&image, encoded.data(), &size, 0, rgb.data(), 0, nullptr) ==
+            0) {
+            encoded.clear();
+        }
+    }
+    if (encoded.empty()) {
+        reportUnwritable(path.path, "picture", image.message);
         png_image_free(&image);
         return false;
     }
-    return true;
+    encoded.resize(size);
+    return writeDumpFile(path, "picture", [&](std::ostream& out) {
+        out.write(reinterpret_cast<const char*>(encoded.data()),
+                  static_cast<std::streamsize>(encoded.size()));
+    });
 }
 
 namespace {
@@ -302,7 +331,7 @@ void putLittleEndian(std::ostream& out, uint32_t value, int bytes) {
 
 }  // namespace
 
-bool writeTonesFile(const std::string& path, const HeadlessHost& host) {
+bool writeTonesFile(const DumpPlace& path, const HeadlessHost& host) {
     return writeDumpFile(path, "tones", [&](std::ostream& out) {
         out << std::fixed << std::setprecision(6);
         for (const ToneEvent& tone : tonesByStart(host)) {
@@ -312,7 +341,7 @@ bool writeTonesFile(const std::string& path, const HeadlessHost& host) {
     });
 }
 
-bool writeWavFile(const std::string& path, const HeadlessHost& host, double endSeconds) {
+bool writeWavFile(const DumpPlace& path, const HeadlessHost& host, double endSeconds) {
     // The window host's synthesiser at its default volume, so a recording sounds as a run in
     // the window does.
     SquareWaveSynth synth(static_cast<int>(kWavSampleRateHz), kWavVolumePercent);

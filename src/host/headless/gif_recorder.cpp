@@ -8,7 +8,6 @@
 #include <iostream>
 
 #include "desktop/shell_face.h"
-#include "host/common/gif_file.h"
 #include "host/common/picture.h"
 
 namespace dovrin {
@@ -23,16 +22,25 @@ GifRecorder::~GifRecorder() {
 bool GifRecorder::fail(int error) {
     if (!failed_) {
         std::cerr << "dovrin-headless: cannot write the animation to " << path_ << ": "
-                  << GifErrorString(error) << "\n";
+                  << (out_.error().empty() ? GifErrorString(error) : out_.error().c_str()) << "\n";
     }
     failed_ = true;
     return false;
 }
 
-bool GifRecorder::start(const std::string& path) {
-    path_ = path;
+int GifRecorder::put(GifFileType* gif, const GifByteType* bytes, int count) {
+    auto* recorder = static_cast<GifRecorder*>(gif->UserData);
+    return recorder->out_.write(bytes, static_cast<std::size_t>(count)) ? count : 0;
+}
+
+bool GifRecorder::start(const DumpPlace& place) {
+    path_ = place.path;
+    if (!openDump(place, "animation", out_)) {
+        failed_ = true;
+        return false;
+    }
     int error = 0;
-    file_ = createGifFile(path, error);
+    file_ = EGifOpen(this, &GifRecorder::put, &error);
     if (file_ == nullptr) {
         return fail(error);
     }
@@ -134,6 +142,9 @@ bool GifRecorder::finish() {
     file_ = nullptr;
     if (!closed) {
         return fail(error);
+    }
+    if (!out_.close()) {
+        return fail(E_GIF_ERR_CLOSE_FAILED);
     }
     return !failed_;
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "host/headless/dumps.h"
+
 namespace dovrin {
 
 struct FrameView;
@@ -28,7 +30,7 @@ public:
 
     // Creates the file and writes its start (a looping animation); false, with a message on
     // standard error, when it cannot be written.
-    bool start(const std::string& path);
+    bool start(const DumpPlace& place);
     double intervalSeconds() const { return intervalSeconds_; }
     // Takes the screen as it is now; a screen like the last one only lengthens that frame,
     // another one writes the last one out.
@@ -46,9 +48,12 @@ private:
     };
     bool writeFrame(const Frame& frame);
     bool fail(int error);
+    // The GIF library's writer: through out_.
+    static int put(GifFileType* gif, const GifByteType* bytes, int count);
 
     double intervalSeconds_;
     std::string path_;
+    OutputFile out_;
     GifFileType* file_ = nullptr;
     bool failed_ = false;
     Frame shown_;  // the frame on show, not written yet

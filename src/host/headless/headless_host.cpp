@@ -209,6 +209,11 @@ void HeadlessHost::setEndOfTimeline(double atSeconds) {
     updateNextDue();
 }
 
+void HeadlessHost::setFeed(std::unique_ptr<ScheduleFeed> feed) {
+    feed_ = std::move(feed);
+    updateNextDue();
+}
+
 void HeadlessHost::schedule(double atSeconds, Scheduled item) {
     // A multimap keeps items of equal time in insertion order.
     schedule_.emplace(atSeconds, std::move(item));
@@ -226,6 +231,9 @@ double HeadlessHost::stopTime() const {
 void HeadlessHost::updateNextDue() {
     // NOLINTNEXTLINE(bugprone-narrowing-conversions): clang-tidy 14 takes infinity for a narrowing.
     double next = schedule_.empty() ? kInfinity : schedule_.begin()->first;
+    if (feed_) {
+        next = std::min(next, feed_->nextSeconds());
+    }
     // Strictly after the stop time the run ends; nextDue_ only needs to be no later than it.
     nextDue_ = std::min(next, stopTime());
     updateQuietTime();
@@ -256,14 +264,23 @@ void HeadlessHost::advanceTo(double seconds, StopAt stopAt) {
     }
     double limit = stopTime();
     double target = seconds;
-    while (!schedule_.empty()) {
-        auto first = schedule_.begin();
-        double at = first->first;
-        if (at > target || at > limit) {
+    for (;;) {
+        // The feed's next item, or the schedule's first; the feed's first at the same time.
+        const double fedAt = feed_ ? feed_->nextSeconds() : kInfinity;
+        // NOLINTNEXTLINE(bugprone-narrowing-conversions): as in updateNextDue.
+        const double scheduledAt = schedule_.empty() ? kInfinity : schedule_.begin()->first;
+        const bool fromFeed = fedAt <= scheduledAt;
+        const double at = fromFeed ? fedAt : scheduledAt;
+        if (std::isinf(at) || at > target || at > limit) {
             break;
         }
-        Scheduled item = std::move(first->second);
-        schedule_.erase(first);
+        Scheduled item;
+        if (fromFeed) {
+            item = feed_->take();
+        } else {
+            item = std::move(schedule_.begin()->second);
+            schedule_.erase(schedule_.begin());
+        }
         clock_.nowSeconds = std::max(clock_.nowSeconds, at);
         if (item.event) {
             // A key behind typed keys that still wait for room is part of what was typed
@@ -279,6 +296,14 @@ void HeadlessHost::advanceTo(double seconds, StopAt stopAt) {
             }
         } else if (item.action) {
             item.action();
+            // Many dumps at one moment take real time: a stop between them ends the run there.
+            if (stopCheck_ && stopReason_.empty()) {
+                stopReason_ = stopCheck_();
+            }
+            if (!stopReason_.empty()) {
+                updateNextDue();
+                stop();
+            }
         }
     }
     updateNextDue();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,23 @@ namespace dovrin {
 // input behind it, until the buffer has taken it (for text typed by a timeline). A key that
 // falls due while held-back keys wait is held back with them.
 enum class KeyPacing { DropWhenFull, WaitForRoom };
+
+// One scheduled input event or action.
+struct ScheduledItem {
+    std::optional<InputEvent> event;
+    std::function<void()> action;
+    KeyPacing pacing = KeyPacing::DropWhenFull;
+};
+
+// Input and actions handed to the host as its clock comes to them (a timeline), so that only
+// what is due is held. At the same time they come before what was scheduled on the host.
+class ScheduleFeed {
+public:
+    virtual ~ScheduleFeed() = default;
+    // The time of the next item, not before the one before; infinity when none is left.
+    virtual double nextSeconds() const = 0;
+    virtual ScheduledItem take() = 0;
+};
 
 struct HeadlessOptions {
     double startTimeOfDaySeconds = 43200;  // time of day at virtual second 0
@@ -77,6 +95,8 @@ public:
     // An action (a dump, say) that runs once the virtual clock reaches the time, with now()
     // at that time. An action must not call the host's Host functions.
     void scheduleAction(double atSeconds, std::function<void()> action);
+    // The source of the timeline's input, read as the clock comes to it.
+    void setFeed(std::unique_ptr<ScheduleFeed> feed);
     // The run stops (HostStopped) once the virtual clock passes this time.
     void setEndOfTimeline(double atSeconds);
     std::optional<double> endOfTimeline() const { return endOfTimeline_; }
@@ -103,11 +123,7 @@ public:
     const std::string& stopReason() const { return stopReason_; }
 
 private:
-    struct Scheduled {
-        std::optional<InputEvent> event;
-        std::function<void()> action;
-        KeyPacing pacing = KeyPacing::DropWhenFull;
-    };
+    using Scheduled = ScheduledItem;
     struct Pending {
         InputEvent event;
         KeyPacing pacing = KeyPacing::DropWhenFull;
@@ -146,6 +162,7 @@ private:
     QuietTerms clock_;
     std::optional<double> endOfTimeline_;
     std::multimap<double, Scheduled> schedule_;
+    std::unique_ptr<ScheduleFeed> feed_;
     std::deque<Pending> pending_;         // due events not yet taken by pollInput
     std::optional<Pending> lastOffered_;  // the event pollInput returned last
     std::optional<double> heldBackAt_;    // when a held-back key was last offered
@@ -157,7 +174,7 @@ private:
     bool echoMessages_ = true;
     int keysDropped_ = 0;
     MessageListener messageListener_;
-    // The earliest time at which anything happens: the first scheduled item or the stop.
+    // The earliest time at which anything happens: the first scheduled or fed item or the stop.
     // Polls that stay before it only add their cost.
     double nextDue_ = 0;
     std::string stopReason_;

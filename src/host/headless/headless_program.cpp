@@ -1,9 +1,13 @@
 // The command line and the run of the dovrin-headless program.
 #include "host/headless/headless_program.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +19,7 @@
 #include "host/headless/dumps.h"
 #include "host/headless/gif_recorder.h"
 #include "host/headless/headless_host.h"
+#include "host/headless/output_file.h"
 #include "host/headless/script_trace.h"
 #include "host/headless/timeline.h"
 
@@ -27,7 +32,8 @@ namespace dovrin {
 const char* const kHeadlessUsage =
     "usage: dovrin-headless [--drive DIR] [--events FILE] [--boot FILE] [--start-time SECONDS]\n"
     "                       [--max-time SECONDS] [--type-interval SECONDS] [--no-mouse]\n"
-    "                       [--keep-tmp] [--every-pass] [--state FILE] [--frame FILE]\n"
+    "                       [--keep-tmp] [--every-pass] [--dump-dir DIR]\n"
+    "                       [--state FILE] [--frame FILE]\n"
     "                       [--png FILE] [--pointer]\n"
     "                       [--tones FILE] [--wav FILE] [--gif FILE] [--gif-interval SECONDS]\n"
     "                       [--trace FILE] [--trace-limit LINES]\n"
@@ -51,6 +57,8 @@ const char* const kHeadlessHelp =
     "                         (default: tmp is emptied as the shutdown does)\n"
     "  --every-pass           the reference mode: make every main-loop pass and never wait,\n"
     "                         as a shell that waits must behave (default: off)\n"
+    "  --dump-dir DIR         the folder beneath which the timeline's dumps are written;\n"
+    "                         they never land in the drive (default: the current folder)\n"
     "  --state FILE           the state as JSON at the end (default: none)\n"
     "  --frame FILE           the screen as a PGM of palette indices at the end (default: none)\n"
     "  --png FILE             the screen as a colour PNG at the end (default: none)\n"
@@ -70,12 +78,14 @@ const char* const kHeadlessHelp =
     "  --help                 this text\n"
     "  --version              the version\n"
     "\n"
-    "SIGTERM and SIGINT end the run as the time limit does: the dumps are written, tmp is\n"
-    "emptied and the --boot copy removed.\n"
+    "SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE (a reader of an output went\n"
+    "away), SIGALRM, SIGXCPU and SIGXFSZ end the run as the time limit does: the dumps are\n"
+    "written, tmp is emptied and the --boot copy removed. An output that no one reads (a FIFO,\n"
+    "a full pipe) holds the run until then, and is given up a second after it.\n"
     "\n"
     "Exit status: 0 the shell ended itself or the timeline or time limit ended the run,\n"
     "1 configuration error, 2 bad arguments or timeline, 4 a dump could not be written,\n"
-    "130 ended by SIGINT, 143 ended by SIGTERM.\n";
+    "128 + N ended by signal N (130 SIGINT, 143 SIGTERM, 129 SIGHUP, 141 SIGPIPE, ...).\n";
 
 std::string headlessVersionLine() {
     return std::string("dovrin-headless ") + DOVRIN_VERSION;
@@ -101,27 +111,68 @@ int exitStatusOf(ExitReason reason) {
                                                               : HeadlessExit::Ended);
 }
 
-// SIGTERM and SIGINT, held back while the run goes on so that the run can end in order: the
-// host asks take() as its clock moves, and the run stops at the next call.
+// The signals that end a run, each as SIGTERM does.
+constexpr std::array<std::pair<int, const char*>, 10> kStopSignals = {{
+    {SIGTERM, "SIGTERM"},
+    {SIGINT, "SIGINT"},
+    {SIGHUP, "SIGHUP"},
+    {SIGQUIT, "SIGQUIT"},
+    {SIGUSR1, "SIGUSR1"},
+    {SIGUSR2, "SIGUSR2"},
+    {SIGPIPE, "SIGPIPE"},
+    {SIGALRM, "SIGALRM"},
+    {SIGXCPU, "SIGXCPU"},
+    {SIGXFSZ, "SIGXFSZ"},
+}};
+
+const char* stopSignalName(int signal) {
+    for (const auto& [number, name] : kStopSignals) {
+        if (number == signal) {
+            return name;
+        }
+    }
+    return "a signal";
+}
+
+// The stop signals, held back while the run goes on so that the run can end in order: the
+// host asks check() as its clock moves, and the run stops at the next call. A write to a pipe
+// whose reader went away fails with EPIPE and leaves SIGPIPE pending, which ends the run so.
 class SignalWatch {
 public:
     static constexpr double kCheckSeconds = 0.05;  // of virtual time between two looks
 
     SignalWatch() {
         sigemptyset(&watched_);
-        sigaddset(&watched_, SIGTERM);
-        sigaddset(&watched_, SIGINT);
+        for (const auto& [number, name] : kStopSignals) {
+            sigaddset(&watched_, number);
+        }
         pthread_sigmask(SIG_BLOCK, &watched_, &before_);
     }
-    ~SignalWatch() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    // Signals that came after the last look are taken too, so that none ends the program
+    // once it has ended the run in order.
+    ~SignalWatch() {
+        const timespec now{0, 0};
+        while (sigtimedwait(&watched_, nullptr, &now) > 0) {
+        }
+        pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+    }
     SignalWatch(const SignalWatch&) = delete;
     SignalWatch& operator=(const SignalWatch&) = delete;
 
-    // The signal that arrived, taken from the pending ones; 0 for none.
-    int take() {
+    // The first signal that arrived, taken from the pending ones; 0 for none yet.
+    int check() {
+        if (received_ != 0) {
+            return received_;
+        }
         sigset_t pending;
-        if (sigpending(&pending) != 0 ||
-            (!sigismember(&pending, SIGTERM) && !sigismember(&pending, SIGINT))) {
+        if (sigpending(&pending) != 0) {
+            return 0;
+        }
+        bool any = false;
+        for (const auto& [number, name] : kStopSignals) {
+            any |= sigismember(&pending, number) == 1;
+        }
+        if (!any) {
             return 0;
         }
         const timespec now{0, 0};
@@ -129,7 +180,7 @@ public:
         if (signal > 0) {
             received_ = signal;
         }
-        return signal > 0 ? signal : 0;
+        return received_;
     }
     int received() const { return received_; }
 
@@ -138,6 +189,66 @@ private:
     sigset_t before_{};
     int received_ = 0;
 };
+
+// The dump folder, open for the timeline's dumps, which are written beneath it.
+class DumpFolder {
+public:
+    DumpFolder() = default;
+    DumpFolder(const DumpFolder&) = delete;
+    DumpFolder& operator=(const DumpFolder&) = delete;
+    ~DumpFolder() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    bool open(const std::string& path) {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        return fd_ >= 0;
+    }
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
+// The timeline's dumps that would land in the drive folder (desk\BOOT.BAS, dovrin.ini), from
+// the dump folder and the drive as they are now, are refused with their line. Links on the way
+// are refused when the dump is written.
+std::optional<std::string> dumpInsideDrive(const Timeline& timeline, const std::string& eventsFile,
+                                           const std::filesystem::path& dumpFolder,
+                                           const std::filesystem::path& drive) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path folder = fs::weakly_canonical(fs::absolute(dumpFolder, error), error);
+    const fs::path driveFound = fs::weakly_canonical(drive, error);
+    std::size_t offset = 0;
+    while (auto command = timeline.next(offset)) {
+        if (command->path.empty()) {
+            continue;
+        }
+        const fs::path target = (folder / command->path).lexically_normal();
+        // Whether every part of the drive's path begins the target's.
+        auto part = target.begin();
+        bool inside = true;
+        for (const fs::path& drivePart : driveFound) {
+            if (drivePart.empty()) {
+                continue;
+            }
+            if (part == target.end() || *part != drivePart) {
+                inside = false;
+                break;
+            }
+            ++part;
+        }
+        if (inside) {
+            return eventsFile + ":" + std::to_string(command->lineNumber) + ": the dump \"" +
+                   command->path + "\" would land inside the drive folder " + driveFound.string() +
+                   "; a timeline writes its dumps only beneath the dump folder, outside the "
+                   "drive (--dump-dir DIR sets the folder)";
+        }
+    }
+    return std::nullopt;
+}
 
 // The boot script's copy in desk, removed when the run is over, whatever ends it.
 class BootCopy {
@@ -243,9 +354,10 @@ std::optional<HeadlessArguments> parseHeadlessArguments(const std::vector<std::s
                                            : option == "--boot"   ? &arguments.bootFile
                                            : option == "--runner" ? &arguments.runner
                                                                   : nullptr;
-        bool known = file != nullptr || option == "--drive" || option == "--start-time" ||
-                     option == "--max-time" || option == "--trace-limit" ||
-                     option == "--type-interval" || option == "--gif-interval";
+        bool known = file != nullptr || option == "--drive" || option == "--dump-dir" ||
+                     option == "--start-time" || option == "--max-time" ||
+                     option == "--trace-limit" || option == "--type-interval" ||
+                     option == "--gif-interval";
         if (!known) {
             complain("unknown option \"" + option + "\"");
             return std::nullopt;
@@ -263,6 +375,8 @@ std::optional<HeadlessArguments> parseHeadlessArguments(const std::vector<std::s
             *file = value;
         } else if (option == "--drive") {
             arguments.driveFolder = value;
+        } else if (option == "--dump-dir") {
+            arguments.dumpFolder = value;
         } else if (option == "--trace-limit") {
             std::optional<int64_t> lines = parseLineCount(value);
             if (!lines) {
@@ -305,6 +419,10 @@ std::optional<HeadlessArguments> parseHeadlessArguments(const std::vector<std::s
         complain("the drive folder \"" + arguments.driveFolder + "\" does not exist");
         return std::nullopt;
     }
+    if (!std::filesystem::is_directory(arguments.dumpFolder, error)) {
+        complain("the dump folder \"" + arguments.dumpFolder + "\" does not exist");
+        return std::nullopt;
+    }
     return arguments;
 }
 
@@ -317,7 +435,12 @@ int runHeadless(const HeadlessArguments& arguments) {
         std::cout << headlessVersionLine() << "\n";
         return static_cast<int>(HeadlessExit::Ended);
     }
-    std::vector<TimelineCommand> timeline;
+    // From the start, so that a stop signal at any moment ends the run in order.
+    SignalWatch signals;
+    // The drive and the runner are fixed before anything can change folder.
+    const std::filesystem::path drive = absoluteDrive(arguments.driveFolder);
+    Timeline timeline;
+    DumpFolder dumpFolder;
     if (arguments.eventsFile) {
         std::ifstream in(*arguments.eventsFile, std::ios::binary);
         if (!in) {
@@ -331,10 +454,17 @@ int runHeadless(const HeadlessArguments& arguments) {
             std::cerr << "dovrin-headless: " << error.what() << "\n";
             return static_cast<int>(HeadlessExit::BadArguments);
         }
+        if (std::optional<std::string> refused =
+                dumpInsideDrive(timeline, *arguments.eventsFile, arguments.dumpFolder, drive)) {
+            std::cerr << "dovrin-headless: " << *refused << "\n";
+            return static_cast<int>(HeadlessExit::BadArguments);
+        }
+        if (!dumpFolder.open(arguments.dumpFolder)) {
+            complain("cannot open the dump folder \"" + arguments.dumpFolder + "\"");
+            return static_cast<int>(HeadlessExit::BadArguments);
+        }
     }
 
-    // The drive and the runner are fixed before anything can change folder.
-    const std::filesystem::path drive = absoluteDrive(arguments.driveFolder);
     std::optional<RunnerChoice> runner;
     if (arguments.runPrograms) {
         std::string runnerError;
@@ -347,12 +477,24 @@ int runHeadless(const HeadlessArguments& arguments) {
         runner->withoutDisplay = true;
     }
 
-    // Before the boot copy, so that a signal at any moment leaves the run to remove it.
-    SignalWatch signals;
+    // After the signal watch, so that a signal at any moment leaves the run to remove it.
     BootCopy bootCopy;
     if (arguments.bootFile && !bootCopy.place(*arguments.bootFile, drive)) {
         return static_cast<int>(HeadlessExit::BadArguments);
     }
+    // Every output's writes ask this while they wait for a reader.
+    const StopAsked stopAsked = [&signals] { return signals.check() != 0; };
+    const auto userPlace = [&stopAsked](const std::string& path) {
+        return DumpPlace{path, -1, std::nullopt, stopAsked};
+    };
+    std::optional<FolderIdentity> driveIdentity;
+    struct stat driveStatus {};
+    if (::stat(drive.c_str(), &driveStatus) == 0) {
+        driveIdentity = FolderIdentity{driveStatus.st_dev, driveStatus.st_ino};
+    }
+    const auto timelinePlace = [&](const std::string& path) {
+        return DumpPlace{path, dumpFolder.fd(), driveIdentity, stopAsked};
+    };
 
     HeadlessHost host(arguments.hostOptions);
     if (runner) {
@@ -360,12 +502,14 @@ int runHeadless(const HeadlessArguments& arguments) {
     }
     host.setStopCheck(
         [&signals]() -> std::string {
-            const int signal = signals.take();
-            return signal == 0 ? "" : signal == SIGTERM ? "SIGTERM" : "SIGINT";
+            const int signal = signals.check();
+            return signal == 0 ? "" : stopSignalName(signal);
         },
         SignalWatch::kCheckSeconds);
     // The trace outlives the shell that reports to it.
-    std::ofstream traceOut;
+    OutputFile traceFile;
+    std::optional<OutputBuffer> traceBuffer;
+    std::optional<std::ostream> traceOut;
     std::optional<ScriptTrace> trace;
     ShellSettings settings;
     settings.everyPass = arguments.everyPass;
@@ -374,13 +518,18 @@ int runHeadless(const HeadlessArguments& arguments) {
     }
     ShellFace shell(host, drive, settings);
 
-    if (arguments.traceFile) {
-        traceOut.open(*arguments.traceFile, std::ios::binary);
-        if (!traceOut) {
-            std::cerr << "dovrin-headless: cannot write the trace " << *arguments.traceFile << "\n";
+    if (arguments.traceFile && !traceFile.open(*arguments.traceFile, stopAsked)) {
+        std::cerr << "dovrin-headless: cannot write the trace " << *arguments.traceFile << ": "
+                  << traceFile.error() << "\n";
+        // A stop that came while the trace waited for a reader ends the run in order.
+        if (signals.check() == 0) {
             return static_cast<int>(HeadlessExit::BadArguments);
         }
-        trace.emplace(traceOut, host, arguments.traceLimit);
+    }
+    if (traceFile.isOpen()) {
+        traceBuffer.emplace(traceFile);
+        traceOut.emplace(&*traceBuffer);
+        trace.emplace(*traceOut, host, arguments.traceLimit);
         shell.watchStatements(&*trace);
         host.setMessageListener([&trace](std::string_view line, const ScriptMessage* message) {
             trace->message(line, message);
@@ -388,26 +537,34 @@ int runHeadless(const HeadlessArguments& arguments) {
     }
 
     bool dumpFailed = false;
-    // The timeline lines of the dumps that were made, to name those the run never reached.
-    std::set<int> dumpsMade;
     const PointerDrawing pointer =
         arguments.drawPointer ? PointerDrawing::Draw : PointerDrawing::Leave;
+    TimelinePlayer* player = nullptr;
     if (arguments.eventsFile) {
+        // A dump the timeline's reader refused at its moment names its line.
+        const auto dumped = [&](const TimelineCommand& command, bool written) {
+            if (!written) {
+                std::cerr << "dovrin-headless: " << *arguments.eventsFile << ":"
+                          << command.lineNumber << ": the dump above was not written\n";
+            }
+            dumpFailed |= !written;
+        };
         TimelineDumps dumps;
-        dumps.state = [&](const TimelineCommand& command) {
-            dumpsMade.insert(command.lineNumber);
-            dumpFailed |= !writeStateFile(command.path, shell.snapshot(), host, std::nullopt);
+        dumps.state = [&, dumped](const TimelineCommand& command) {
+            dumped(command, writeStateFile(timelinePlace(command.path), shell.snapshot(), host,
+                                           std::nullopt));
         };
-        dumps.frame = [&](const TimelineCommand& command) {
-            dumpsMade.insert(command.lineNumber);
-            dumpFailed |= !writeFrameFile(command.path, shell.screen());
+        dumps.frame = [&, dumped](const TimelineCommand& command) {
+            dumped(command, writeFrameFile(timelinePlace(command.path), shell.screen()));
         };
-        dumps.png = [&](const TimelineCommand& command) {
-            dumpsMade.insert(command.lineNumber);
-            dumpFailed |= !writePngFile(command.path, shell.screen(), pointer);
+        dumps.png = [&, dumped](const TimelineCommand& command) {
+            dumped(command, writePngFile(timelinePlace(command.path), shell.screen(), pointer));
         };
-        host.setEndOfTimeline(
-            scheduleTimeline(timeline, host, dumps, arguments.typeIntervalSeconds));
+        auto playing = std::make_unique<TimelinePlayer>(std::move(timeline), std::move(dumps),
+                                                        arguments.typeIntervalSeconds);
+        player = playing.get();
+        host.setEndOfTimeline(playing->endSeconds());
+        host.setFeed(std::move(playing));
     }
 
     std::optional<GifRecorder> gif;
@@ -416,7 +573,7 @@ int runHeadless(const HeadlessArguments& arguments) {
         gif.emplace(arguments.gifIntervalSeconds);
         // A file that cannot be written is reported here and counted as a failed dump at the
         // end, like the other dumps.
-        gif->start(*arguments.gifFile);
+        gif->start(userPlace(*arguments.gifFile));
         // Pictures up to the end of the run; with neither timeline nor a time limit that ends
         // sooner, at most an hour of them. Each picture schedules the next, so the schedule
         // holds one at a time.
@@ -443,46 +600,60 @@ int runHeadless(const HeadlessArguments& arguments) {
         std::cerr << "dovrin-headless: the run failed: " << error.what() << "\n";
         reason = ExitReason::Stopped;
     }
-    for (const TimelineCommand& command : timeline) {
-        const bool isDump = command.action == TimelineAction::State ||
-                            command.action == TimelineAction::Frame ||
-                            command.action == TimelineAction::Png;
-        if (isDump && dumpsMade.count(command.lineNumber) == 0) {
-            std::cerr << "dovrin-headless: " << *arguments.eventsFile << ":" << command.lineNumber
-                      << ": the dump \"" << command.path << "\" was not written: the run ended at "
-                      << host.now() << " s, before its moment\n";
+    if (player != nullptr) {
+        // The first few by name, so that a long timeline cut short says it in a few lines.
+        constexpr int kNamedDumpsLeft = 10;
+        int left = 0;
+        player->forEachDumpLeft([&](const TimelineCommand& command) {
+            if (++left <= kNamedDumpsLeft) {
+                std::cerr << "dovrin-headless: " << *arguments.eventsFile << ":"
+                          << command.lineNumber << ": the dump \"" << command.path
+                          << "\" was not written: the run ended at " << host.now()
+                          << " s, before its moment\n";
+            }
+        });
+        if (left > kNamedDumpsLeft) {
+            std::cerr << "dovrin-headless: and " << left - kNamedDumpsLeft
+                      << " more dumps of the timeline were not written\n";
         }
     }
 
     if (arguments.stateFile) {
-        dumpFailed |= !writeStateFile(*arguments.stateFile, shell.snapshot(), host, reason);
+        dumpFailed |=
+            !writeStateFile(userPlace(*arguments.stateFile), shell.snapshot(), host, reason);
     }
     if (arguments.frameFile) {
-        dumpFailed |= !writeFrameFile(*arguments.frameFile, shell.screen());
+        dumpFailed |= !writeFrameFile(userPlace(*arguments.frameFile), shell.screen());
     }
     if (arguments.pngFile) {
-        dumpFailed |= !writePngFile(*arguments.pngFile, shell.screen(), pointer);
+        dumpFailed |= !writePngFile(userPlace(*arguments.pngFile), shell.screen(), pointer);
     }
     if (arguments.tonesFile) {
-        dumpFailed |= !writeTonesFile(*arguments.tonesFile, host);
+        dumpFailed |= !writeTonesFile(userPlace(*arguments.tonesFile), host);
     }
     if (arguments.wavFile) {
-        dumpFailed |= !writeWavFile(*arguments.wavFile, host, host.now());
+        dumpFailed |= !writeWavFile(userPlace(*arguments.wavFile), host, host.now());
     }
     if (gif) {
         gif->capture(shell.screen());
         dumpFailed |= !gif->finish();
+    }
+    if (traceOut) {
+        traceOut->flush();
     }
     // The dumps above still list the backing files; then tmp is emptied as the shutdown
     // would have done.
     if (reason == ExitReason::Stopped && !arguments.keepTmp) {
         shell.finishStoppedRun();
     }
+    // A run a signal ended says so, even when a dump failed on the way (an output that no one
+    // read, say); a signal while the dumps were written (a reader of the trace that went away)
+    // counts too.
+    if (signals.check() != 0) {
+        return 128 + signals.received();
+    }
     if (dumpFailed && reason != ExitReason::ConfigError) {
         return static_cast<int>(HeadlessExit::DumpFailed);
-    }
-    if (signals.received() != 0) {
-        return 128 + signals.received();
     }
     return exitStatusOf(reason);
 }

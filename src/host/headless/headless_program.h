@@ -14,6 +14,9 @@ struct HeadlessArguments {
     std::string driveFolder = ".";
     std::optional<std::string> eventsFile;
     HeadlessOptions hostOptions;  // --start-time, --max-time and --no-mouse
+    // The folder beneath which the timeline's dumps are written (the command line's dumps are
+    // the user's own paths).
+    std::string dumpFolder = ".";
     std::optional<std::string> stateFile;
     std::optional<std::string> frameFile;
     std::optional<std::string> pngFile;

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "desktop/shell_face.h"
@@ -131,7 +132,7 @@ public:
             result.action = command == "state"   ? TimelineAction::State
                             : command == "frame" ? TimelineAction::Frame
                                                  : TimelineAction::Png;
-            result.path = std::string(required("a file name"));
+            result.path = dumpPath(required("a file name"));
         } else {
             fail("unknown command \"" + command + "\"");
         }
@@ -154,6 +155,37 @@ private:
             fail(std::string("missing argument: ") + what);
         }
         return word;
+    }
+
+    // A dump's file lands beneath the dump folder: a relative path, no ".." in it, no control
+    // character.
+    std::string dumpPath(std::string_view word) const {
+        std::string path(word);
+        if (path.front() == '/' || path.front() == '~') {
+            fail("the dump \"" + path +
+                 "\" is not beneath the dump folder: a timeline writes its dumps only to "
+                 "relative paths (--dump-dir sets the folder)");
+        }
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t slash = path.find('/', start);
+            if (path.compare(start, slash == std::string::npos ? std::string::npos : slash - start,
+                             "..") == 0) {
+                fail("the dump \"" + path +
+                     "\" leads out of the dump folder: a timeline writes its dumps only beneath "
+                     "it (no \"..\")");
+            }
+            if (slash == std::string::npos) {
+                break;
+            }
+            start = slash + 1;
+        }
+        for (char c : path) {
+            if (static_cast<unsigned char>(c) < 32 || c == 127) {
+                fail("the dump's file name holds a control character");
+            }
+        }
+        return path;
     }
 
     double seconds(std::string_view word) const {
@@ -222,70 +254,344 @@ std::optional<TimelineCommand> parseTimelineLine(std::string_view line, std::str
     return LineParser(line, fileName, lineNumber).parse();
 }
 
-std::vector<TimelineCommand> parseTimeline(std::istream& in, std::string_view fileName) {
-    std::vector<TimelineCommand> commands;
-    std::string line;
-    int lineNumber = 0;
-    while (std::getline(in, line)) {
-        ++lineNumber;
-        if (auto command = parseTimelineLine(line, fileName, lineNumber)) {
-            commands.push_back(std::move(*command));
-        }
-    }
-    if (in.bad()) {
-        throw TimelineError(std::string(fileName) + ": cannot be read");
-    }
-    return commands;
+namespace {
+
+void putBytes(std::string& bytes, const void* data, std::size_t size) {
+    bytes.append(static_cast<const char*>(data), size);
 }
 
-double scheduleTimeline(const std::vector<TimelineCommand>& commands, HeadlessHost& host,
-                        const TimelineDumps& dumps, double typeIntervalSeconds) {
-    double at = 0;
-    const auto later = [&at](double seconds) {
-        at = std::min(at + seconds, kLatestTimelineSeconds);
-    };
-    for (const TimelineCommand& command : commands) {
-        switch (command.action) {
-            case TimelineAction::Wait:
-                later(command.seconds);
-                break;
-            case TimelineAction::Move:
-                host.scheduleMouseMove(at, command.x, command.y);
-                break;
-            case TimelineAction::Press:
-            case TimelineAction::Release:
-                host.scheduleButton(at, command.button, command.action == TimelineAction::Press);
-                break;
-            case TimelineAction::Click:
-                host.scheduleMouseMove(at, command.x, command.y);
-                host.scheduleButton(at, command.button, true);
-                later(kTimelineStepSeconds);
-                host.scheduleButton(at, command.button, false);
-                break;
-            case TimelineAction::Key:
-                host.scheduleKey(at, command.keys.front());
-                break;
-            case TimelineAction::Type:
-                for (const KeyStroke& key : command.keys) {
-                    host.scheduleKey(at, key, KeyPacing::WaitForRoom);
-                    later(typeIntervalSeconds);
-                }
-                break;
-            case TimelineAction::State:
-            case TimelineAction::Frame:
-            case TimelineAction::Png: {
-                const std::function<void(const TimelineCommand&)>& dump =
-                    command.action == TimelineAction::State   ? dumps.state
-                    : command.action == TimelineAction::Frame ? dumps.frame
-                                                              : dumps.png;
-                if (dump) {
-                    host.scheduleAction(at, [dump, command] { dump(command); });
-                }
-                break;
+template <typename T>
+void put(std::string& bytes, T value) {
+    putBytes(bytes, &value, sizeof value);
+}
+
+template <typename T>
+T get(const std::string& bytes, std::size_t& offset) {
+    T value{};
+    std::memcpy(&value, bytes.data() + offset, sizeof value);
+    offset += sizeof value;
+    return value;
+}
+
+std::string getText(const std::string& bytes, std::size_t& offset) {
+    const auto size = get<uint32_t>(bytes, offset);
+    std::string text = bytes.substr(offset, size);
+    offset += size;
+    return text;
+}
+
+// The tag byte's flag of a superseded dump.
+constexpr uint8_t kSuperseded = 0x80;
+
+bool isDump(TimelineAction action) {
+    return action == TimelineAction::State || action == TimelineAction::Frame ||
+           action == TimelineAction::Png;
+}
+
+}  // namespace
+
+void Timeline::add(const TimelineCommand& command) {
+    const std::size_t start = bytes_.size();
+    put(bytes_, static_cast<uint8_t>(command.action));
+    switch (command.action) {
+        case TimelineAction::Wait:
+            put(bytes_, command.seconds);
+            movedSinceDump_ |= command.seconds > 0;
+            break;
+        case TimelineAction::Move:
+            put(bytes_, command.x);
+            put(bytes_, command.y);
+            break;
+        case TimelineAction::Press:
+        case TimelineAction::Release:
+            put(bytes_, static_cast<uint8_t>(command.button));
+            break;
+        case TimelineAction::Click:
+            put(bytes_, static_cast<uint8_t>(command.button));
+            put(bytes_, command.x);
+            put(bytes_, command.y);
+            movedSinceDump_ = true;
+            break;
+        case TimelineAction::Key:
+            put(bytes_, command.keys.front().code);
+            put(bytes_, command.keys.front().scanCode);
+            break;
+        case TimelineAction::Type:
+            // The keys of "type" are the text's characters.
+            put(bytes_, static_cast<uint32_t>(command.keys.size()));
+            for (const KeyStroke& key : command.keys) {
+                put(bytes_, key.code);
             }
+            movedSinceDump_ = true;
+            break;
+        case TimelineAction::State:
+        case TimelineAction::Frame:
+        case TimelineAction::Png:
+            put(bytes_, static_cast<uint32_t>(command.lineNumber));
+            put(bytes_, static_cast<uint32_t>(command.path.size()));
+            putBytes(bytes_, command.path.data(), command.path.size());
+            if (lastDump_ && !movedSinceDump_ && lastDumpPath_ == command.path) {
+                bytes_[*lastDump_] = static_cast<char>(bytes_[*lastDump_] | kSuperseded);
+            }
+            lastDump_ = start;
+            lastDumpPath_ = command.path;
+            movedSinceDump_ = false;
+            break;
+    }
+}
+
+std::optional<TimelineCommand> Timeline::next(std::size_t& offset, bool* superseded) const {
+    if (offset >= bytes_.size()) {
+        return std::nullopt;
+    }
+    const auto tag = get<uint8_t>(bytes_, offset);
+    TimelineCommand command;
+    command.action = static_cast<TimelineAction>(tag & ~kSuperseded);
+    if (superseded != nullptr) {
+        *superseded = (tag & kSuperseded) != 0;
+    }
+    switch (command.action) {
+        case TimelineAction::Wait:
+            command.seconds = get<double>(bytes_, offset);
+            break;
+        case TimelineAction::Move:
+            command.x = get<int16_t>(bytes_, offset);
+            command.y = get<int16_t>(bytes_, offset);
+            break;
+        case TimelineAction::Press:
+        case TimelineAction::Release:
+            command.button = static_cast<MouseButton>(get<uint8_t>(bytes_, offset));
+            break;
+        case TimelineAction::Click:
+            command.button = static_cast<MouseButton>(get<uint8_t>(bytes_, offset));
+            command.x = get<int16_t>(bytes_, offset);
+            command.y = get<int16_t>(bytes_, offset);
+            break;
+        case TimelineAction::Key: {
+            KeyStroke key;
+            key.code = get<uint8_t>(bytes_, offset);
+            key.scanCode = get<uint8_t>(bytes_, offset);
+            command.keys.push_back(key);
+            break;
+        }
+        case TimelineAction::Type:
+            for (char c : getText(bytes_, offset)) {
+                command.keys.push_back(KeyStroke{static_cast<uint8_t>(c), 0});
+            }
+            break;
+        case TimelineAction::State:
+        case TimelineAction::Frame:
+        case TimelineAction::Png:
+            command.lineNumber = static_cast<int>(get<uint32_t>(bytes_, offset));
+            command.path = getText(bytes_, offset);
+            break;
+    }
+    return command;
+}
+
+std::vector<TimelineCommand> Timeline::commands() const {
+    std::vector<TimelineCommand> list;
+    std::size_t offset = 0;
+    while (auto command = next(offset)) {
+        list.push_back(std::move(*command));
+    }
+    return list;
+}
+
+Timeline parseTimeline(std::istream& in, std::string_view fileName) {
+    Timeline timeline;
+    // Room for the longest line, its line end and one byte more, which tells a longer line.
+    std::vector<char> buffer(kLongestTimelineLine + 2);
+    int lineNumber = 0;
+    for (;;) {
+        in.getline(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        const auto count = static_cast<std::size_t>(in.gcount());
+        if (in.bad()) {
+            throw TimelineError(std::string(fileName) + ": cannot be read");
+        }
+        if (count == 0 && in.eof()) {
+            break;
+        }
+        ++lineNumber;
+        // The line end is counted when it was taken.
+        const std::size_t length = in.eof() || in.fail() ? count : count - 1;
+        if (in.fail() && !in.eof()) {
+            throw TimelineError(std::string(fileName) + ":" + std::to_string(lineNumber) +
+                                ": the line is longer than " +
+                                std::to_string(kLongestTimelineLine) + " bytes");
+        }
+        if (length > kLongestTimelineLine) {
+            throw TimelineError(std::string(fileName) + ":" + std::to_string(lineNumber) +
+                                ": the line is longer than " +
+                                std::to_string(kLongestTimelineLine) + " bytes");
+        }
+        if (auto command =
+                parseTimelineLine(std::string_view(buffer.data(), length), fileName, lineNumber)) {
+            timeline.add(*command);
+        }
+        if (in.eof()) {
+            break;
         }
     }
-    return at;
+    return timeline;
+}
+
+TimelinePlayer::TimelinePlayer(Timeline timeline, TimelineDumps dumps, double typeIntervalSeconds)
+    : timeline_(std::move(timeline)),
+      dumps_(std::move(dumps)),
+      typeIntervalSeconds_(typeIntervalSeconds) {
+    // The end: the clock as the play leaves it, the same sums in the same order.
+    std::size_t offset = 0;
+    while (auto command = timeline_.next(offset)) {
+        switch (command->action) {
+            case TimelineAction::Wait:
+                later(command->seconds);
+                break;
+            case TimelineAction::Click:
+                later(kTimelineStepSeconds);
+                break;
+            case TimelineAction::Type:
+                for (std::size_t i = 0; i < command->keys.size(); ++i) {
+                    later(typeIntervalSeconds_);
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    end_ = at_;
+    at_ = 0;
+    prepare();
+}
+
+void TimelinePlayer::later(double seconds) {
+    at_ = std::min(at_ + seconds, kLatestTimelineSeconds);
+}
+
+ScheduledItem TimelinePlayer::take() {
+    ScheduledItem item = std::move(next_);
+    next_ = ScheduledItem{};
+    ++step_;
+    prepare();
+    return item;
+}
+
+void TimelinePlayer::prepare() {
+    for (;;) {
+        if (current_ && stepItem()) {
+            nextAt_ = at_;
+            return;
+        }
+        current_ = timeline_.next(offset_, &currentSuperseded_);
+        step_ = 0;
+        if (!current_) {
+            nextAt_ = std::numeric_limits<double>::infinity();
+            return;
+        }
+    }
+}
+
+bool TimelinePlayer::stepItem() {
+    const TimelineCommand& command = *current_;
+    const auto input = [this](InputKind kind, KeyPacing pacing = KeyPacing::DropWhenFull) {
+        InputEvent event;
+        event.kind = kind;
+        next_.event = event;
+        next_.pacing = pacing;
+        return &*next_.event;
+    };
+    switch (command.action) {
+        case TimelineAction::Wait:
+            if (step_ == 0) {
+                later(command.seconds);
+            }
+            return false;
+        case TimelineAction::Move:
+            if (step_ == 0) {
+                InputEvent* event = input(InputKind::MouseMove);
+                event->x = command.x;
+                event->y = command.y;
+                return true;
+            }
+            return false;
+        case TimelineAction::Press:
+        case TimelineAction::Release:
+            if (step_ == 0) {
+                input(command.action == TimelineAction::Press ? InputKind::MouseButtonDown
+                                                              : InputKind::MouseButtonUp)
+                    ->button = command.button;
+                return true;
+            }
+            return false;
+        case TimelineAction::Click:
+            if (step_ == 0) {
+                InputEvent* event = input(InputKind::MouseMove);
+                event->x = command.x;
+                event->y = command.y;
+                return true;
+            }
+            if (step_ == 1 || step_ == 2) {
+                if (step_ == 2) {
+                    later(kTimelineStepSeconds);
+                }
+                input(step_ == 1 ? InputKind::MouseButtonDown : InputKind::MouseButtonUp)->button =
+                    command.button;
+                return true;
+            }
+            return false;
+        case TimelineAction::Key:
+            if (step_ == 0) {
+                input(InputKind::Key)->key = command.keys.front();
+                return true;
+            }
+            return false;
+        case TimelineAction::Type:
+            // Each key, and the interval after it.
+            if (step_ > 0) {
+                later(typeIntervalSeconds_);
+            }
+            if (step_ < command.keys.size()) {
+                input(InputKind::Key, KeyPacing::WaitForRoom)->key = command.keys[step_];
+                return true;
+            }
+            return false;
+        case TimelineAction::State:
+        case TimelineAction::Frame:
+        case TimelineAction::Png: {
+            const std::function<void(const TimelineCommand&)>& dump =
+                command.action == TimelineAction::State   ? dumps_.state
+                : command.action == TimelineAction::Frame ? dumps_.frame
+                                                          : dumps_.png;
+            if (step_ == 0 && dump && !currentSuperseded_) {
+                next_.action = [&dump, command] { dump(command); };
+                return true;
+            }
+            return false;
+        }
+    }
+    return false;
+}
+
+void TimelinePlayer::forEachDumpLeft(
+    const std::function<void(const TimelineCommand&)>& visit) const {
+    if (current_ && isDump(current_->action) && step_ == 0 && !currentSuperseded_) {
+        visit(*current_);
+    }
+    std::size_t offset = offset_;
+    bool superseded = false;
+    while (auto command = timeline_.next(offset, &superseded)) {
+        if (isDump(command->action) && !superseded) {
+            visit(*command);
+        }
+    }
+}
+
+double scheduleTimeline(Timeline timeline, HeadlessHost& host, const TimelineDumps& dumps,
+                        double typeIntervalSeconds) {
+    auto player = std::make_unique<TimelinePlayer>(std::move(timeline), dumps, typeIntervalSeconds);
+    const double end = player->endSeconds();
+    host.setFeed(std::move(player));
+    return end;
 }
 
 }  // namespace dovrin

@@ -9,6 +9,7 @@
 
 #include "host/sdl/message_bar.h"
 #include "host/sdl/sdl_startup.h"
+#include "host/sdl/stop_signals.h"
 
 namespace dovrin {
 
@@ -110,6 +111,8 @@ SdlHost::SdlHost(const WindowOptions& options, RunnerChoice runner)
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // The stop signals are the host's own (StopSignals), SIGTERM and SIGINT among them.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The subsystems count their users, so a second host (in a test) does not end the first's.
     startVideo();
 
@@ -225,11 +228,15 @@ double SdlHost::monotonicSeconds() {
 }
 
 void SdlHost::followRealClock(double nowSeconds, QuietPolls polls) {
-    clock_.follow(nowSeconds, !pending_.empty() || stopped_, polls);
+    clock_.follow(nowSeconds, !pending_.empty() || stopAsked(), polls);
+}
+
+bool SdlHost::stopAsked() const {
+    return stopped_ || StopSignals::received() != 0;
 }
 
 void SdlHost::checkStopped() const {
-    if (stopped_) {
+    if (stopAsked()) {
         throw HostStopped("the window was closed");
     }
 }
@@ -529,7 +536,7 @@ void SdlHost::holdLastPicture(double seconds) {
     const double end = realSeconds() + seconds;
     pictureWaiting_ = true;
     nextShowSeconds_ = 0;
-    for (double now = realSeconds(); now < end && !stopped_; now = realSeconds()) {
+    for (double now = realSeconds(); now < end && !stopAsked(); now = realSeconds()) {
         presentIfDue(now);
         const int timeout = static_cast<int>(std::ceil((end - now) * 1000));
         SDL_Event event;

@@ -92,6 +92,8 @@ private:
         return button == MouseButton::Left ? 0 : 1;
     }
     void deliverKey(KeyStroke key, InputUse use);
+    // Whether the window was closed or a stop signal came.
+    bool stopAsked() const;
     // Throws HostStopped once the window has been closed.
     void checkStopped() const;
 

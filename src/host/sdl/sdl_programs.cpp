@@ -24,7 +24,7 @@ ProgramOutcome SdlHost::runProgram(const ProgramRequest& request) {
     // Keys and clicks meant for the program are not the shell's; the window is redrawn and
     // a close ends the program first.
     while (!runner_.waitForEnd(0)) {
-        if (stopped_) {
+        if (stopAsked()) {
             runner_.stop();
             break;
         }
@@ -36,7 +36,7 @@ ProgramOutcome SdlHost::runProgram(const ProgramRequest& request) {
         presentIfDue(realSeconds());
     }
     const ProgramResult result = runner_.finish();
-    if (!result.failure.empty() && !stopped_) {
+    if (!result.failure.empty() && !stopAsked()) {
         showMessage(result.failure);
     }
     checkStopped();

@@ -10,6 +10,7 @@
 #include "desktop/shell_face.h"
 #include "host/common/restart.h"
 #include "host/sdl/sdl_host.h"
+#include "host/sdl/stop_signals.h"
 #include "host/sdl/user_drive.h"
 
 namespace dovrin {
@@ -78,6 +79,8 @@ int runWindowHost(const WindowOptions& options) {
     // The host watches the drive the shell runs on, found or named.
     WindowOptions hostOptions = options;
     hostOptions.driveFolder = drive.string();
+    // Before the window, so that a stop signal at any moment ends the session in order.
+    const StopSignals stopSignals;
     try {
         SdlHost host(hostOptions, *runner);
         const ExitReason reason = runWithRestarts(host, drive, ShellSettings{});
