@@ -89,9 +89,11 @@ TEST(TimelineDumps, PathsOutOfTheDumpFolderOrIntoTheDriveAreRefusedWithTheirLine
         {"png ../../x.png", {"--dump-dir", "dumps"}, "leads out of the dump folder"},
         {"png sub/../../outside/guarded.txt", {"--dump-dir", "dumps"}, "leads out"},
         // The current folder holds the drive: its files are not dumps.
-        {"png drive/desk/BOOT.BAS", {}, "would land inside the drive folder"},
-        {"state drive/dovrin.ini", {}, "would land inside the drive folder"},
-        {"state x.json", {"--dump-dir", "drive/desk"}, "would land inside the drive folder"},
+        {"png drive/desk/BOOT.BAS", {}, "would write over the drive's own files"},
+        {"png drive/GFX/WALL.BMP", {}, "would write over the drive's own files"},
+        {"state drive/./Dovrin.INI", {}, "would write over the drive's own files"},
+        {"state x.json", {"--dump-dir", "drive/desk"}, "would write over the drive's own files"},
+        {"state BOOT.BAS", {"--dump-dir", "drive/desk"}, "would write over the drive's own"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -123,6 +125,30 @@ TEST(TimelineDumps, LandBeneathTheDumpFolderThroughNoLink) {
             << run.errors;
     }
     EXPECT_NE(run.errors.find("\"away\" is a link"), std::string::npos) << run.errors;
+    guarded.expectUntouched();
+    EXPECT_EQ(guarded.work.readFile("drive/dovrin.ini"), guarded.source.readFile("dovrin.ini"));
+}
+
+// Run in the drive folder itself, as a user recording their own drive would: the dumps land
+// there, beside the shell's own files, which stay as they were.
+TEST(TimelineDumps, LandInTheDriveFolderBesideItsOwnFiles) {
+    Guarded guarded;
+    const fs::path drive = guarded.at("drive");
+    guarded.work.writeFile("drive/timeline.txt",
+                           "wait 1\npng shot.png\nstate shots/state.json\nwait 1\n");
+    fs::create_directory(drive / "shots");
+    ProgramRun run =
+        runProgram(guarded.scratch, {"--events", "timeline.txt", "--max-time", "5"}, drive);
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_TRUE(fs::is_regular_file(drive / "shot.png"));
+    EXPECT_TRUE(fs::is_regular_file(drive / "shots/state.json"));
+
+    guarded.work.writeFile("drive/timeline.txt", "wait 1\npng desk/BOOT.BAS\nwait 1\n");
+    run = runProgram(guarded.scratch, {"--events", "timeline.txt", "--max-time", "5"}, drive);
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_NE(run.errors.find("timeline.txt:2: the dump \"desk/BOOT.BAS\" would write over"),
+              std::string::npos)
+        << run.errors;
     guarded.expectUntouched();
     EXPECT_EQ(guarded.work.readFile("drive/dovrin.ini"), guarded.source.readFile("dovrin.ini"));
 }

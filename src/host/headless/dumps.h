@@ -22,11 +22,11 @@ nlohmann::json stateJson(const ShellSnapshot& shell, const HeadlessHost& host,
                          std::optional<ExitReason> reason);
 
 // Where a dump goes: the user's own path as given, or a timeline's path beneath the dump
-// folder (folderFd), never into the drive folder.
+// folder (folderFd), never onto the drive's own files.
 struct DumpPlace {
     std::string path;
     int folderFd = -1;  // -1: the path as given
-    std::optional<FolderIdentity> drive;
+    std::optional<DriveFiles> drive;
     StopAsked stopAsked;
 };
 

@@ -58,7 +58,8 @@ const char* const kHeadlessHelp =
     "  --every-pass           the reference mode: make every main-loop pass and never wait,\n"
     "                         as a shell that waits must behave (default: off)\n"
     "  --dump-dir DIR         the folder beneath which the timeline's dumps are written;\n"
-    "                         they never land in the drive (default: the current folder)\n"
+    "                         never onto the drive's desk, gfx, tmp or dovrin.ini\n"
+    "                         (default: the current folder)\n"
     "  --state FILE           the state as JSON at the end (default: none)\n"
     "  --frame FILE           the screen as a PGM of palette indices at the end (default: none)\n"
     "  --png FILE             the screen as a colour PNG at the end (default: none)\n"
@@ -211,12 +212,12 @@ private:
     int fd_ = -1;
 };
 
-// The timeline's dumps that would land in the drive folder (desk\BOOT.BAS, dovrin.ini), from
-// the dump folder and the drive as they are now, are refused with their line. Links on the way
-// are refused when the dump is written.
-std::optional<std::string> dumpInsideDrive(const Timeline& timeline, const std::string& eventsFile,
-                                           const std::filesystem::path& dumpFolder,
-                                           const std::filesystem::path& drive) {
+// The timeline's dumps that would write over the drive's own files (desk\BOOT.BAS,
+// dovrin.ini), from the dump folder and the drive as they are now, are refused with their line.
+// Links on the way are refused when the dump is written.
+std::optional<std::string> dumpOnDriveFiles(const Timeline& timeline, const std::string& eventsFile,
+                                            const std::filesystem::path& dumpFolder,
+                                            const std::filesystem::path& drive) {
     namespace fs = std::filesystem;
     std::error_code error;
     const fs::path folder = fs::weakly_canonical(fs::absolute(dumpFolder, error), error);
@@ -227,25 +228,17 @@ std::optional<std::string> dumpInsideDrive(const Timeline& timeline, const std::
             continue;
         }
         const fs::path target = (folder / command->path).lexically_normal();
-        // Whether every part of the drive's path begins the target's.
-        auto part = target.begin();
-        bool inside = true;
-        for (const fs::path& drivePart : driveFound) {
-            if (drivePart.empty()) {
-                continue;
-            }
-            if (part == target.end() || *part != drivePart) {
-                inside = false;
-                break;
-            }
-            ++part;
+        const auto driveEnd =
+            std::mismatch(driveFound.begin(), driveFound.end(), target.begin(), target.end()).first;
+        if (driveEnd != driveFound.end() ||
+            !DriveFiles::namesOne(target.lexically_relative(driveFound))) {
+            continue;
         }
-        if (inside) {
-            return eventsFile + ":" + std::to_string(command->lineNumber) + ": the dump \"" +
-                   command->path + "\" would land inside the drive folder " + driveFound.string() +
-                   "; a timeline writes its dumps only beneath the dump folder, outside the "
-                   "drive (--dump-dir DIR sets the folder)";
-        }
+        return eventsFile + ":" + std::to_string(command->lineNumber) + ": the dump \"" +
+               command->path + "\" would write over the drive's own files (desk, gfx, tmp or " +
+               "dovrin.ini) in " + driveFound.string() +
+               "; a timeline writes its dumps only beneath the dump folder, elsewhere "
+               "(--dump-dir DIR sets the folder)";
     }
     return std::nullopt;
 }
@@ -455,7 +448,7 @@ int runHeadless(const HeadlessArguments& arguments) {
             return static_cast<int>(HeadlessExit::BadArguments);
         }
         if (std::optional<std::string> refused =
-                dumpInsideDrive(timeline, *arguments.eventsFile, arguments.dumpFolder, drive)) {
+                dumpOnDriveFiles(timeline, *arguments.eventsFile, arguments.dumpFolder, drive)) {
             std::cerr << "dovrin-headless: " << *refused << "\n";
             return static_cast<int>(HeadlessExit::BadArguments);
         }
@@ -487,13 +480,9 @@ int runHeadless(const HeadlessArguments& arguments) {
     const auto userPlace = [&stopAsked](const std::string& path) {
         return DumpPlace{path, -1, std::nullopt, stopAsked};
     };
-    std::optional<FolderIdentity> driveIdentity;
-    struct stat driveStatus {};
-    if (::stat(drive.c_str(), &driveStatus) == 0) {
-        driveIdentity = FolderIdentity{driveStatus.st_dev, driveStatus.st_ino};
-    }
+    const std::optional<DriveFiles> driveFiles = DriveFiles::find(drive.string());
     const auto timelinePlace = [&](const std::string& path) {
-        return DumpPlace{path, dumpFolder.fd(), driveIdentity, stopAsked};
+        return DumpPlace{path, dumpFolder.fd(), driveFiles, stopAsked};
     };
 
     HeadlessHost host(arguments.hostOptions);

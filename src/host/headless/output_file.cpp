@@ -6,9 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 namespace dovrin {
@@ -66,7 +70,68 @@ bool sameFolder(const struct stat& status, const FolderIdentity& folder) {
     return status.st_dev == folder.device && status.st_ino == folder.inode;
 }
 
+bool isShellFolder(int folderFd, const std::optional<DriveFiles>& drive) {
+    struct stat status {};
+    return drive && ::fstat(folderFd, &status) == 0 &&
+           std::any_of(
+               drive->shellFolders.begin(), drive->shellFolders.end(),
+               [&status](const FolderIdentity& folder) { return sameFolder(status, folder); });
+}
+
+bool isDriveTop(int folderFd, const std::optional<DriveFiles>& drive) {
+    struct stat status {};
+    return drive && ::fstat(folderFd, &status) == 0 && sameFolder(status, drive->root);
+}
+
+// The drive's file names are taken in any letter case, as DOS takes them.
+bool sameNameAnyCase(const std::string& name, const char* shellName) {
+    return name.size() == std::strlen(shellName) &&
+           std::equal(name.begin(), name.end(), shellName, [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
+}
+
+constexpr std::array<const char*, 3> kShellFolders = {"desk", "gfx", "tmp"};
+constexpr const char* kConfigName = "dovrin.ini";
+constexpr const char* kShellFilesRefusal =
+    "it would write over the drive's own files (desk, gfx, tmp or dovrin.ini)";
+
 }  // namespace
+
+std::optional<DriveFiles> DriveFiles::find(const std::string& driveFolder) {
+    struct stat status {};
+    if (::stat(driveFolder.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    DriveFiles files;
+    files.root = FolderIdentity{status.st_dev, status.st_ino};
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(driveFolder, error)) {
+        const std::string name = entry.path().filename().string();
+        const bool shellFolder =
+            std::any_of(kShellFolders.begin(), kShellFolders.end(),
+                        [&name](const char* folder) { return sameNameAnyCase(name, folder); });
+        if (shellFolder && ::stat(entry.path().c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+            files.shellFolders.push_back(FolderIdentity{status.st_dev, status.st_ino});
+        }
+    }
+    return files;
+}
+
+bool DriveFiles::namesOne(const std::filesystem::path& relative) {
+    auto part = relative.begin();
+    while (part != relative.end() && (part->empty() || *part == ".")) {
+        ++part;
+    }
+    if (part == relative.end()) {
+        return false;
+    }
+    const std::string first = part->string();
+    const bool last = std::next(part) == relative.end();
+    return std::any_of(kShellFolders.begin(), kShellFolders.end(),
+                       [&first](const char* folder) { return sameNameAnyCase(first, folder); }) ||
+           (last && sameNameAnyCase(first, kConfigName));
+}
 
 OutputFile::~OutputFile() {
     if (fd_ >= 0) {
@@ -109,11 +174,11 @@ bool OutputFile::open(const std::string& path, StopAsked stopAsked) {
 }
 
 bool OutputFile::openBeneath(int folderFd, const std::string& relative,
-                             const std::optional<FolderIdentity>& forbidden, StopAsked stopAsked) {
+                             const std::optional<DriveFiles>& drive, StopAsked stopAsked) {
     stopAsked_ = std::move(stopAsked);
     struct stat status {};
-    if (forbidden && ::fstat(folderFd, &status) == 0 && sameFolder(status, *forbidden)) {
-        return fail("it would land inside the drive folder");
+    if (isShellFolder(folderFd, drive)) {
+        return fail(kShellFilesRefusal);
     }
     // Folder by folder from the dump folder, each opened without following a link.
     int folder = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
@@ -145,14 +210,18 @@ bool OutputFile::openBeneath(int folderFd, const std::string& relative,
                             : "\"" + name + "\": " + std::strerror(why));
         }
         folder = next;
-        if (forbidden && ::fstat(folder, &status) == 0 && sameFolder(status, *forbidden)) {
+        if (isShellFolder(folder, drive)) {
             ::close(folder);
-            return fail("it would land inside the drive folder");
+            return fail(kShellFilesRefusal);
         }
     }
     if (name.empty() || name == "." || name == "..") {
         ::close(folder);
         return fail("it names a folder, not a file");
+    }
+    if (sameNameAnyCase(name, kConfigName) && isDriveTop(folder, drive)) {
+        ::close(folder);
+        return fail(kShellFilesRefusal);
     }
     if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
         !S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode)) {

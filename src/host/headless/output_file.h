@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <streambuf>
@@ -27,6 +28,19 @@ struct FolderIdentity {
     ino_t inode = 0;
 };
 
+// The drive's own files, which a timeline's dump never writes over: its desk, gfx and tmp
+// folders with all beneath them, and its dovrin.ini. Other places in the drive folder (its
+// top, a folder of the user's) take dumps, so a run in the drive folder can still record.
+struct DriveFiles {
+    FolderIdentity root;
+    std::vector<FolderIdentity> shellFolders;  // desk, gfx and tmp, as far as they exist
+
+    // The drive's as they are now; nothing when the drive folder cannot be read.
+    static std::optional<DriveFiles> find(const std::string& driveFolder);
+    // Whether a dump named `relative` beneath the drive folder would land on one of them.
+    static bool namesOne(const std::filesystem::path& relative);
+};
+
 class OutputFile {
 public:
     OutputFile() = default;
@@ -40,10 +54,10 @@ public:
     // created or emptied. False, with the reason in error(), when it cannot be opened.
     bool open(const std::string& path, StopAsked stopAsked);
     // A timeline's dump: `relative` beneath the folder `folderFd`, through no link, and
-    // neither into `forbidden` (the drive folder) nor onto anything but a regular file or a
-    // FIFO. False, with the reason in error().
+    // neither onto the drive's own files nor onto anything but a regular file or a FIFO.
+    // False, with the reason in error().
     bool openBeneath(int folderFd, const std::string& relative,
-                     const std::optional<FolderIdentity>& forbidden, StopAsked stopAsked);
+                     const std::optional<DriveFiles>& drive, StopAsked stopAsked);
 
     // Writes all of it; false once anything failed (later writes are ignored then).
     bool write(const void* data, std::size_t size);
