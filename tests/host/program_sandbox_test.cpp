@@ -297,5 +297,44 @@ TEST(ProgramSandbox, AProgramThatNeverEndsEndsWithTheTimelineOrAStop) {
     }
 }
 
+// A shell killed by a hang-up while DOSBox runs takes DOSBox with it; the temporary folder it
+// could not remove goes with the next run.
+TEST(ProgramSandbox, DosBoxEndsWithAShellThatIsKilled) {
+    DOVRIN_REQUIRE_DOSBOX_OR_SKIP();
+    for (const std::string& sandbox : kSandboxes) {
+        Box box;
+        box.act({{"L"}});
+        box.work.writeFile("timeline.txt", "wait 12\nclick left 40 10\nwait 1000\n");
+        const std::string script =
+            "cd '" + box.work.path().string() + "' || exit 90\n" + sandbox + " TMPDIR='" +
+            box.temporary().string() + "' '" + DOVRIN_HEADLESS_PROGRAM + "' --drive '" +
+            box.drive.string() +
+            "' --events timeline.txt --run-programs 2>/dev/null & "
+            "for i in $(seq 300); do pgrep -f 'dosbox -conf " +
+            box.temporary().string() +
+            "' >/dev/null && break; sleep 0.1; done; sleep 1; kill -HUP $!; wait $!; "
+            "echo $? >status; sleep 1; exit 0\n";
+        box.work.writeFile("session.sh", script);
+        ASSERT_EQ(
+            std::system(
+                ("timeout 120 bash '" + (box.work.path() / "session.sh").string() + "'").c_str()),
+            0);
+        EXPECT_EQ(std::stoi(box.work.readFile("status")), 129);
+        const std::string path = box.work.path().string();
+        EXPECT_NE(
+            std::system(("pgrep -f '[" + path.substr(0, 1) + "]" + path.substr(1) + "' >/dev/null")
+                            .c_str()),
+            0)
+            << sandbox << ": DOSBox outlived the shell";
+
+        box.act({{"W", "OK.TXT", "ran"}});
+        fs::remove_all(box.drive / "tmp");
+        fs::create_directory(box.drive / "tmp");
+        const ProgramRun run = box.run(sandbox);
+        EXPECT_EQ(run.exitStatus, 0) << run.errors;
+        box.expectNothingLeaked({"OK.TXT"});
+    }
+}
+
 }  // namespace
 }  // namespace dovrin::test

@@ -189,6 +189,39 @@ std::string linkLeadingOut(const fs::path& drive, bool& tooLarge) {
     return "";
 }
 
+// The temporary folders of DOSBox runs are named after the shell that made them.
+const std::string kTemporaryPrefix = "dovrin-dosbox-";
+constexpr std::size_t kMostTemporaryEntries = 4096;  // entries looked at for stale folders
+
+// Removes the temporary folders, of this user, that shells which no longer run left behind
+// (a shell killed outright cannot remove its own).
+void removeStaleFolders(const fs::path& temporaryRoot) {
+    std::error_code error;
+    fs::directory_iterator entries(temporaryRoot, error);
+    std::size_t seen = 0;
+    for (; !error && entries != fs::directory_iterator() && seen < kMostTemporaryEntries;
+         entries.increment(error), ++seen) {
+        const std::string name = entries->path().filename().string();
+        if (name.rfind(kTemporaryPrefix, 0) != 0) {
+            continue;
+        }
+        const std::string rest = name.substr(kTemporaryPrefix.size());
+        const std::size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string::npos || dash > 9 ||
+            rest.find_first_not_of("0123456789") != dash) {
+            continue;
+        }
+        const pid_t owner = static_cast<pid_t>(std::atol(rest.substr(0, dash).c_str()));
+        struct stat info {};
+        if (owner > 0 && owner != getpid() && kill(owner, 0) != 0 && errno == ESRCH &&
+            lstat(entries->path().c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+            info.st_uid == geteuid()) {
+            std::error_code removeError;
+            fs::remove_all(entries->path(), removeError);
+        }
+    }
+}
+
 bool writeTextFile(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
@@ -638,7 +671,10 @@ bool ProgramRunner::prepareDosBox(const ProgramRequest& request,
     }
 
     std::error_code error;
-    std::string pattern = (fs::temp_directory_path(error) / "dovrin-dosbox-XXXXXX").string();
+    const fs::path temporaryRoot = fs::temp_directory_path(error);
+    removeStaleFolders(temporaryRoot);
+    std::string pattern =
+        (temporaryRoot / (kTemporaryPrefix + std::to_string(getpid()) + "-XXXXXX")).string();
     if (!isQuotablePath(pattern)) {
         result_.failure = cannot + "the temporary folder's path \"" + printable(pattern) +
                           "\" holds a control character, a quote or a %";
