@@ -156,6 +156,31 @@ TEST(ProgramSandbox, LinksInTheDriveReachNothingOutside) {
     }
 }
 
+// A hard link is the outside file itself, whatever DOSBox sees: it is refused with or without
+// bubblewrap; a hard link within the drive is fine.
+TEST(ProgramSandbox, AHardLinkToAFileOutsideIsRefused) {
+    DOVRIN_REQUIRE_DOSBOX_OR_SKIP();
+    for (const std::string& sandbox : kSandboxes) {
+        Box box;
+        fs::create_hard_link(box.guarded() / "keep.txt", box.drive / "hardf.txt");
+        box.act({{"W", "C:\\HARDF.TXT", "through the hard link"}, {"W", "OK.TXT", "ran"}});
+        const ProgramRun run = box.run(sandbox);
+        EXPECT_EQ(run.exitStatus, 0) << run.errors;
+        EXPECT_NE(run.errors.find("dovrin: cannot run ACT.COM in DOSBox: the drive's file "
+                                  "hardf.txt is also a file outside the drive (a hard link)"),
+                  std::string::npos)
+            << sandbox << run.errors;
+        EXPECT_EQ(box.state()["programsRun"][0]["ran"], false);
+        box.expectNothingLeaked();
+
+        fs::remove(box.drive / "hardf.txt");
+        fs::create_hard_link(box.drive / "ACT.DAT", box.drive / "ACT2.DAT");
+        const ProgramRun inside = box.run(sandbox);
+        EXPECT_EQ(box.state()["programsRun"][0]["ran"], true) << sandbox << inside.errors;
+        box.expectNothingLeaked({"OK.TXT"});
+    }
+}
+
 // A drive path DOSBox would read as more than a path is refused before DOSBox starts.
 TEST(ProgramSandbox, ADrivePathWithALineBreakOrAPercentIsRefused) {
     DOVRIN_REQUIRE_DOSBOX_OR_SKIP();

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -162,31 +163,58 @@ std::string sameDosName(const fs::path& folder, const std::string& name) {
     return "";
 }
 
-// A link in the drive whose target lies outside it, as "desk/out -> /elsewhere"; "" when
-// there is none, or a message when the drive has more entries than are looked at.
-std::string linkLeadingOut(const fs::path& drive, bool& tooLarge) {
+// What in the drive leads out of it: a link whose target lies outside ("symout -> /elsewhere"),
+// a file with names outside (a hard link), each "" when there is none; or too many entries to
+// look at them all.
+struct LinksOut {
+    std::string link;
+    std::string hardLink;
+    bool tooLarge = false;
+};
+
+LinksOut findLinksOut(const fs::path& drive) {
+    LinksOut found;
     std::error_code error;
     const fs::path root = fs::weakly_canonical(drive, error);
     fs::recursive_directory_iterator entries(root, fs::directory_options::skip_permission_denied,
                                              error);
+    // Each file with more than one name: its names in the drive, its names in all.
+    std::map<std::pair<dev_t, ino_t>, std::pair<nlink_t, nlink_t>> shared;
+    std::map<std::pair<dev_t, ino_t>, fs::path> firstName;
     std::size_t seen = 0;
     for (; !error && entries != fs::recursive_directory_iterator(); entries.increment(error)) {
         if (++seen > kMostDriveEntries) {
-            tooLarge = true;
-            return "";
+            found.tooLarge = true;
+            return found;
         }
-        std::error_code linkError;
-        if (!entries->is_symlink(linkError)) {
+        struct stat info {};
+        if (lstat(entries->path().c_str(), &info) != 0) {
             continue;
         }
-        const fs::path target = fs::read_symlink(entries->path(), linkError);
-        const fs::path leadsTo = fs::weakly_canonical(
-            target.is_absolute() ? target : entries->path().parent_path() / target, linkError);
-        if (linkError || !isInside(leadsTo, root)) {
-            return entries->path().lexically_relative(root).string() + " -> " + target.string();
+        if (S_ISLNK(info.st_mode) && found.link.empty()) {
+            std::error_code linkError;
+            const fs::path target = fs::read_symlink(entries->path(), linkError);
+            const fs::path leadsTo = fs::weakly_canonical(
+                target.is_absolute() ? target : entries->path().parent_path() / target, linkError);
+            if (linkError || !isInside(leadsTo, root)) {
+                found.link =
+                    entries->path().lexically_relative(root).string() + " -> " + target.string();
+            }
+        } else if (S_ISREG(info.st_mode) && info.st_nlink > 1) {
+            const std::pair<dev_t, ino_t> file = {info.st_dev, info.st_ino};
+            std::pair<nlink_t, nlink_t>& names = shared[file];
+            ++names.first;
+            names.second = info.st_nlink;
+            firstName.emplace(file, entries->path().lexically_relative(root));
         }
     }
-    return "";
+    for (const auto& [file, names] : shared) {
+        if (names.first < names.second) {
+            found.hardLink = firstName[file].string();
+            break;
+        }
+    }
+    return found;
 }
 
 // The temporary folders of DOSBox runs are named after the shell that made them.
@@ -649,25 +677,28 @@ bool ProgramRunner::prepareDosBox(const ProgramRequest& request,
         }
         command += " " + request.arguments[i];
     }
-    if (!sandboxWorks()) {
-        bool tooLarge = false;
-        const std::string link = linkLeadingOut(root, tooLarge);
+    // A hard link writes through whatever DOSBox sees; a link by name, only without bubblewrap.
+    const LinksOut links = findLinksOut(root);
+    if (links.tooLarge) {
+        result_.failure = cannot + "the drive has more than " + std::to_string(kMostDriveEntries) +
+                          " entries to search for links leading out of it";
+        return false;
+    }
+    if (!links.hardLink.empty()) {
+        result_.failure = cannot + "the drive's file " + printable(links.hardLink) +
+                          " is also a file outside the drive (a hard link), which a program "
+                          "could write through";
+        return false;
+    }
+    if (!links.link.empty() && !sandboxWorks()) {
         const std::string why = choice_.bubblewrap.empty()
                                     ? (std::getenv("DOVRIN_NO_BUBBLEWRAP") != nullptr
                                            ? "DOVRIN_NO_BUBBLEWRAP is set"
                                            : "bubblewrap (bwrap) is not installed")
                                     : "bubblewrap (bwrap) cannot start here";
-        if (tooLarge) {
-            result_.failure = cannot + why + ", and the drive has more than " +
-                              std::to_string(kMostDriveEntries) +
-                              " entries to search for links leading out of it";
-            return false;
-        }
-        if (!link.empty()) {
-            result_.failure = cannot + why + ", and the drive holds a link leading out of it (" +
-                              printable(link) + "), which DOSBox would follow";
-            return false;
-        }
+        result_.failure = cannot + why + ", and the drive holds a link leading out of it (" +
+                          printable(links.link) + "), which DOSBox would follow";
+        return false;
     }
 
     std::error_code error;
