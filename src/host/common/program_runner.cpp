@@ -155,7 +155,7 @@ std::string sameDosName(const fs::path& folder, const std::string& name) {
     std::size_t seen = 0;
     for (; !error && entries != fs::directory_iterator() && seen < kMostFolderEntries;
          entries.increment(error), ++seen) {
-        const std::string other = entries->path().filename().string();
+        std::string other = entries->path().filename().string();
         if (other != name && asciiUpperCase(other) == wanted) {
             return other;
         }

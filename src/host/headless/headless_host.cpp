@@ -98,9 +98,10 @@ ProgramOutcome HeadlessHost::runProgram(const ProgramRequest& request) {
     // one can press still ends: by the run's time limit, or by the virtual time the timeline
     // has left, whichever is less; the stop check is asked meanwhile as often as the clock
     // asks it, in real seconds, and a stop ends the program and then the run.
-    const double timelineLeft =
-        endOfTimeline_ ? std::max(0.0, *endOfTimeline_ - clock_.nowSeconds) : kNever;
-    const double allowed = std::min(options_.maxSeconds, timelineLeft);
+    double allowed = options_.maxSeconds;
+    if (endOfTimeline_) {
+        allowed = std::min(allowed, std::max(0.0, *endOfTimeline_ - clock_.nowSeconds));
+    }
     if (runner_->start(request)) {
         const auto start = std::chrono::steady_clock::now();
         bool ended = false;
