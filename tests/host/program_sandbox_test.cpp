@@ -114,8 +114,8 @@ TEST(ProgramSandbox, AProgramCannotMountAHostFolderOrWriteDosBoxsSettings) {
     for (const std::string& sandbox : kSandboxes) {
         Box box;
         const std::string guarded = box.guarded().string();
-        box.act({{"X", "Z:\\MOUNT.COM", " E " + guarded},
-                 {"W", "E:\\PWNED.TXT", "pwned"},
+        box.act({{"X", "Z:\\MOUNT.COM", " G " + guarded},
+                 {"W", "G:\\PWNED.TXT", "pwned"},
                  {"X", "Z:\\IMGMOUNT.COM", " F " + guarded + "/keep.txt -t floppy"},
                  {"W", "F:\\PWNED.TXT", "pwned"},
                  {"X", "Z:\\CONFIG.COM", " -wc " + guarded + "/dosbox.conf"},
@@ -132,8 +132,25 @@ TEST(ProgramSandbox, AProgramCannotMountAHostFolderOrWriteDosBoxsSettings) {
 
 TEST(ProgramSandbox, LinksInTheDriveReachNothingOutside) {
     DOVRIN_REQUIRE_DOSBOX_OR_SKIP();
-    for (const std::string& sandbox : kSandboxes) {
+    struct Case {
+        std::string sandbox;
+        std::string refusal;  // empty: the program runs, in bubblewrap
+    };
+    // A bwrap that cannot start (as where user namespaces are off) is found on the PATH first.
+    const std::string failingBubblewrap = "failing";
+    const std::vector<Case> cases = {
+        {"", ""},
+        {"DOVRIN_NO_BUBBLEWRAP=1", "DOVRIN_NO_BUBBLEWRAP is set"},
+        {failingBubblewrap, "bubblewrap (bwrap) cannot start here"},
+    };
+    for (const Case& c : cases) {
         Box box;
+        box.work.writeFile("failing/bwrap", "#!/bin/sh\nexit 1\n");
+        fs::permissions(box.work.path() / "failing/bwrap", fs::perms::owner_all);
+        const std::string sandbox =
+            c.sandbox == failingBubblewrap
+                ? "PATH='" + (box.work.path() / "failing").string() + "':\"$PATH\""
+                : c.sandbox;
         fs::create_directory_symlink(box.guarded(), box.drive / "symout");
         fs::create_symlink(box.guarded() / "keep.txt", box.drive / "linkf.txt");
         box.act({{"W", "C:\\SYMOUT\\HELLO.TXT", "through the folder link"},
@@ -141,13 +158,13 @@ TEST(ProgramSandbox, LinksInTheDriveReachNothingOutside) {
                  {"W", "OK.TXT", "ran"}});
         const ProgramRun run = box.run(sandbox);
         EXPECT_EQ(run.exitStatus, 0) << sandbox << run.errors;
-        if (sandbox.empty()) {
+        if (c.refusal.empty()) {
             // In bubblewrap the links lead to nothing there is.
             EXPECT_EQ(box.state()["programsRun"][0]["ran"], true) << run.errors;
             EXPECT_EQ(contents(box.drive / "desk")["OK.TXT"], "ran");
         } else {
-            EXPECT_NE(run.errors.find("dovrin: cannot run ACT.COM in DOSBox: DOVRIN_NO_BUBBLEWRAP "
-                                      "is set, and the drive holds a link leading out of it"),
+            EXPECT_NE(run.errors.find("dovrin: cannot run ACT.COM in DOSBox: " + c.refusal +
+                                      ", and the drive holds a link leading out of it"),
                       std::string::npos)
                 << run.errors;
             EXPECT_EQ(box.state()["programsRun"][0]["ran"], false);
@@ -212,7 +229,10 @@ TEST(ProgramSandbox, AForgedStatusIsReportedAsUnknown) {
     DOVRIN_REQUIRE_DOSBOX_OR_SKIP();
     for (const std::string& sandbox : kSandboxes) {
         Box box;
-        box.act({{"M", "D:\\STATUS.TXT"}, {"W", "D:\\STATUS.TXT\\X", "99999999999"}});
+        // The batch that writes the status lies on E:, a CD-ROM drive.
+        box.act({{"W", "E:\\RUN.BAT", "@echo off\r\necho 99999999999>D:\\STATUS.TXT\r\n"},
+                 {"M", "D:\\STATUS.TXT"},
+                 {"W", "D:\\STATUS.TXT\\X", "99999999999"}});
         const ProgramRun run = box.run(sandbox);
         EXPECT_EQ(run.exitStatus, 0) << run.errors;
         EXPECT_NE(run.errors.find("dovrin: the status of ACT.COM is unknown"), std::string::npos)

@@ -643,8 +643,8 @@ TEST(WindowHostPrograms, AProgramThatMountsAndForgesItsStatusReachesNothingAndIs
         TempFolder work;
         work.writeFile("guarded/keep.txt", "the guarded file\n");
         const std::vector<std::string> fields = {
-            "XZ:\\MOUNT.COM",  " E " + (work.path() / "guarded").string(),
-            "WE:\\PWNED.TXT",  "pwned",
+            "XZ:\\MOUNT.COM",  " G " + (work.path() / "guarded").string(),
+            "WG:\\PWNED.TXT",  "pwned",
             "MD:\\STATUS.TXT", "WD:\\STATUS.TXT\\X",
             "99999999999"};
         std::string act;
