@@ -38,6 +38,13 @@ std::map<std::string, std::string> contents(const fs::path& folder) {
     return files;
 }
 
+// Whether bubblewrap starts on this machine, as the runner tries it.
+bool bubblewrapWorks() {
+    return std::system(
+               "bwrap --unshare-user-try --unshare-pid --unshare-net --ro-bind / / true "
+               ">/dev/null 2>&1") == 0;
+}
+
 // The ways a run is boxed in: bubblewrap, or the check of the drive's links alone.
 const std::vector<std::string> kSandboxes = {"", "DOVRIN_NO_BUBBLEWRAP=1"};
 
@@ -139,7 +146,8 @@ TEST(ProgramSandbox, LinksInTheDriveReachNothingOutside) {
     // A bwrap that cannot start (as where user namespaces are off) is found on the PATH first.
     const std::string failingBubblewrap = "failing";
     const std::vector<Case> cases = {
-        {"", ""},
+        // Where bubblewrap is missing or cannot start, the drive is refused all the same.
+        {"", bubblewrapWorks() ? "" : "bubblewrap (bwrap)"},
         {"DOVRIN_NO_BUBBLEWRAP=1", "DOVRIN_NO_BUBBLEWRAP is set"},
         {failingBubblewrap, "bubblewrap (bwrap) cannot start here"},
     };
@@ -163,8 +171,10 @@ TEST(ProgramSandbox, LinksInTheDriveReachNothingOutside) {
             EXPECT_EQ(box.state()["programsRun"][0]["ran"], true) << run.errors;
             EXPECT_EQ(contents(box.drive / "desk")["OK.TXT"], "ran");
         } else {
-            EXPECT_NE(run.errors.find("dovrin: cannot run ACT.COM in DOSBox: " + c.refusal +
-                                      ", and the drive holds a link leading out of it"),
+            EXPECT_NE(run.errors.find("dovrin: cannot run ACT.COM in DOSBox: " + c.refusal),
+                      std::string::npos)
+                << run.errors;
+            EXPECT_NE(run.errors.find(", and the drive holds a link leading out of it"),
                       std::string::npos)
                 << run.errors;
             EXPECT_EQ(box.state()["programsRun"][0]["ran"], false);
@@ -340,6 +350,26 @@ TEST(ProgramSandbox, AProgramThatNeverEndsEndsWithTheTimelineOrAStop) {
             << "DOSBox waited out the grace time";
         box.expectNothingLeaked();
     }
+}
+
+// A child gets none of the shell's open files: here a program of this machine looks for the
+// trace that the shell is writing.
+TEST(ProgramSandbox, AChildGetsNoneOfTheShellsFiles) {
+    TestDrive drive;
+    drive.writeFile("desk/X.COM",
+                    "#!/bin/sh\nfor f in /proc/$$/fd/*; do readlink \"$f\"; done "
+                    ">FILES.TXT\n");
+    fs::permissions(drive.root() / "desk/X.COM", fs::perms::owner_all);
+    drive.writeFile("timeline.txt", "wait 12\nclick left 40 10\nwait 2\n");
+    const std::string trace = (drive.root() / "trace.txt").string();
+    const ProgramRun run =
+        runProgram(drive, {"--drive", drive.root().string(), "--events",
+                           (drive.root() / "timeline.txt").string(), "--run-programs", "--runner",
+                           "none", "--allow-host-programs", "--trace", trace});
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    const std::string files = drive.readFile("FILES.TXT");
+    EXPECT_FALSE(files.empty());
+    EXPECT_EQ(files.find("trace.txt"), std::string::npos) << files;
 }
 
 // A shell killed by a hang-up while DOSBox runs takes DOSBox with it; the temporary folder it

@@ -423,7 +423,8 @@ struct ChildPlan {
 };
 
 // Starts the child in a process group of its own, with the default action for every signal,
-// none blocked, and a kill when the shell ends. Returns its id, or -1 with `error` set.
+// none blocked, none of the shell's files open but its standard ones, and a kill when the
+// shell ends. Returns its id, or -1 with `error` set.
 pid_t startChild(ChildPlan& plan, int& error) {
     std::vector<char*> argv;
     for (std::string& word : plan.words) {
@@ -460,6 +461,11 @@ pid_t startChild(ChildPlan& plan, int& error) {
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
+        // None of the shell's files (dumps, pipes, the drive's) goes to the child.
+        if (report[1] > 3) {
+            close_range(3, static_cast<unsigned>(report[1]) - 1, 0);
+        }
+        close_range(static_cast<unsigned>(report[1]) + 1, ~0U, 0);
         int failure = 0;
         if (folder != nullptr && chdir(folder) != 0) {
             failure = errno;
