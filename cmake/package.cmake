@@ -79,7 +79,8 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # the library packages, found by dpkg-shlibdeps
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS dosbox)  # runs the desk's DOS programs
+# DOSBox runs the desk's DOS programs, and bubblewrap boxes it in.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "dosbox, bubblewrap")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY dovrin)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

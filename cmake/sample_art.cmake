@@ -65,3 +65,23 @@ add_custom_command(
     COMMENT "Assembling the sample drive"
     VERBATIM)
 add_custom_target(dovrin_sample_drive ALL DEPENDS ${dovrin_sample_drive_dir}/dovrin.ini)
+
+# The tests' own DOS programs: assembly sources in tests/host/programs/, each assembled with
+# nasm into a COM file of its name in the build folder's test-programs/.
+set(dovrin_test_programs_dir ${CMAKE_CURRENT_BINARY_DIR}/test-programs)
+file(GLOB dovrin_test_program_sources CONFIGURE_DEPENDS
+     ${CMAKE_CURRENT_SOURCE_DIR}/tests/host/programs/*.asm)
+set(dovrin_test_programs)
+foreach(source ${dovrin_test_program_sources})
+    get_filename_component(stem ${source} NAME_WE)
+    set(output ${dovrin_test_programs_dir}/${stem}.COM)
+    add_custom_command(
+        OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${dovrin_test_programs_dir}
+        COMMAND ${DOVRIN_NASM} -f bin -o ${output} ${source}
+        DEPENDS ${source}
+        COMMENT "Assembling the tests' ${stem}.COM"
+        VERBATIM)
+    list(APPEND dovrin_test_programs ${output})
+endforeach()
+add_custom_target(dovrin_test_programs ALL DEPENDS ${dovrin_test_programs})

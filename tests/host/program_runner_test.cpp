@@ -26,7 +26,7 @@ struct ProgramDrive {
                         "wait 12\nclick left 600 20\nwait 2\nframe before.pgm\nstate before.json"
                         "\nclick left " +
                             std::to_string(kIconX) + " " + std::to_string(kIconY) +
-                            "\nwait 3\nframe after.pgm\nstate after.json\n");
+                            "\nwait 10\nframe after.pgm\nstate after.json\n");
     }
     std::string file(const char* name) const { return (out.path() / name).string(); }
     ProgramRun run(std::vector<std::string> options, const std::string& environment = {}) {
@@ -98,7 +98,7 @@ TEST(RunPrograms, TheSampleProgramRunsFromTheSampleDrive) {
     fs::copy(DOVRIN_SAMPLE_DRIVE, drive, fs::copy_options::recursive);
     // Its icon is the last of the desk's nine, the second in the second column of seven.
     work.writeFile("timeline.txt",
-                   "wait 12\nclick left 600 20\nwait 2\nclick left 160 70\nwait 2\n");
+                   "wait 12\nclick left 600 20\nwait 2\nclick left 160 70\nwait 30\n");
     const ProgramRun run = runProgram(
         work, {"--drive", drive.string(), "--events", (work.path() / "timeline.txt").string(),
                "--run-programs", "--state", (work.path() / "state.json").string()});
@@ -138,7 +138,7 @@ TEST(RunPrograms, AProgramThatNeverEndsIsEndedAfterTheRunsTimeLimit) {
     TestDrive drive;
     drive.writeFile("desk/X.COM", "#!/bin/sh\nexec sleep 600\n");
     makeExecutable(drive.root() / "desk/X.COM");
-    drive.writeFile("timeline.txt", "wait 12\nclick left 40 10\n");
+    drive.writeFile("timeline.txt", "wait 12\nclick left 40 10\nwait 100\n");
     const ProgramRun run = runProgram(
         drive, {"--drive", drive.root().string(), "--events",
                 (drive.root() / "timeline.txt").string(), "--max-time", "13", "--run-programs",

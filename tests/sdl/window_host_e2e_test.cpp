@@ -629,5 +629,48 @@ TEST(WindowHostPrograms, TheSampleProgramShowsInDosBoxsWindowAndEndsWhenTheShell
     EXPECT_TRUE(std::filesystem::is_empty(drive / "tmp"));
 }
 
+// A program that tries to mount a folder of the host and then leaves a folder where DOSBox
+// writes its status: the folder stays as it was, and the window host reports the status as
+// unknown and goes on to its shut-down, with bubblewrap and without.
+TEST(WindowHostPrograms, AProgramThatMountsAndForgesItsStatusReachesNothingAndIsReported) {
+    DOVRIN_REQUIRE_WINDOW_SESSION_OR_SKIP();
+    for (const char* sandbox : {"", "export DOVRIN_NO_BUBBLEWRAP=1\n"}) {
+        TestDrive drive;
+        std::filesystem::copy_file(std::filesystem::path(DOVRIN_TEST_PROGRAMS) / "ACT.COM",
+                                   drive.root() / "desk/ACT.COM");
+        TempFolder work;
+        work.writeFile("guarded/keep.txt", "the guarded file\n");
+        const std::vector<std::string> fields = {
+            "XZ:\\MOUNT.COM",  " G " + (work.path() / "guarded").string(),
+            "WG:\\PWNED.TXT",  "pwned",
+            "MD:\\STATUS.TXT", "WD:\\STATUS.TXT\\X",
+            "99999999999"};
+        std::string act;
+        for (const std::string& field : fields) {
+            act += field + '\0';
+        }
+        drive.writeFile("ACT.DAT", act);
+        const std::string session =
+            std::string(sandbox) + sessionStart(work.path(), drive.root()) +
+            "xdotool mousemove --window \"$window\" 40 10 click 1\n"
+            "for i in $(seq 100); do grep -q 'status of ACT.COM' stderr.txt && break; "
+            "sleep 0.2; done\n"
+            "sleep 1\n"
+            "kill -0 $pid 2>/dev/null || exit 93\n"
+            "xdotool key Escape\n" +
+            awaitEnd(20) + "wait $pid\n";
+        const int status = runSession(work, session);
+        const std::string errors = work.readFile("stderr.txt");
+        ASSERT_EQ(status, 0) << sandbox << "the session ended badly (93: the shell ended "
+                             << "with the program); it wrote:\n"
+                             << errors;
+        EXPECT_NE(errors.find("dovrin: the status of ACT.COM is unknown"), std::string::npos)
+            << errors;
+        EXPECT_EQ(work.readFile("guarded/keep.txt"), "the guarded file\n");
+        EXPECT_FALSE(std::filesystem::exists(work.path() / "guarded/PWNED.TXT"));
+        EXPECT_TRUE(drive.tmpFiles().empty());
+    }
+}
+
 }  // namespace
 }  // namespace dovrin

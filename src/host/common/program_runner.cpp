@@ -1,11 +1,13 @@
-// Programs of the desk, started for both hosts: in DOSBox through a batch file on a
-// temporary drive D: that runs the program and writes its errorlevel back, through the
-// user's runner, or, when allowed, directly as programs of this machine.
+// Programs of the desk, started for both hosts: in DOSBox, whose start-up commands run the
+// program and write its errorlevel to a status folder mounted as D:, through the user's
+// runner, or, when allowed, directly as programs of this machine. Every child starts in a
+// process group of its own with no signal blocked or ignored, and is killed when the shell
+// ends.
 #include "host/common/program_runner.h"
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -33,6 +37,10 @@ constexpr double kStopGraceSeconds = 3;  // after the request to end, before the
 constexpr int kHighestErrorlevel = 255;
 constexpr const char* kStatusFile = "STATUS.TXT";
 constexpr const char* kMissingMark = "missing";
+constexpr std::size_t kLongestStatus = 16;         // bytes of the status file read at most
+constexpr std::size_t kLogTail = 4096;             // bytes of DOSBox's log read for a message
+constexpr std::size_t kMostFolderEntries = 65536;  // names compared in one folder of the drive
+constexpr std::size_t kMostDriveEntries = 200000;  // entries the search for links looks at
 
 double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
@@ -83,13 +91,14 @@ bool isHostProgram(const fs::path& path) {
            (got >= 2 && start[0] == '#' && start[1] == '!');
 }
 
-// A name DOS takes as it is: up to 8 characters, a dot and up to 3, of the plain kind.
+// A name DOS takes as it is: up to 8 characters, a dot and up to 3, of the plain kind, and no
+// "@" first (which a command line reads as "do not echo").
 bool isPlainDosName(const std::string& name) {
     const std::size_t dot = name.find('.');
     const std::string base = name.substr(0, dot);
     const std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
     if (base.empty() || base.size() > 8 || extension.size() > 3 ||
-        extension.find('.') != std::string::npos) {
+        extension.find('.') != std::string::npos || base.front() == '@') {
         return false;
     }
     for (const char c : base + extension) {
@@ -102,15 +111,171 @@ bool isPlainDosName(const std::string& name) {
     return true;
 }
 
+bool isControl(char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+}
+
+// Whether a host path can stand quoted in a start-up command of DOSBox as it is: no line
+// break or other control character, no quote, no "%" (which names a variable there).
+bool isQuotablePath(const std::string& path) {
+    for (const char c : path) {
+        if (isControl(c) || c == '"' || c == '%') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// An argument that DOS reads as a word: nothing that redirects, pipes, quotes or expands.
+bool isPlainArgument(const std::string& word) {
+    for (const char c : word) {
+        if (isControl(c) || std::strchr("\"%<>|", c) != nullptr) {
+            return false;
+        }
+    }
+    return !word.empty();
+}
+
+// The text with each control character shown as "?", for a message.
+std::string printable(std::string text) {
+    for (char& c : text) {
+        if (isControl(c)) {
+            c = '?';
+        }
+    }
+    return text;
+}
+
+// Another file of the folder that DOS names as `name`, when there is one (GAME.COM beside
+// game.com); empty otherwise. The folder is read up to a bound.
+std::string sameDosName(const fs::path& folder, const std::string& name) {
+    const std::string wanted = asciiUpperCase(name);
+    std::error_code error;
+    fs::directory_iterator entries(folder, error);
+    std::size_t seen = 0;
+    for (; !error && entries != fs::directory_iterator() && seen < kMostFolderEntries;
+         entries.increment(error), ++seen) {
+        std::string other = entries->path().filename().string();
+        if (other != name && asciiUpperCase(other) == wanted) {
+            return other;
+        }
+    }
+    return "";
+}
+
+// What in the drive leads out of it: a link whose target lies outside ("symout -> /elsewhere"),
+// a file with names outside (a hard link), each "" when there is none; or too many entries to
+// look at them all.
+struct LinksOut {
+    std::string link;
+    std::string hardLink;
+    bool tooLarge = false;
+};
+
+LinksOut findLinksOut(const fs::path& drive) {
+    LinksOut found;
+    std::error_code error;
+    const fs::path root = fs::weakly_canonical(drive, error);
+    fs::recursive_directory_iterator entries(root, fs::directory_options::skip_permission_denied,
+                                             error);
+    // Each file with more than one name: its names in the drive, its names in all.
+    std::map<std::pair<dev_t, ino_t>, std::pair<nlink_t, nlink_t>> shared;
+    std::map<std::pair<dev_t, ino_t>, fs::path> firstName;
+    std::size_t seen = 0;
+    for (; !error && entries != fs::recursive_directory_iterator(); entries.increment(error)) {
+        if (++seen > kMostDriveEntries) {
+            found.tooLarge = true;
+            return found;
+        }
+        struct stat info {};
+        if (lstat(entries->path().c_str(), &info) != 0) {
+            continue;
+        }
+        if (S_ISLNK(info.st_mode) && found.link.empty()) {
+            std::error_code linkError;
+            const fs::path target = fs::read_symlink(entries->path(), linkError);
+            const fs::path leadsTo = fs::weakly_canonical(
+                target.is_absolute() ? target : entries->path().parent_path() / target, linkError);
+            if (linkError || !isInside(leadsTo, root)) {
+                found.link =
+                    entries->path().lexically_relative(root).string() + " -> " + target.string();
+            }
+        } else if (S_ISREG(info.st_mode) && info.st_nlink > 1) {
+            const std::pair<dev_t, ino_t> file = {info.st_dev, info.st_ino};
+            std::pair<nlink_t, nlink_t>& names = shared[file];
+            ++names.first;
+            names.second = info.st_nlink;
+            firstName.emplace(file, entries->path().lexically_relative(root));
+        }
+    }
+    for (const auto& [file, names] : shared) {
+        if (names.first < names.second) {
+            found.hardLink = firstName[file].string();
+            break;
+        }
+    }
+    return found;
+}
+
+// The temporary folders of DOSBox runs are named after the shell that made them.
+const std::string kTemporaryPrefix = "dovrin-dosbox-";
+constexpr std::size_t kMostTemporaryEntries = 4096;  // entries looked at for stale folders
+
+// Removes the temporary folders, of this user, that shells which no longer run left behind
+// (a shell killed outright cannot remove its own).
+void removeStaleFolders(const fs::path& temporaryRoot) {
+    std::error_code error;
+    fs::directory_iterator entries(temporaryRoot, error);
+    std::size_t seen = 0;
+    for (; !error && entries != fs::directory_iterator() && seen < kMostTemporaryEntries;
+         entries.increment(error), ++seen) {
+        const std::string name = entries->path().filename().string();
+        if (name.rfind(kTemporaryPrefix, 0) != 0) {
+            continue;
+        }
+        const std::string rest = name.substr(kTemporaryPrefix.size());
+        const std::size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string::npos || dash > 9 ||
+            rest.find_first_not_of("0123456789") != dash) {
+            continue;
+        }
+        const pid_t owner = static_cast<pid_t>(std::atol(rest.substr(0, dash).c_str()));
+        struct stat info {};
+        if (owner > 0 && owner != getpid() && kill(owner, 0) != 0 && errno == ESRCH &&
+            lstat(entries->path().c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+            info.st_uid == geteuid()) {
+            std::error_code removeError;
+            fs::remove_all(entries->path(), removeError);
+        }
+    }
+}
+
 bool writeTextFile(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
     return static_cast<bool>(out);
 }
 
-// The last non-empty line of a file, for a message about what went wrong.
+// Up to `most` bytes from the end of a file, which must be a plain file (not a link).
+std::string fileTail(const fs::path& path, std::size_t most) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return "";
+    }
+    std::ifstream in(path, std::ios::binary);
+    const auto size = static_cast<std::size_t>(info.st_size);
+    if (size > most) {
+        in.seekg(static_cast<std::streamoff>(size - most));
+    }
+    std::string text(std::min(size, most), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return text;
+}
+
+// The last non-empty line of a file's end, for a message about what went wrong.
 std::string lastLine(const fs::path& path) {
-    std::ifstream in(path);
+    std::istringstream in(fileTail(path, kLogTail));
     std::string line;
     std::string last;
     while (std::getline(in, line)) {
@@ -121,12 +286,16 @@ std::string lastLine(const fs::path& path) {
             last = line;
         }
     }
-    return last;
+    return printable(last);
 }
 
 // DOSBox's settings for one run: no MIDI, Sound Blaster or Gravis card (whose set-up only
-// writes noise), the PC speaker kept; no sound at all without a display.
-std::string dosBoxSettings(bool withoutDisplay) {
+// writes noise), the PC speaker kept; no sound at all without a display. Then the start-up
+// commands, which live only here, outside every folder DOSBox mounts: the drive as C:, the
+// status folder as D:, the folder of the run's batch as E:, a CD-ROM drive that no program
+// can write; secure mode at once (no MOUNT, IMGMOUNT or BOOT from here on); then the batch.
+std::string dosBoxSettings(bool withoutDisplay, const fs::path& drive, const fs::path& statusFolder,
+                           const fs::path& batchFolder) {
     return std::string(
                "[sdl]\nfullscreen=false\n"
                "[mixer]\nnosound=") +
@@ -137,12 +306,15 @@ std::string dosBoxSettings(bool withoutDisplay) {
            "[speaker]\npcspeaker=true\ntandy=off\ndisney=false\n"
            "[joystick]\njoysticktype=none\n"
            "[serial]\nserial1=disabled\nserial2=disabled\n"
-           "[autoexec]\n";
+           "[autoexec]\n@echo off\nmount c \"" +
+           drive.string() + "\"\nmount d \"" + statusFolder.string() + "\"\nmount e \"" +
+           batchFolder.string() + "\" -t cdrom\nconfig -securemode\ne:\\RUN.BAT\n";
 }
 
 // The batch that runs the program in its own folder and writes its errorlevel to D:. DOS
 // tests an errorlevel only as "at least N", and a redirection on an IF line happens even when
-// the test fails, so each value has its own test, highest first, and its own label.
+// the test fails, so each value has its own test, highest first, and its own label. (DOSBox
+// keeps its start-up commands in 4 KiB, too little for these.)
 std::string dosBoxBatch(const std::string& folder, const std::string& command,
                         const std::string& name) {
     const std::string statusPath = std::string("D:\\") + kStatusFile;
@@ -163,6 +335,75 @@ std::string dosBoxBatch(const std::string& folder, const std::string& command,
     return batch;
 }
 
+void addUnshare(std::vector<std::string>& words, bool shareDisplayIpc, bool shareNetwork) {
+    words.insert(words.end(), {"--die-with-parent", "--new-session", "--unshare-user-try",
+                               "--unshare-pid", "--unshare-uts", "--unshare-cgroup-try"});
+    if (!shareDisplayIpc) {
+        words.emplace_back("--unshare-ipc");
+    }
+    if (!shareNetwork) {
+        words.emplace_back("--unshare-net");
+    }
+}
+
+// An X display reached over the network rather than through its socket in /tmp/.X11-unix.
+bool displayOverNetwork() {
+    const char* display = std::getenv("DISPLAY");
+    return display != nullptr && display[0] != '\0' && display[0] != ':' &&
+           std::strncmp(display, "unix:", 5) != 0;
+}
+
+// What bubblewrap lets DOSBox see: the system's programs, libraries and the few settings
+// they read, read-only; a /dev, /proc and /tmp of its own; the display's and the sound
+// server's sockets; the temporary folder and the drive, writable. Nothing else of the host,
+// so a link in the drive that leads out of it reaches nothing.
+std::vector<std::string> sandboxWords(const fs::path& bubblewrap, const fs::path& runner,
+                                      const fs::path& temporary, const fs::path& drive,
+                                      bool withoutDisplay) {
+    std::vector<std::string> words = {bubblewrap.string()};
+    addUnshare(words, !withoutDisplay, !withoutDisplay && displayOverNetwork());
+    const auto roBind = [&words](const std::string& path) {
+        words.insert(words.end(), {"--ro-bind-try", path, path});
+    };
+    for (const char* system : {"/usr", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32"}) {
+        roBind(system);
+    }
+    for (const char* setting :
+         {"/etc/ld.so.cache", "/etc/ld.so.conf", "/etc/ld.so.conf.d", "/etc/ld.so.preload",
+          "/etc/passwd", "/etc/group", "/etc/nsswitch.conf", "/etc/localtime", "/etc/machine-id",
+          "/etc/alsa", "/etc/asound.conf", "/etc/pulse", "/etc/X11", "/etc/fonts"}) {
+        roBind(setting);
+    }
+    words.insert(words.end(), {"--proc", "/proc", "--dev", "/dev", "--tmpfs", "/tmp"});
+    if (!withoutDisplay) {
+        roBind("/tmp/.X11-unix");
+        const char* authority = std::getenv("XAUTHORITY");
+        const char* home = std::getenv("HOME");
+        if (authority != nullptr && authority[0] == '/') {
+            roBind(authority);
+        } else if (home != nullptr && home[0] == '/') {
+            roBind(std::string(home) + "/.Xauthority");
+        }
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if (wayland != nullptr && wayland[0] == '/') {
+            roBind(wayland);
+        } else if (runtime != nullptr && runtime[0] == '/') {
+            if (wayland != nullptr && wayland[0] != '\0') {
+                roBind(std::string(runtime) + "/" + wayland);
+            }
+            roBind(std::string(runtime) + "/pulse/native");
+            roBind(std::string(runtime) + "/pipewire-0");
+        }
+        words.insert(words.end(), {"--dev-bind-try", "/dev/snd", "/dev/snd"});
+    }
+    roBind(runner.string());
+    words.insert(words.end(),
+                 {"--bind", temporary.string(), temporary.string(), "--bind", drive.string(),
+                  drive.string(), "--chdir", temporary.string(), "--"});
+    return words;
+}
+
 std::string describeEnd(int waitStatus) {
     if (WIFSIGNALED(waitStatus)) {
         const int signal = WTERMSIG(waitStatus);
@@ -171,7 +412,125 @@ std::string describeEnd(int waitStatus) {
     return "ended with status " + std::to_string(WEXITSTATUS(waitStatus));
 }
 
+// What a child is started with, made ready before the fork: from then to the exec only
+// calls that are safe in a forked child of a program with threads.
+struct ChildPlan {
+    std::vector<std::string> words;
+    std::vector<std::string> environment;
+    std::string folder;  // empty: the shell's own
+    std::string log;     // empty: the shell's standard output and error
+    bool quiet = false;  // standard output and error to /dev/null
+};
+
+// Starts the child in a process group of its own, with the default action for every signal,
+// none blocked, none of the shell's files open but its standard ones, and a kill when the
+// shell ends. Returns its id, or -1 with `error` set.
+pid_t startChild(ChildPlan& plan, int& error) {
+    std::vector<char*> argv;
+    for (std::string& word : plan.words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& variable : plan.environment) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        error = errno;
+        return -1;
+    }
+    const pid_t parent = getpid();
+    const char* folder = plan.folder.empty() ? nullptr : plan.folder.c_str();
+    const char* output = plan.quiet ? "/dev/null" : plan.log.empty() ? nullptr : plan.log.c_str();
+    const pid_t child = fork();
+    if (child == 0) {
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) {
+            _exit(127);  // the shell already ended
+        }
+        struct sigaction byDefault {};
+        byDefault.sa_handler = SIG_DFL;
+        for (int signal = 1; signal < NSIG; ++signal) {
+            if (signal != SIGKILL && signal != SIGSTOP) {
+                sigaction(signal, &byDefault, nullptr);
+            }
+        }
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        // None of the shell's files (dumps, pipes, the drive's) goes to the child.
+        if (report[1] > 3) {
+            close_range(3, static_cast<unsigned>(report[1]) - 1, 0);
+        }
+        close_range(static_cast<unsigned>(report[1]) + 1, ~0U, 0);
+        int failure = 0;
+        if (folder != nullptr && chdir(folder) != 0) {
+            failure = errno;
+        }
+        if (failure == 0 && output != nullptr) {
+            const int in = open("/dev/null", O_RDONLY);
+            const int out = open(output, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (in < 0 || out < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0 ||
+                dup2(out, STDERR_FILENO) < 0) {
+                failure = errno;
+            }
+        }
+        if (failure == 0) {
+            execve(argv[0], argv.data(), envp.data());
+            failure = errno;
+        }
+        (void)!write(report[1], &failure, sizeof failure);
+        _exit(127);
+    }
+    close(report[1]);
+    if (child < 0) {
+        error = errno;
+        close(report[0]);
+        return -1;
+    }
+    setpgid(child, child);
+    int failure = 0;
+    ssize_t got = 0;
+    do {
+        got = read(report[0], &failure, sizeof failure);
+    } while (got < 0 && errno == EINTR);
+    close(report[0]);
+    if (got == static_cast<ssize_t>(sizeof failure)) {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        error = failure;
+        return -1;
+    }
+    return child;
+}
+
 }  // namespace
+
+std::optional<int> parseDosStatus(const std::string& text) {
+    std::string digits = text;
+    if (!digits.empty() && digits.back() == '\n') {
+        digits.pop_back();
+    }
+    if (!digits.empty() && digits.back() == '\r') {
+        digits.pop_back();
+    }
+    if (digits.empty() || digits.size() > 3 ||
+        digits.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    int value = 0;
+    for (const char digit : digits) {
+        value = value * 10 + (digit - '0');
+    }
+    if (value > kHighestErrorlevel) {
+        return std::nullopt;
+    }
+    return value;
+}
 
 fs::path absoluteDrive(const std::string& folder) {
     std::error_code error;
@@ -216,6 +575,9 @@ std::optional<RunnerChoice> chooseRunner(const std::optional<std::string>& optio
     }
     choice.program = *program;
     choice.kind = program->filename() == "dosbox" ? RunnerKind::DosBox : RunnerKind::Program;
+    if (choice.kind == RunnerKind::DosBox && std::getenv("DOVRIN_NO_BUBBLEWRAP") == nullptr) {
+        choice.bubblewrap = findOnPath("bwrap").value_or(fs::path());
+    }
     return choice;
 }
 
@@ -231,7 +593,7 @@ ProgramRunner::~ProgramRunner() {
 bool ProgramRunner::start(const ProgramRequest& request) {
     result_ = ProgramResult{};
     started_ = false;
-    dosName_ = request.dosName;
+    dosName_ = printable(request.dosName);
     viaDosBox_ = false;
     startSeconds_ = steadySeconds();
     const fs::path file = absoluteDrive(request.hostPath.string());
@@ -278,66 +640,140 @@ bool ProgramRunner::prepareDosBox(const ProgramRequest& request,
     const fs::path root = absoluteDrive(request.workingFolder.string());
     const fs::path relative = absoluteDrive(request.hostPath.string()).lexically_relative(root);
     const std::string cannot = "dovrin: cannot run " + dosName_ + " in DOSBox: ";
-    if (relative.empty() || *relative.begin() == ".." ||
-        root.string().find('"') != std::string::npos) {
+    if (relative.empty() || *relative.begin() == "..") {
         result_.failure = cannot + "it is not beneath a drive folder DOSBox can mount";
+        return false;
+    }
+    if (!isQuotablePath(root.string())) {
+        result_.failure = cannot + "the drive folder's path \"" + printable(root.string()) +
+                          "\" holds a control character, a quote or a %, which DOSBox would "
+                          "read as part of a command";
         return false;
     }
     std::string folder;
     std::string name;
+    fs::path hostFolder = root;
     for (const fs::path& part : relative) {
-        if (!isPlainDosName(part.string())) {
-            result_.failure = cannot + "\"" + part.string() + "\" is not a plain DOS name";
+        const std::string partName = part.string();
+        if (!isPlainDosName(partName)) {
+            result_.failure = cannot + "\"" + printable(partName) +
+                              "\" is not a plain DOS name (up to 8 letters, digits or _-~!#$&^ "
+                              "with an extension of up to 3, no @ first)";
             return false;
         }
+        const std::string twin = sameDosName(hostFolder, partName);
+        if (!twin.empty()) {
+            result_.failure = cannot + "\"" + partName + "\" and \"" + printable(twin) +
+                              "\" are both " + asciiUpperCase(partName) +
+                              " in DOS, so DOSBox might run either";
+            return false;
+        }
+        hostFolder /= part;
         if (!name.empty()) {
             folder += (folder.empty() ? "" : "\\") + name;
         }
-        name = asciiUpperCase(part.string());
+        name = asciiUpperCase(partName);
     }
     std::string command = name;
     for (std::size_t i = 1; i < request.arguments.size(); ++i) {
+        if (!isPlainArgument(request.arguments[i])) {
+            result_.failure = cannot + "its argument \"" + printable(request.arguments[i]) +
+                              "\" holds a character that DOS would read as more than a word";
+            return false;
+        }
         command += " " + request.arguments[i];
+    }
+    // A hard link writes through whatever DOSBox sees; a link by name, only without bubblewrap.
+    const LinksOut links = findLinksOut(root);
+    if (links.tooLarge) {
+        result_.failure = cannot + "the drive has more than " + std::to_string(kMostDriveEntries) +
+                          " entries to search for links leading out of it";
+        return false;
+    }
+    if (!links.hardLink.empty()) {
+        result_.failure = cannot + "the drive's file " + printable(links.hardLink) +
+                          " is also a file outside the drive (a hard link), which a program "
+                          "could write through";
+        return false;
+    }
+    if (!links.link.empty() && !sandboxWorks()) {
+        const std::string why = choice_.bubblewrap.empty()
+                                    ? (std::getenv("DOVRIN_NO_BUBBLEWRAP") != nullptr
+                                           ? "DOVRIN_NO_BUBBLEWRAP is set"
+                                           : "bubblewrap (bwrap) is not installed")
+                                    : "bubblewrap (bwrap) cannot start here";
+        result_.failure = cannot + why + ", and the drive holds a link leading out of it (" +
+                          printable(links.link) + "), which DOSBox would follow";
+        return false;
     }
 
     std::error_code error;
-    std::string pattern = (fs::temp_directory_path(error) / "dovrin-dosbox-XXXXXX").string();
+    const fs::path temporaryRoot = fs::temp_directory_path(error);
+    removeStaleFolders(temporaryRoot);
+    std::string pattern =
+        (temporaryRoot / (kTemporaryPrefix + std::to_string(getpid()) + "-XXXXXX")).string();
+    if (!isQuotablePath(pattern)) {
+        result_.failure = cannot + "the temporary folder's path \"" + printable(pattern) +
+                          "\" holds a control character, a quote or a %";
+        return false;
+    }
     if (mkdtemp(pattern.data()) == nullptr) {
         result_.failure = cannot + "no temporary folder (" + std::strerror(errno) + ")";
         return false;
     }
     temporaryFolder_ = pattern;
+    const fs::path statusFolder = temporaryFolder_ / "status";
+    const fs::path batchFolder = temporaryFolder_ / "run";
+    const fs::path home = temporaryFolder_ / "home";
     const fs::path settings = temporaryFolder_ / "dosbox.conf";
-    if (!writeTextFile(settings, dosBoxSettings(choice_.withoutDisplay)) ||
-        !writeTextFile(temporaryFolder_ / "RUN.BAT", dosBoxBatch(folder, command, name))) {
+    if (!fs::create_directory(statusFolder, error) || !fs::create_directory(batchFolder, error) ||
+        !fs::create_directory(home, error) ||
+        !writeTextFile(settings,
+                       dosBoxSettings(choice_.withoutDisplay, root, statusFolder, batchFolder)) ||
+        !writeTextFile(batchFolder / "RUN.BAT", dosBoxBatch(folder, command, name))) {
         result_.failure = cannot + "cannot write its files in " + temporaryFolder_.string();
         return false;
     }
-    arguments = {choice_.program.string(),
-                 "-conf",
-                 settings.string(),
-                 "-c",
-                 "mount c \"" + root.string() + "\"",
-                 "-c",
-                 "mount d \"" + temporaryFolder_.string() + "\"",
-                 "-c",
-                 "d:\\RUN.BAT"};
+    arguments.clear();
+    if (sandboxWorks()) {
+        arguments = sandboxWords(choice_.bubblewrap, choice_.program, temporaryFolder_, root,
+                                 choice_.withoutDisplay);
+    }
+    arguments.insert(arguments.end(), {choice_.program.string(), "-conf", settings.string()});
     return true;
+}
+
+bool ProgramRunner::sandboxWorks() {
+    if (!sandboxWorks_) {
+        sandboxWorks_ = false;
+        if (!choice_.bubblewrap.empty()) {
+            ChildPlan plan;
+            plan.words = {choice_.bubblewrap.string()};
+            addUnshare(plan.words, false, false);
+            plan.words.insert(plan.words.end(), {"--ro-bind", "/", "/", "true"});
+            plan.environment = {"PATH=/usr/bin:/bin"};
+            plan.quiet = true;
+            int error = 0;
+            const pid_t probe = startChild(plan, error);
+            int status = 0;
+            if (probe > 0) {
+                while (waitpid(probe, &status, 0) < 0 && errno == EINTR) {
+                }
+                sandboxWorks_ = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            }
+        }
+    }
+    return *sandboxWorks_;
 }
 
 bool ProgramRunner::startProcess(const std::vector<std::string>& arguments, const fs::path& folder,
                                  bool forDosBox) {
-    std::vector<std::string> words = arguments;
-    std::vector<char*> argv;
-    argv.reserve(words.size() + 1);
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
+    ChildPlan plan;
+    plan.words = arguments;
+    plan.folder = folder.string();
 
-    // DOSBox gets the temporary folder as its home, so the user's own settings are neither
+    // DOSBox gets a home in the temporary folder, so the user's own settings are neither
     // read nor written; the X display keeps its key file.
-    std::vector<std::string> environment;
     const char* home = std::getenv("HOME");
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string variable = *entry;
@@ -347,45 +783,26 @@ bool ProgramRunner::startProcess(const std::vector<std::string>& arguments, cons
              (choice_.withoutDisplay && (variable.rfind("SDL_VIDEODRIVER=", 0) == 0 ||
                                          variable.rfind("SDL_AUDIODRIVER=", 0) == 0)));
         if (!replaced) {
-            environment.push_back(variable);
+            plan.environment.push_back(variable);
         }
     }
     if (forDosBox) {
-        environment.push_back("HOME=" + temporaryFolder_.string());
-        environment.push_back("XDG_CONFIG_HOME=" + temporaryFolder_.string());
+        const std::string ownHome = (temporaryFolder_ / "home").string();
+        plan.environment.push_back("HOME=" + ownHome);
+        plan.environment.push_back("XDG_CONFIG_HOME=" + ownHome);
         if (std::getenv("XAUTHORITY") == nullptr && home != nullptr) {
-            environment.push_back(std::string("XAUTHORITY=") + home + "/.Xauthority");
+            plan.environment.push_back(std::string("XAUTHORITY=") + home + "/.Xauthority");
         }
         if (choice_.withoutDisplay) {
-            environment.push_back("SDL_VIDEODRIVER=dummy");
-            environment.push_back("SDL_AUDIODRIVER=dummy");
+            plan.environment.push_back("SDL_VIDEODRIVER=dummy");
+            plan.environment.push_back("SDL_AUDIODRIVER=dummy");
         }
-    }
-    std::vector<char*> envp;
-    envp.reserve(environment.size() + 1);
-    for (std::string& variable : environment) {
-        envp.push_back(variable.data());
-    }
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string folderText = folder.string();
-    if (!folderText.empty()) {
-        posix_spawn_file_actions_addchdir_np(&actions, folderText.c_str());
-    }
-    const std::string log = (temporaryFolder_ / "dosbox.log").string();
-    if (forDosBox) {
         // What DOSBox says about itself goes to a log, read back only when it fails.
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        plan.log = (temporaryFolder_ / "dosbox.log").string();
     }
-    const int spawnError =
-        posix_spawn(&child_, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawnError != 0) {
+    int spawnError = 0;
+    child_ = startChild(plan, spawnError);
+    if (child_ < 0) {
         child_ = -1;
         result_.failure = "dovrin: cannot run " + dosName_ + ": " +
                           (arguments.front() == choice_.program.string()
@@ -421,9 +838,10 @@ void ProgramRunner::stop() {
     if (child_ <= 0) {
         return;
     }
-    kill(child_, SIGTERM);
+    // The child leads its own process group, which holds whatever it started.
+    kill(-child_, SIGTERM);
     if (!waitForEnd(kStopGraceSeconds)) {
-        kill(child_, SIGKILL);
+        kill(-child_, SIGKILL);
         waitForEnd(-1);
     }
 }
@@ -456,16 +874,24 @@ ProgramResult ProgramRunner::finish() {
 }
 
 void ProgramRunner::readDosBoxStatus() {
-    const std::string status = lastLine(temporaryFolder_ / kStatusFile);
-    if (status == kMissingMark) {
-        result_.failure = "dovrin: DOSBox did not find " + dosName_;
-    } else if (status.empty() || status.find_first_not_of("0123456789") != std::string::npos) {
+    const fs::path file = temporaryFolder_ / "status" / kStatusFile;
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(file, error))) {
         result_.failure = "dovrin: " + dosName_ + " did not come to its end in DOSBox";
-    } else {
-        result_.exitStatus = std::stoi(status);
-        if (*result_.exitStatus != 0) {
-            result_.failure = "dovrin: " + dosName_ + " ended with status " + status;
-        }
+        return;
+    }
+    const std::string text = fileTail(file, kLongestStatus + 1);
+    if (text == std::string(kMissingMark) + "\r\n") {
+        result_.failure = "dovrin: DOSBox did not find " + dosName_;
+        return;
+    }
+    result_.exitStatus = text.size() <= kLongestStatus ? parseDosStatus(text) : std::nullopt;
+    if (!result_.exitStatus) {
+        result_.failure = "dovrin: the status of " + dosName_ +
+                          " is unknown: the program changed the file DOSBox writes it to";
+    } else if (*result_.exitStatus != 0) {
+        result_.failure =
+            "dovrin: " + dosName_ + " ended with status " + std::to_string(*result_.exitStatus);
     }
 }
 

@@ -3,6 +3,14 @@
 // program of this machine (an ELF binary or a #! script) runs only when the user allows it.
 // The runner is found once, at start, against the user's PATH and current folder, so that
 // nothing in the drive is ever taken for it.
+//
+// DOSBox runs boxed in: its commands are start-up commands in its own settings file, outside
+// every folder it mounts, and a batch on a CD-ROM drive that no program can write; right
+// after mounting the drive as C:, a status folder as D: and that batch's folder, it is
+// switched to its secure mode, so a program can mount nothing more; and it runs under
+// bubblewrap, seeing only the drive, its temporary folder and, read-only, the system's files
+// and the display's sockets. Where bubblewrap cannot start, a program runs only from a drive
+// with no link leading out of it.
 #pragma once
 
 #include <sys/types.h>
@@ -28,7 +36,14 @@ struct RunnerChoice {
     std::filesystem::path program;   // absolute; empty for None and Missing
     bool allowHostPrograms = false;  // files of this machine run directly
     bool withoutDisplay = false;     // DOSBox gets SDL's dummy video and audio drivers
+    // bubblewrap, found on the PATH with the runner; empty when it is not there or the
+    // environment's DOVRIN_NO_BUBBLEWRAP (set to anything) says not to use it.
+    std::filesystem::path bubblewrap;
 };
+
+// DOSBox's status file as the run left it: the errorlevel 0-255 written as DOSBox writes it,
+// or nullopt for anything else (the program may have written into the file).
+std::optional<int> parseDosStatus(const std::string& text);
 
 // The runner that `--runner` names (or DOSBox when it names none), resolved to an absolute
 // path against the PATH (its relative and empty entries skipped) and the current folder.
@@ -75,6 +90,8 @@ private:
     bool startProcess(const std::vector<std::string>& arguments,
                       const std::filesystem::path& folder, bool forDosBox);
     bool prepareDosBox(const ProgramRequest& request, std::vector<std::string>& arguments);
+    // Whether bubblewrap starts here, tried once with the options a run uses.
+    bool sandboxWorks();
     void readDosBoxStatus();
     void removeTemporaryFolder();
 
@@ -86,6 +103,7 @@ private:
     bool viaDosBox_ = false;
     double startSeconds_ = 0;
     std::filesystem::path temporaryFolder_;
+    std::optional<bool> sandboxWorks_;
     ProgramResult result_;
 };
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <iostream>
 #include <limits>
+#include <sstream>
 #include <utility>
 
 namespace dovrin {
@@ -15,6 +16,14 @@ namespace {
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // While a program of the desk runs, the stop check is asked at most this often.
 constexpr double kLeastProgramStopCheckSeconds = 0.05;
+
+// Seconds as a message gives them: "2", "1.5".
+std::string formatSeconds(double seconds) {
+    std::ostringstream text;
+    text.precision(3);
+    text << seconds;
+    return text.str();
+}
 
 }  // namespace
 
@@ -86,15 +95,20 @@ ProgramOutcome HeadlessHost::runProgram(const ProgramRequest& request) {
         return ProgramOutcome::Ran;
     }
     // The real wait is bounded as the virtual run is, so a program that waits for a key no
-    // one can press still ends; the stop check is asked meanwhile as often as the clock asks
-    // it, in real seconds, and a stop ends the program and then the run.
+    // one can press still ends: by the run's time limit, or by the virtual time the timeline
+    // has left, whichever is less; the stop check is asked meanwhile as often as the clock
+    // asks it, in real seconds, and a stop ends the program and then the run.
+    double allowed = options_.maxSeconds;
+    if (endOfTimeline_) {
+        allowed = std::min(allowed, std::max(0.0, *endOfTimeline_ - clock_.nowSeconds));
+    }
     if (runner_->start(request)) {
         const auto start = std::chrono::steady_clock::now();
         bool ended = false;
         for (;;) {
             const double waited =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            const double left = options_.maxSeconds - waited;
+            const double left = allowed - waited;
             if (left <= 0) {
                 break;
             }
@@ -115,10 +129,12 @@ ProgramOutcome HeadlessHost::runProgram(const ProgramRequest& request) {
         }
     }
     ProgramResult result = runner_->finish();
-    if (result.ran && result.seconds >= options_.maxSeconds) {
+    if (result.ran && result.seconds >= allowed) {
         result.failure = "dovrin: " + request.dosName + " was ended after " +
-                         std::to_string(static_cast<long long>(options_.maxSeconds)) +
-                         " s (the run's --max-time)";
+                         (allowed < options_.maxSeconds
+                              ? formatSeconds(allowed) + " s, at the end of the timeline"
+                              : std::to_string(static_cast<long long>(options_.maxSeconds)) +
+                                    " s (the run's --max-time)");
     }
     record.runnerAsked = true;
     record.ran = result.ran;
