@@ -80,13 +80,12 @@ struct Box {
         guardedBefore = contents(guarded());
         deskBefore = contents(drive / "desk");
         work.writeFile("timeline.txt", "wait 12\nclick left 40 10\nwait " + std::to_string(after) +
-                                           "\nstate " + (work.path() / "state.json").string() +
-                                           "\n");
+                                           "\nstate state.json\n");
         std::vector<std::string> options = {"--drive", drive.string(), "--events",
                                             (work.path() / "timeline.txt").string(),
                                             "--run-programs"};
         options.insert(options.end(), more.begin(), more.end());
-        return runProgram(work, options, {},
+        return runProgram(work, options, work.path(),
                           environment + " TMPDIR='" + temporary().string() + "'");
     }
     nlohmann::json state() const { return nlohmann::json::parse(work.readFile("state.json")); }
