@@ -193,7 +193,16 @@ private:
     [[gnu::noinline]] Outcome runObservedStatement(const Statement& statement);
     // Runs the instruction of slot s and moves its program counter on after Advance and
     // Poll: the one executor of every pass, quiet or not.
-    [[gnu::always_inline]] inline Outcome execute(int s, ScriptSlot& slot,
+    // The bindings of a slot, as the executor reads them.
+    struct Bound {
+        int8_t* integers;
+        int8_t* strings;
+    };
+    Bound boundOf(int s) {
+        Bindings& bound = bindings_[static_cast<std::size_t>(s)];
+        return {bound.integers.data(), bound.strings.data()};
+    }
+    [[gnu::always_inline]] inline Outcome execute(ScriptSlot& slot, const Bound& bound,
                                                   const Statement& statement);
     // Binds the symbols of a slot's program to the variables declared so far.
     void bindSymbols(int slot);

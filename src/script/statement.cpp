@@ -164,11 +164,13 @@ void Statement::decode(Handler handler, StepEffect keywordEffect) {
         op = Op::Nothing;
         if (endsWith(at(2), '%') && comparison) {
             if (endsWith(at(4), '%')) {
-                op = Op::IfInteger;
+                op = static_cast<Op>(static_cast<int>(Op::IfIntegerEqual) +
+                                     static_cast<int>(compare));
                 right = symbolOf(at(4));
             } else {
                 // Compared as numbers, not rounded: a = 2.5 never holds.
-                op = Op::IfNumber;
+                op = static_cast<Op>(static_cast<int>(Op::IfNumberEqual) +
+                                     static_cast<int>(compare));
                 takeRight(4);
             }
         } else if (endsWith(at(2), '$') && sign == Word::Equals) {

@@ -60,7 +60,8 @@ struct Operand {
 enum class Op : uint8_t {
     Nothing,        // comments, labels, accepted words, and forms that change nothing
     Call,           // the keyword's handler
-    Goto,           // to jumpTarget; a missing label is reported
+    Goto,           // to jumpTarget
+    GotoMissing,    // a label that no line holds: reported
     DimInteger,     // declares (or zeroes) the integer variable `target`
     DimString,      // declares the string variable `target`
     LetKeep,        // "let x% ..." that assigns nothing, once x% is declared
@@ -74,10 +75,14 @@ enum class Op : uint8_t {
     LetText,        // x$ = "text" (or the empty text)
     LetCharacter,   // x$ = chr$ n
     LetCopyString,  // x$ = b$
-    IfNumber,       // if a% <cmp> b, b a number
-    IfInteger,      // if a% <cmp> b%
-    IfText,         // if a$ = "text"
-    IfString,       // if a$ = b$
+    IfNumberEqual,  // if a% = b, b a number
+    IfNumberGreater,
+    IfNumberLess,
+    IfIntegerEqual,  // if a% = b%
+    IfIntegerGreater,
+    IfIntegerLess,
+    IfText,    // if a$ = "text"
+    IfString,  // if a$ = b$
 };
 
 enum class Compare : uint8_t { Equal, Greater, Less };
@@ -136,7 +141,7 @@ public:
     bool letsInteger() const { return op >= Op::LetKeep && op <= Op::LetLength; }
     bool letsOperands() const { return op >= Op::LetCopy && op <= Op::LetDifference; }
     bool letsStep() const { return op == Op::LetStepUp || op == Op::LetStepDown; }
-    bool compares() const { return op >= Op::IfNumber && op <= Op::IfString; }
+    bool compares() const { return op >= Op::IfNumberEqual && op <= Op::IfString; }
 
     // The instruction. For "goto" the label line, for "if" the matching "end_if" line
     // (kNoTarget when there is none). Whether it touches nothing but its script (effect
@@ -147,6 +152,11 @@ public:
     StepEffect effect{};
     bool scriptOnly = false;
     int16_t jumpTarget = kNoTarget;
+    // Where a failing "if" continues: the line after its "end_if", or the next line when it
+    // has none. Whether a "goto" lands on a line that only orders lines and does nothing (a
+    // label), so that the two passes can be run as one.
+    int16_t failLine = 0;
+    bool landsOnLabel = false;
     // The operands of the decoded forms: the target (or left side) and the right side, as
     // their tokens read them: b's number and whole number, or its text.
     Symbol target = kNoSymbol;

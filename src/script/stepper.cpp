@@ -176,6 +176,20 @@ void ScriptEngine::readScript(const std::array<std::string, ScriptSlot::kLines>&
         } else if (keyword == "if") {
             statement.jumpTarget = endIfLine(program, last, i);
         }
+        statement.failLine = static_cast<int16_t>(
+            (statement.jumpTarget != Statement::kNoTarget ? statement.jumpTarget : i) + 1);
+    }
+    for (Statement& statement : program.statements) {
+        if (statement.op != Op::Goto) {
+            continue;
+        }
+        if (statement.jumpTarget == Statement::kNoTarget) {
+            statement.op = Op::GotoMissing;
+            continue;
+        }
+        const Statement& label = program[static_cast<std::size_t>(statement.jumpTarget)];
+        statement.landsOnLabel =
+            label.op == Op::Nothing && label.scriptOnly && label.effect == StepEffect::ControlOnly;
     }
 }
 
@@ -211,31 +225,18 @@ namespace {
 
 constexpr int16_t kMostVariables = ScriptSlot::kVariables - 1;  // entries 1-15
 
-int16_t saturated(int32_t value) {
+[[gnu::always_inline]] inline int16_t saturated(int32_t value) {
     return value < -32768 ? int16_t{-32768}
                           : (value > 32767 ? int16_t{32767} : static_cast<int16_t>(value));
 }
 
 // x + b or x - b of a 16-bit x and a number b, rounded and saturated to 16 bits; a whole b
 // in 32 bits, which gives the same.
-int16_t sumWith(int16_t x, const Statement& statement, bool plus) {
+[[gnu::always_inline]] inline int16_t sumWith(int16_t x, const Statement& statement, bool plus) {
     if (statement.rightWhole) {
         return saturated(plus ? x + statement.rightWholeValue : x - statement.rightWholeValue);
     }
     return roundToInt16(plus ? x + statement.rightValue : x - statement.rightValue);
-}
-
-template <typename T>
-bool holds(Compare compare, T a, T b) {
-    switch (compare) {
-        case Compare::Equal:
-            return a == b;
-        case Compare::Greater:
-            return a > b;
-        case Compare::Less:
-            return a < b;
-    }
-    return true;
 }
 
 [[gnu::noinline]] Outcome reportUndeclaredTarget(StatementContext& context,
@@ -247,8 +248,7 @@ bool holds(Compare compare, T a, T b) {
 
 }  // namespace
 
-Outcome ScriptEngine::execute(int s, ScriptSlot& slot, const Statement& statement) {
-    Bindings& bound = bindings_[static_cast<std::size_t>(s)];
+Outcome ScriptEngine::execute(ScriptSlot& slot, const Bound& bound, const Statement& statement) {
     const auto integer = [&](Symbol symbol) -> int16_t& {
         return slot.intVarValues[static_cast<std::size_t>(
             bound.integers[static_cast<std::size_t>(symbol)])];
@@ -256,6 +256,21 @@ Outcome ScriptEngine::execute(int s, ScriptSlot& slot, const Statement& statemen
     const auto string = [&](Symbol symbol) -> std::string& {
         return slot.strVarValues[static_cast<std::size_t>(
             bound.strings[static_cast<std::size_t>(symbol)])];
+    };
+    // The target of an integer "let", nullptr while it is not declared; the first operand.
+    const auto target = [&]() -> int16_t* {
+        const int8_t k = bound.integers[static_cast<std::size_t>(statement.target)];
+        return k != 0 ? &slot.intVarValues[static_cast<std::size_t>(k)] : nullptr;
+    };
+    const auto first = [&]() -> int16_t {
+        const int8_t a = bound.integers[static_cast<std::size_t>(statement.left)];
+        return a != 0 ? slot.intVarValues[static_cast<std::size_t>(a)] : statement.leftNumber;
+    };
+    // An "if" moves on to the next line when its comparison holds, else to its fail line.
+    const auto ending = [&](bool holdsNow) {
+        slot.programCounter =
+            holdsNow ? static_cast<int16_t>(slot.programCounter + 1) : statement.failLine;
+        return Outcome::Advance;
     };
     Outcome outcome = Outcome::Advance;
     switch (statement.op) {
@@ -265,12 +280,11 @@ Outcome ScriptEngine::execute(int s, ScriptSlot& slot, const Statement& statemen
             outcome = statement.run(context_, statement);
             break;
         case Op::Goto:
-            if (statement.jumpTarget == Statement::kNoTarget) [[unlikely]] {
-                reportFault(context_, statement, "LABEL NOT FOUND", statement.token(2));
-                break;
-            }
             slot.programCounter = statement.jumpTarget;
             return Outcome::Stay;  // the label line runs in the next pass
+        case Op::GotoMissing:
+            reportFault(context_, statement, "LABEL NOT FOUND", statement.token(2));
+            break;
         case Op::DimInteger: {
             int8_t& k = bound.integers[static_cast<std::size_t>(statement.target)];
             if (k != 0) {
@@ -296,57 +310,66 @@ Outcome ScriptEngine::execute(int s, ScriptSlot& slot, const Statement& statemen
             }
             break;
         }
+        // An integer "let" first finds its target declared, or reports it.
         case Op::LetKeep:
-        case Op::LetCopy:
-        case Op::LetSum:
-        case Op::LetDifference:
-        case Op::LetStepUp:
-        case Op::LetStepDown:
-        case Op::LetRandom:
-        case Op::LetLength: {
-            const int8_t k = bound.integers[static_cast<std::size_t>(statement.target)];
-            if (k == 0) [[unlikely]] {
+            if (target() == nullptr) [[unlikely]] {
                 return reportUndeclaredTarget(context_, statement);
             }
-            int16_t& x = slot.intVarValues[static_cast<std::size_t>(k)];
-            switch (statement.op) {
-                case Op::LetCopy:
-                case Op::LetSum:
-                case Op::LetDifference: {
-                    const int8_t a = bound.integers[static_cast<std::size_t>(statement.left)];
-                    x = a != 0 ? slot.intVarValues[static_cast<std::size_t>(a)]
-                               : statement.leftNumber;
-                    if (statement.op == Op::LetCopy) {
-                        break;
-                    }
-                    const bool plus = statement.op == Op::LetSum;
-                    if (const int8_t b = bound.integers[static_cast<std::size_t>(statement.right)];
-                        b != 0) {
-                        // Two variables: 16-bit arithmetic that wraps around.
-                        const auto l = static_cast<uint16_t>(x);
-                        const auto r =
-                            static_cast<uint16_t>(slot.intVarValues[static_cast<std::size_t>(b)]);
-                        x = static_cast<int16_t>(static_cast<uint16_t>(plus ? l + r : l - r));
-                    } else {
-                        x = sumWith(x, statement, plus);
-                    }
-                    break;
-                }
-                case Op::LetStepUp:
-                case Op::LetStepDown:
-                    x = sumWith(x, statement, statement.op == Op::LetStepUp);
-                    break;
-                case Op::LetRandom:
-                    x = roundToInt16(context_.machine.clock.randomUnit() * statement.rightValue);
-                    break;
-                case Op::LetLength: {
-                    const std::size_t length = string(statement.right).size();
-                    x = length > 32767 ? int16_t{32767} : static_cast<int16_t>(length);
-                    break;
-                }
-                default:
-                    break;
+            break;
+        case Op::LetCopy: {
+            int16_t* const x = target();
+            if (x == nullptr) [[unlikely]] {
+                return reportUndeclaredTarget(context_, statement);
             }
+            *x = first();
+            break;
+        }
+        case Op::LetSum:
+        case Op::LetDifference: {
+            int16_t* const x = target();
+            if (x == nullptr) [[unlikely]] {
+                return reportUndeclaredTarget(context_, statement);
+            }
+            // The first operand is stored before the second is read, so a target named as
+            // the second operand already holds the first.
+            *x = first();
+            const bool plus = statement.op == Op::LetSum;
+            if (const int8_t b = bound.integers[static_cast<std::size_t>(statement.right)];
+                b != 0) {
+                // Two variables: 16-bit arithmetic that wraps around.
+                const auto l = static_cast<uint16_t>(*x);
+                const auto r =
+                    static_cast<uint16_t>(slot.intVarValues[static_cast<std::size_t>(b)]);
+                *x = static_cast<int16_t>(static_cast<uint16_t>(plus ? l + r : l - r));
+            } else {
+                *x = sumWith(*x, statement, plus);
+            }
+            break;
+        }
+        case Op::LetStepUp:
+        case Op::LetStepDown: {
+            int16_t* const x = target();
+            if (x == nullptr) [[unlikely]] {
+                return reportUndeclaredTarget(context_, statement);
+            }
+            *x = sumWith(*x, statement, statement.op == Op::LetStepUp);
+            break;
+        }
+        case Op::LetRandom: {
+            int16_t* const x = target();
+            if (x == nullptr) [[unlikely]] {
+                return reportUndeclaredTarget(context_, statement);
+            }
+            *x = roundToInt16(context_.machine.clock.randomUnit() * statement.rightValue);
+            break;
+        }
+        case Op::LetLength: {
+            int16_t* const x = target();
+            if (x == nullptr) [[unlikely]] {
+                return reportUndeclaredTarget(context_, statement);
+            }
+            const std::size_t length = string(statement.right).size();
+            *x = length > 32767 ? int16_t{32767} : static_cast<int16_t>(length);
             break;
         }
         case Op::LetText:
@@ -363,39 +386,28 @@ Outcome ScriptEngine::execute(int s, ScriptSlot& slot, const Statement& statemen
             }
             break;
         }
-        case Op::IfNumber:
-        case Op::IfInteger:
-        case Op::IfText:
+        // A block without its "end_if" runs as if the comparison held; otherwise the line
+        // after the "end_if" runs next.
+        case Op::IfNumberEqual:
+            return ending(static_cast<double>(integer(statement.left)) == statement.rightValue);
+        case Op::IfNumberGreater:
+            return ending(static_cast<double>(integer(statement.left)) > statement.rightValue);
+        case Op::IfNumberLess:
+            return ending(static_cast<double>(integer(statement.left)) < statement.rightValue);
+        case Op::IfIntegerEqual:
+            return ending(integer(statement.left) == integer(statement.right));
+        case Op::IfIntegerGreater:
+            return ending(integer(statement.left) > integer(statement.right));
+        case Op::IfIntegerLess:
+            return ending(integer(statement.left) < integer(statement.right));
+        case Op::IfText: {
+            const std::string& a = string(statement.left);
+            return ending(a.size() == statement.rightText.size() && a == statement.rightText);
+        }
         case Op::IfString: {
-            bool holdsNow = true;
-            switch (statement.op) {
-                case Op::IfNumber:
-                    holdsNow =
-                        holds(statement.compare, static_cast<double>(integer(statement.left)),
-                              statement.rightValue);
-                    break;
-                case Op::IfInteger:
-                    holdsNow =
-                        holds(statement.compare, integer(statement.left), integer(statement.right));
-                    break;
-                case Op::IfText: {
-                    const std::string& a = string(statement.left);
-                    holdsNow = a.size() == statement.rightText.size() && a == statement.rightText;
-                    break;
-                }
-                default: {
-                    const std::string& a = string(statement.left);
-                    const std::string& b = string(statement.right);
-                    holdsNow = a.size() == b.size() && a == b;
-                    break;
-                }
-            }
-            // A block without its "end_if" runs as if the comparison held; otherwise the line
-            // after the "end_if" runs next.
-            if (!holdsNow && statement.jumpTarget != Statement::kNoTarget) {
-                slot.programCounter = statement.jumpTarget;
-            }
-            break;
+            const std::string& a = string(statement.left);
+            const std::string& b = string(statement.right);
+            return ending(a.size() == b.size() && a == b);
         }
     }
     // Line indices stay far below the 16-bit bound.
@@ -416,7 +428,7 @@ Outcome ScriptEngine::runStatement(const Statement& statement) {
         return runObservedStatement(statement);
     }
     const int16_t s = context_.values.currentScript();
-    return execute(s, slots_[static_cast<std::size_t>(s)], statement);
+    return execute(slots_[static_cast<std::size_t>(s)], boundOf(s), statement);
 }
 
 Outcome ScriptEngine::runObservedStatement(const Statement& statement) {
@@ -425,7 +437,7 @@ Outcome ScriptEngine::runObservedStatement(const Statement& statement) {
     // The observer may read the host's clock: it is brought up to the polls made so far.
     context_.machine.host.catchUp();
     observer_->statementRuns(s, slot, slot.programCounter);
-    const Outcome outcome = execute(s, slot, statement);
+    const Outcome outcome = execute(slot, boundOf(s), statement);
     context_.machine.host.catchUp();
     observer_->statementEnded(outcome);
     return outcome;
@@ -437,58 +449,94 @@ ScriptEngine::QuietRun ScriptEngine::runQuietPasses(QuietTerms& clock, double un
     run.lastPassStart = lastPassStart;
     run.step = lastStep;
     const int16_t s = context_.values.currentScript();
-    // An observed statement is run through runStatement, which tells the observer.
-    if (s < 1 || s > kSlots || observer_ != nullptr) {
+    const double cost = clock.pollCostSeconds;
+    // An observed statement is run through runStatement, which tells the observer. With a
+    // cost that is not negative, the polls' times never fall, so the test of a pass's last
+    // poll (the devices' test: quiet while before the quiet time) answers for all of them.
+    if (s < 1 || s > kSlots || observer_ != nullptr || !(cost >= 0)) {
         return run;
     }
     ScriptSlot& slot = slots_[static_cast<std::size_t>(s)];
     const Program& program = programs_[static_cast<std::size_t>(s)];
+    const Bound bound = boundOf(s);
     const uint64_t faults = context_.faults;
+    const bool threePolls = polls == 3;
     // Unless they report a fault, the statements below touch neither the clock nor the input,
-    // so the clock is moved here alone, kept in `now` while they run.
+    // so the clock is moved here alone, kept in `now` while they run: each poll adds its cost
+    // in turn, the sums that polling one by one makes.
     double now = clock.nowSeconds;
+    double lastStart = lastPassStart;
+    uint64_t passes = 0;
+    Outcome step = lastStep;
+    int16_t line = 0;
+    bool controlOnly = true;
+    const auto endRun = [&] {
+        run.passes = passes;
+        run.lastPassStart = lastStart;
+        run.step = step;
+        run.line = line;
+        run.controlOnly = controlOnly;
+    };
     for (;;) {
-        const int16_t line = slot.programCounter;
-        if (line < 0 || line >= ScriptSlot::kLines) {
+        const int16_t pc = slot.programCounter;
+        if (static_cast<uint16_t>(pc) >= ScriptSlot::kLines) {
             break;
         }
-        const Statement& next = program[static_cast<std::size_t>(line)];
+        const Statement& next = program[static_cast<std::size_t>(pc)];
         if (!next.scriptOnly) {
             break;
         }
-        // The pass's polls by the devices' own rule, the mouse's first: each stays quiet
-        // while its time stays before `until`.
-        QuietTerms pass{now, clock.pollCostSeconds, until};
-        bool quiet = pass.pollQuietly();
-        const double afterMouse = pass.nowSeconds;
-        for (int poll = 1; quiet && poll < polls; ++poll) {
-            quiet = pass.pollQuietly();
+        const double afterMouse = now + cost;
+        double afterPass = afterMouse + cost;
+        if (threePolls) {
+            afterPass += cost;
         }
-        if (!quiet) {
+        if (!(afterPass < until)) {
             break;
         }
-        run.lastPassStart = now;
+        if (next.landsOnLabel) {
+            // The "goto" and the label line it lands on, two passes in one step when the
+            // second stays quiet too; the label only moves on.
+            const double labelMouse = afterPass + cost;
+            double afterLabel = labelMouse + cost;
+            if (threePolls) {
+                afterLabel += cost;
+            }
+            if (afterLabel < until) {
+                passes += 2;
+                lastStart = afterPass;
+                now = afterLabel;
+                line = next.jumpTarget;
+                slot.programCounter = static_cast<int16_t>(next.jumpTarget + 1);
+                step = Outcome::Advance;
+                continue;
+            }
+        }
+        lastStart = now;
         // A statement that reports a fault reads the clock as the pass left it.
         clock.nowSeconds = afterMouse;
-        run.step = execute(s, slot, next);
-        run.line = line;
-        ++run.passes;
+        step = execute(slot, bound, next);
+        line = pc;
+        ++passes;
         if (context_.faults != faults) [[unlikely]] {
+            endRun();
             run.faulted = true;
             run.ended = true;
             return run;
         }
-        now = pass.nowSeconds;
+        now = afterPass;
         // Such a statement never polls for a key, so of a polling round it only notes
         // whether it ordered lines alone; a wait decision follows any other outcome.
-        if (run.step != Outcome::Advance && run.step != Outcome::Stay) [[unlikely]] {
+        if (step != Outcome::Advance && step != Outcome::Stay) [[unlikely]] {
             clock.nowSeconds = now;
+            endRun();
             run.ended = true;
             return run;
         }
-        run.controlOnly = run.controlOnly && next.effect == StepEffect::ControlOnly;
+        controlOnly = controlOnly && next.effect == StepEffect::ControlOnly;
     }
     clock.nowSeconds = now;
+    endRun();
     return run;
 }
 
