@@ -35,6 +35,9 @@ TEST(QuietRun, MakesThePassesWhoseLastPollStaysBeforeTheQuietTime) {
         {"two polls, the fourth pass lands on the time", kCounter, 2, 0.25, 2.0, 2, 3, 1.5, 1.0,
          false, 5},
         {"two polls, the fourth pass before it", kCounter, 2, 0.25, 2.01, 2, 4, 2.0, 1.5, false, 3},
+        // A goto and its label are run together only when the label's pass stays quiet too.
+        {"a goto whose label lands on the time", kCounter, 5, 0.25, 1.0, 2, 1, 0.5, 0.0, false, 3},
+        {"a goto with its label", kCounter, 5, 0.25, 1.01, 2, 2, 1.0, 0.5, false, 4},
         {"three polls", kCounter, 2, 0.25, 2.0, 3, 2, 1.5, 0.75, false, 4},
         {"no time for a pass", kCounter, 2, 0.25, 0.5, 2, 0, 0.0, -1.0, false, 2},
         {"a quiet time of minus infinity", kCounter, 2, 0.25,
