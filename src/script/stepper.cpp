@@ -409,6 +409,9 @@ Outcome ScriptEngine::execute(ScriptSlot& slot, const Bound& bound, const Statem
             const std::string& b = string(statement.right);
             return ending(a.size() == b.size() && a == b);
         }
+        default:
+            // Every instruction is one of the above: the dispatch needs no range test.
+            __builtin_unreachable();
     }
     // Line indices stay far below the 16-bit bound.
     if (outcome < Outcome::Stay) {
