@@ -75,7 +75,7 @@ set_target_properties(dovrin_web PROPERTIES
 # statement that reports a fault or copies a string, and every quiet pass.
 set(asyncify_imports "['dovrin_page_wait','dovrin_page_yield','dovrin_page_ended','invoke_*']")
 set(asyncify_never_waits
-    "['std::*','void.std::*','bool.std::*','int.std::*','unsigned.int.std::*','long.std::*','unsigned.long.std::*','long.long.std::*','unsigned.long.long.std::*','double.std::*','float.std::*','char*.std::*','wchar_t*.std::*','virtual.thunk.to.std::*','operator.new*','operator.delete*','__cxa_*','__cxxabiv1::*','__dynamic_cast','__toread','__shgetc','__fseeko*','__ftello*','fflush','fclose','fread','fwrite','__fwritex','printf_core','pop_arg','out','pad','fmt_fp','vsnprintf','snprintf','vasprintf','vsscanf','sscanf','__floatscan','scanexp','strtox','strtod','dovrin::reportFault*','dovrin::InputPort::releaseHeldKeys*','dovrin::FramePresenter::*','bool.dovrin::Shell::quietRun*']")
+    "['std::*','void.std::*','bool.std::*','int.std::*','unsigned.int.std::*','long.std::*','unsigned.long.std::*','long.long.std::*','unsigned.long.long.std::*','double.std::*','float.std::*','char*.std::*','wchar_t*.std::*','virtual.thunk.to.std::*','operator.new*','operator.delete*','__cxa_*','__cxxabiv1::*','__dynamic_cast','__toread','__shgetc','__fseeko*','__ftello*','fflush','fclose','fread','fwrite','__fwritex','printf_core','pop_arg','out','pad','fmt_fp','vsnprintf','snprintf','vasprintf','vsscanf','sscanf','__floatscan','scanexp','strtox','strtod','dovrin::reportFault*','dovrin::InputPort::releaseHeldKeys*','dovrin::FramePresenter::*','dovrin::ScriptEngine::runQuietPasses*']")
 target_link_options(dovrin_web PRIVATE
     ${web_features}
     -fexceptions

@@ -9,7 +9,6 @@
 #include "desktop/screensaver.h"
 #include "desktop/shell.h"
 #include "platform/keys.h"
-#include "script/statement_forms.h"
 
 namespace dovrin {
 
@@ -207,102 +206,35 @@ bool Shell::quietPasses() {
         polls == 3 ? machine.clock.monotonicSurelyBefore(static_cast<double>(values.idleClock()) +
                                                          values.idleSeconds())
                    : std::numeric_limits<double>::infinity();
+    // Each pass's one test compares with both times; with either of them NaN no pass is
+    // quiet.
+    if (!(quiet->quietUntilSeconds == quiet->quietUntilSeconds) ||
+        !(screensaverQuietUntil == screensaverQuietUntil)) {
+        return false;
+    }
+    const ScriptEngine::QuietRun run =
+        scripts.runQuietPasses(*quiet, std::min(quiet->quietUntilSeconds, screensaverQuietUntil),
+                               polls, passStartSeconds_, lastStep_);
+    if (run.passes == 0) {
+        return false;
+    }
     // The pointer stays where it is, so every pass leaves the same previous position.
     previousMouseX_ = values.mouseX();
     previousMouseY_ = values.mouseY();
-    const uint64_t passesBefore = passes_;
-    // Called through a pointer, so that the loop stays a function of its own in every build
-    // (see quietRun).
-    using QuietRun = bool (Shell::*)(QuietClock&, double);
-    static constexpr std::array<QuietRun, 2> kQuietRuns = {&Shell::quietRun<2>,
-                                                           &Shell::quietRun<3>};
-    const bool faulted =
-        (this->*kQuietRuns[static_cast<std::size_t>(polls - 2)])(*quiet, screensaverQuietUntil);
+    passes_ += run.passes;
+    passStartSeconds_ = run.lastPassStart;
+    lastStep_ = run.step;
+    if (!run.controlOnly) {
+        roundControlOnly_ = false;
+    }
+    if (run.ended) {
+        noteStep(run.step, values.currentScript(), run.line);
+    }
     // A fault shows its message and may end the script: the rest of its pass is made in full.
-    if (faulted) {
+    if (run.faulted) {
         finishPass();
     }
-    return passes_ != passesBefore;
-}
-
-// Out of line, and never waiting (the rest of a faulting pass is left to the caller): the web
-// build relies on both to leave this loop as it is when it rewrites the functions that wait.
-template <int Polls>
-bool Shell::quietRun(QuietClock& quiet, double screensaverQuietUntil) {
-    const int16_t slot = values.currentScript();
-    // Each pass's one test below compares with both times; with either of them NaN no pass
-    // is quiet. A statement that is observed is run through the engine, which tells the
-    // observer.
-    if (slot < 1 || slot > ScriptEngine::kSlots ||
-        !(quiet.quietUntilSeconds == quiet.quietUntilSeconds) ||
-        !(screensaverQuietUntil == screensaverQuietUntil) || scripts.observed()) {
-        return false;
-    }
-    const double until = std::min(quiet.quietUntilSeconds, screensaverQuietUntil);
-    ScriptSlot& script = scripts.slot(slot);
-    const std::array<Statement, ScriptSlot::kLines>& program = scripts.program(slot);
-    const uint64_t faults = scripts.faultCount();
-    const double pollCost = quiet.pollCostSeconds;
-    // Unless they report a fault, the statements below touch neither the clock nor the input,
-    // so the clock is moved here alone, kept in `now` while they run: the pass's polls are the
-    // sums that InputPort::pump() would make.
-    double now = quiet.nowSeconds;
-    double lastStart = passStartSeconds_;
-    uint64_t passes = 0;
-    Outcome step = lastStep_;
-    bool controlOnly = true;
-    // Hands the passes made to the shell.
-    const auto endRun = [&] {
-        passes_ += passes;
-        passStartSeconds_ = lastStart;
-        lastStep_ = step;
-        if (!controlOnly) {
-            roundControlOnly_ = false;
-        }
-    };
-    for (;;) {
-        const int16_t line = script.programCounter;
-        if (line < 0 || line >= ScriptSlot::kLines) {
-            break;
-        }
-        const Statement& next = program[static_cast<std::size_t>(line)];
-        if (!next.scriptOnly) {
-            break;
-        }
-        const double afterMouse = now + pollCost;
-        double afterPass = afterMouse;
-        for (int poll = 1; poll < Polls; ++poll) {
-            afterPass += pollCost;
-        }
-        // The one test of the pass: its last poll stays quiet and reads the time of day
-        // before the screensaver could be due (the earlier polls come earlier still).
-        if (!(afterPass < until)) {
-            break;
-        }
-        lastStart = now;
-        // A statement that reports a fault reads the clock as the pass left it.
-        quiet.nowSeconds = afterMouse;
-        step = StatementForms::run(scripts, script, next);
-        ++passes;
-        if (scripts.faultCount() != faults) [[unlikely]] {
-            endRun();
-            noteStep(step, slot, line);
-            return true;
-        }
-        now = afterPass;
-        // Such a statement never polls for a key, so of a polling round it only notes
-        // whether it ordered lines alone; a wait decision follows any other outcome.
-        if (step != Outcome::Advance && step != Outcome::Stay) [[unlikely]] {
-            quiet.nowSeconds = now;
-            endRun();
-            noteStep(step, slot, line);
-            return false;
-        }
-        controlOnly = controlOnly && next.effect == StepEffect::ControlOnly;
-    }
-    quiet.nowSeconds = now;
-    endRun();
-    return false;
+    return true;
 }
 
 void Shell::handleKey() {

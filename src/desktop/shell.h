@@ -105,13 +105,9 @@ private:
     // Passes made back to back, each its polls' cost on the clock and its statement, while
     // nothing can arrive and each statement touches only its script; it stops after a pass
     // that is followed by a wait decision. False, with nothing done, when the next pass must
-    // be made in full.
+    // be made in full. The script engine runs them (ScriptEngine::runQuietPasses); the shell
+    // decides when they may be made.
     bool quietPasses();
-    // The passes of quietPasses(), each `Polls` polls (2, or 3 with the screensaver's time
-    // of day), the last of them before `screensaverQuietUntil`; true when the last statement
-    // reported a fault, whose pass is then still to be finished.
-    template <int Polls>
-    bool quietRun(QuietClock& quiet, double screensaverQuietUntil);
     // The pass after its statement: the keyboard and what the key means, the mouse buttons
     // and the frame offer.
     void finishPass();

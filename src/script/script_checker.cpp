@@ -211,14 +211,14 @@ private:
         if (keyword == "end" || keyword == "system" || stopsForGood(i)) {
             return next;
         }
-        if (keyword == "goto" && statement.jumpTarget != Statement::kNoTarget) {
+        if (statement.op == Op::Goto && statement.jumpTarget != Statement::kNoTarget) {
             next.push_back(statement.jumpTarget);
             return next;
         }
         if (i < kLastIndex) {
             next.push_back(i + 1);
         }
-        if (keyword == "if" && statement.jumpTarget != Statement::kNoTarget && isComparison(i) &&
+        if (statement.compares() && statement.jumpTarget != Statement::kNoTarget &&
             statement.jumpTarget < kLastIndex) {
             next.push_back(statement.jumpTarget + 1);
         }
@@ -229,7 +229,7 @@ private:
     // says "variable not dimmed" and runs again, in every pass.
     bool stopsForGood(int i) const {
         const Statement& statement = program_[static_cast<std::size_t>(i)];
-        if (statement.token(1) != "let" || kindOf(statement.token(2)) != '%') {
+        if (!statement.letsInteger()) {
             return false;
         }
         const auto found = variableIds_.find("%" + std::string(statement.token(2)));
@@ -238,15 +238,7 @@ private:
     }
 
     // Whether the "if" on line i compares at all (otherwise its block always runs).
-    bool isComparison(int i) const {
-        const Statement& statement = program_[static_cast<std::size_t>(i)];
-        const char kind = kindOf(statement.token(2));
-        const Word sign = statement.word(3);
-        if (kind == '%') {
-            return sign == Word::Equals || sign == Word::Greater || sign == Word::Less;
-        }
-        return kind == '$' && sign == Word::Equals;
-    }
+    bool isComparison(int i) const { return program_[static_cast<std::size_t>(i)].compares(); }
 
     // The reachable lines and the variables that a dim may have declared before each: a let
     // to an integer that none can have declared stops the script, so each depends on the
@@ -617,8 +609,7 @@ private:
 
     void checkLet(int i) {
         const Statement& statement = program_[static_cast<std::size_t>(i)];
-        if (kindOf(statement.token(2)) != '%' || statement.word(3) != Word::Equals ||
-            statement.word(4) == Word::Rnd || statement.word(4) == Word::Len) {
+        if (!statement.letsOperands()) {
             return;
         }
         // "let x% = a op b": only + and - are operations, and only one of them.
@@ -660,13 +651,10 @@ private:
             }
         } else if (keyword == "newwin") {
             positions = {2, 3, 4};
-        } else if (keyword == "let" && kindOf(statement.token(2)) == '%') {
-            if (statement.word(3) == Word::Inc || statement.word(3) == Word::Dec) {
-                positions = {4};
-            } else if (statement.word(3) == Word::Equals && statement.word(4) != Word::Rnd &&
-                       statement.word(4) != Word::Len) {
-                positions = {4, 6};
-            }
+        } else if (statement.letsStep()) {
+            positions = {4};
+        } else if (statement.letsOperands()) {
+            positions = {4, 6};
         }
         for (const int n : positions) {
             if (n > statement.tokenCount()) {
@@ -737,7 +725,7 @@ private:
     std::array<std::string, kLines> lines_;
     std::array<int, kLines> fileLine_{};  // 1-based file line of each loaded line, 0 for none
     int16_t lineCount_ = 0;
-    std::array<Statement, kLines> program_;
+    Program program_;
     std::array<bool, kLines> reachable_{};
     std::map<std::string, int> variableIds_;  // kind character and name -> bit
     std::array<int, kLines> dimOf_ = [] {

@@ -8,7 +8,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/host.h"
 #include "script/script_slot.h"
 #include "script/statement.h"
 #include "script/statement_context.h"
@@ -121,11 +123,51 @@ public:
     // handler and the line a "goto" or a failing "if" on it continues at, which depend on the
     // lines alone. lineCount is the slot's. The statements point into `lines`.
     static void readScript(const std::array<std::string, ScriptSlot::kLines>& lines,
-                           int16_t lineCount, std::array<Statement, ScriptSlot::kLines>& program);
+                           int16_t lineCount, Program& program);
     // The statements of a slot, as the stepper runs them.
-    const std::array<Statement, ScriptSlot::kLines>& program(int slot) const {
-        return programs_[static_cast<std::size_t>(slot)];
+    const Program& program(int slot) const { return programs_[static_cast<std::size_t>(slot)]; }
+
+    // The index 1-15 of slot s's variable that an operand names, 0 for none: through its
+    // symbol when it has one of the slot's program, else by name.
+    int intVariableOf(int s, const Operand& operand) const {
+        if (s < 1 || s > kSlots) {
+            return 0;
+        }
+        const std::vector<int8_t>& bound = bindings_[static_cast<std::size_t>(s)].integers;
+        if (operand.symbol >= 0 && static_cast<std::size_t>(operand.symbol) < bound.size()) {
+            return bound[static_cast<std::size_t>(operand.symbol)];
+        }
+        return findIntVariable(s, operand.text);
     }
+    int stringVariableOf(int s, const Operand& operand) const {
+        if (s < 1 || s > kSlots) {
+            return 0;
+        }
+        const std::vector<int8_t>& bound = bindings_[static_cast<std::size_t>(s)].strings;
+        if (operand.symbol >= 0 && static_cast<std::size_t>(operand.symbol) < bound.size()) {
+            return bound[static_cast<std::size_t>(operand.symbol)];
+        }
+        return findStringVariable(s, operand.text);
+    }
+
+    // A run of quiet passes of the current script: passes whose polls stay quiet by the
+    // clock's terms (a pass costs `polls` polls, the first of them the mouse's, all before
+    // the statement's results are seen) and whose statements touch nothing but their
+    // script. It stops before a statement that touches more, before a pass whose last poll
+    // would not stay quiet, after a statement that faults or decides a wait (any outcome but
+    // Advance and Stay). The clock's time moves by the polls' sums, exactly as polling one by
+    // one would move it.
+    struct QuietRun {
+        uint64_t passes = 0;
+        double lastPassStart = 0;  // when the last pass made began (in: the one before)
+        Outcome step{};            // how its statement ended (in: the one before)
+        int16_t line = 0;          // the line it ran
+        bool controlOnly = true;   // every statement run only ordered lines
+        bool faulted = false;      // the last one reported a fault
+        bool ended = false;        // the last one faulted or decided a wait
+    };
+    QuietRun runQuietPasses(QuietTerms& clock, double until, int polls, double lastPassStart,
+                            Outcome lastStep);
 
     // Told of every statement just before it runs (the trace of dovrin-headless), and of how
     // it ended, with the host's clock caught up to the shell's each time; nullptr, the
@@ -140,10 +182,30 @@ public:
     bool observed() const { return observer_ != nullptr; }
 
 private:
-    friend class StatementForms;
+    // The declared variable of each symbol of a slot's program, as its "dim"s bound them: 0
+    // for none.
+    struct Bindings {
+        std::vector<int8_t> integers;
+        std::vector<int8_t> strings;
+    };
 
     // runStatement() with the observer told before and after.
     [[gnu::noinline]] Outcome runObservedStatement(const Statement& statement);
+    // Runs the instruction of slot s and moves its program counter on after Advance and
+    // Poll: the one executor of every pass, quiet or not.
+    // The bindings of a slot, as the executor reads them.
+    struct Bound {
+        int8_t* integers;
+        int8_t* strings;
+    };
+    Bound boundOf(int s) {
+        Bindings& bound = bindings_[static_cast<std::size_t>(s)];
+        return {bound.integers.data(), bound.strings.data()};
+    }
+    [[gnu::always_inline]] inline Outcome execute(ScriptSlot& slot, const Bound& bound,
+                                                  const Statement& statement);
+    // Binds the symbols of a slot's program to the variables declared so far.
+    void bindSymbols(int slot);
 
     // The program run of launchFile, and the script load.
     void runProgram(std::string_view path);
@@ -151,7 +213,8 @@ private:
 
     ScriptSlots slots_;
     int16_t scriptCount_ = 0;
-    std::array<std::array<Statement, ScriptSlot::kLines>, kSlots + 1> programs_;
+    std::array<Program, kSlots + 1> programs_;
+    std::array<Bindings, kSlots + 1> bindings_;
     StatementObserver* observer_ = nullptr;
     StatementContext context_;
 };
@@ -170,42 +233,20 @@ inline int16_t roundedTokenValue(const Statement& statement, int n) {
     return operand == nullptr ? int16_t{0} : operand->rounded;
 }
 
-// The index of the current script's variable that token n names, 0 for none. The members name
-// the kind's lookup in the operand, its declared count in the slot, and its search by name.
-template <VariableLookup Operand::*lookup, int16_t ScriptSlot::*declaredCount,
-          int (ScriptEngine::*find)(int, std::string_view) const>
-inline int variableOf(const StatementContext& context, const Statement& statement, int n) {
-    const Operand* operand = statement.operand(n);
-    if (operand == nullptr) {
-        return 0;  // no token: no name, and no variable is named ""
-    }
-    // Direct member access, since a pointer to member would not see the member as mutable.
-    VariableLookup& known =
-        lookup == &Operand::intVariable ? operand->intVariable : operand->stringVariable;
-    if (known.index > 0) {
-        return known.index;
-    }
-    const int16_t s = context.values.currentScript();
-    if (s < 1 || s > ScriptEngine::kSlots) {
-        return 0;
-    }
-    const int16_t declared = context.slots[static_cast<std::size_t>(s)].*declaredCount;
-    if (known.index == 0 && known.countAtLookup == declared) {
-        return 0;  // nothing of that kind was declared since the last lookup
-    }
-    known.index = static_cast<int8_t>((context.engine.*find)(s, operand->text));
-    known.countAtLookup = declared;
-    return known.index;
-}
-
+// The index of the current script's variable that token n names, 0 for none.
 inline int intVariableOf(const StatementContext& context, const Statement& statement, int n) {
-    return variableOf<&Operand::intVariable, &ScriptSlot::intVarCount,
-                      &ScriptEngine::findIntVariable>(context, statement, n);
+    const Operand* operand = statement.operand(n);
+    // No token: no name, and no variable is named "".
+    return operand == nullptr
+               ? 0
+               : context.engine.intVariableOf(context.values.currentScript(), *operand);
 }
 
 inline int stringVariableOf(const StatementContext& context, const Statement& statement, int n) {
-    return variableOf<&Operand::stringVariable, &ScriptSlot::strVarCount,
-                      &ScriptEngine::findStringVariable>(context, statement, n);
+    const Operand* operand = statement.operand(n);
+    return operand == nullptr
+               ? 0
+               : context.engine.stringVariableOf(context.values.currentScript(), *operand);
 }
 
 // Token n as a number, or the value of the current script's integer variable of that name.

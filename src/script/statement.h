@@ -1,13 +1,15 @@
-// One line of a loaded script in the form the stepper runs: read once when the script is
-// loaded, with its tokens and their numbers, its keyword's handler, and the line a jump from
-// it lands on. What depends on the run (which tokens name declared variables) is answered
-// when the statement runs.
+// One line of a loaded script in the form the stepper runs: decoded once, when the script is
+// loaded, into one instruction that says what the line does with which operands (its numbers
+// parsed, its label resolved to a line, every token interned as a symbol of the script, whose
+// variable the slot's "dim"s bind). The instruction never changes while the script runs; what
+// depends on the run (which symbols name declared variables) is kept by the engine.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace dovrin {
@@ -34,14 +36,10 @@ inline Word wordOf(std::string_view token) {
     return Word::Other;
 }
 
-// Which declared variable of one kind a token names. Variables are only ever added while a
-// script is loaded, so a name once found keeps its index until the slot is read again; a name
-// not found stays unknown while the slot declares no further variable of that kind.
-struct VariableLookup {
-    static constexpr int8_t kNotLooked = -1;
-    int8_t index = kNotLooked;  // 1-15, 0 for none
-    int16_t countAtLookup = 0;  // the kind's declared count when it was looked up
-};
+// A token's place in its script's table of distinct tokens; a statement read outside any
+// script has none, and its variables are found by name.
+using Symbol = int32_t;
+constexpr Symbol kNoSymbol = -1;
 
 // One token of a statement.
 struct Operand {
@@ -53,29 +51,41 @@ struct Operand {
     // 16-bit value are exact in 32 bits.
     bool isWhole = false;
     int32_t whole = 0;
-    mutable VariableLookup intVariable;
-    mutable VariableLookup stringVariable;
+    Symbol symbol = kNoSymbol;
 };
 
-// How the stepper runs a line: through its keyword's handler, or as one of the commonest
-// lines, worked out when the script is read (statement_forms.h): a line with no handler, a
-// "goto", "let x% inc n" or "dec n" with a whole n, "let x% = a + b" or "- b", and "if x% = b"
-// (or > or <) with a number or a variable b.
-enum class StatementForm : uint8_t {
-    Keyword,
-    Nothing,
-    Goto,
-    StepUp,
-    StepDown,
-    Sum,
-    Difference,
-    EqualsNumber,
-    GreaterThanNumber,
-    LessThanNumber,
-    EqualsVariable,
-    GreaterThanVariable,
-    LessThanVariable,
+// What a line does, as its decoding settled it: the words that only order lines or do
+// nothing, the handler of a drawing, text, sound or window statement (which reads its own
+// tokens), and the forms of "goto", "dim", "let" and "if" with their operands.
+enum class Op : uint8_t {
+    Nothing,        // comments, labels, accepted words, and forms that change nothing
+    Call,           // the keyword's handler
+    Goto,           // to jumpTarget
+    GotoMissing,    // a label that no line holds: reported
+    DimInteger,     // declares (or zeroes) the integer variable `target`
+    DimString,      // declares the string variable `target`
+    LetKeep,        // "let x% ..." that assigns nothing, once x% is declared
+    LetCopy,        // x% = a
+    LetSum,         // x% = a + b
+    LetDifference,  // x% = a - b
+    LetStepUp,      // x% inc b
+    LetStepDown,    // x% dec b
+    LetRandom,      // x% = rnd b
+    LetLength,      // x% = len b$
+    LetText,        // x$ = "text" (or the empty text)
+    LetCharacter,   // x$ = chr$ n
+    LetCopyString,  // x$ = b$
+    IfNumberEqual,  // if a% = b, b a number
+    IfNumberGreater,
+    IfNumberLess,
+    IfIntegerEqual,  // if a% = b%
+    IfIntegerGreater,
+    IfIntegerLess,
+    IfText,    // if a$ = "text"
+    IfString,  // if a$ = b$
 };
+
+enum class Compare : uint8_t { Equal, Greater, Less };
 
 struct StatementContext;
 enum class Outcome : uint8_t;     // statement_context.h
@@ -87,7 +97,8 @@ public:
     static constexpr int16_t kNoTarget = -1;
 
     Statement() = default;
-    // The line's tokens (as splitTokens gives them), their numbers and words; no handler.
+    // The line's tokens (as splitTokens gives them), their numbers and words; no handler,
+    // no symbols.
     Statement(std::string_view text, std::span<const std::string_view> tokens);
     explicit Statement(std::string_view text);
 
@@ -117,16 +128,46 @@ public:
         return found == nullptr ? wordOf({}) : found->word;
     }
 
-    // Filled in by the script engine when it reads a script: the keyword's handler (nullptr
-    // for lines that do nothing) and the line's form; what the statement does besides moving
-    // on, and whether it is a line that touches nothing but its script (effect ControlOnly or
-    // VariablesOnly, and not empty); for "goto" the label line, for "if" the matching
-    // "end_if" line (kNoTarget when there is none).
+    // Gives every token its symbol in the script's table, adding the tokens not yet there.
+    void intern(std::vector<std::string_view>& symbols,
+                std::unordered_map<std::string_view, Symbol>& index);
+    // Settles the instruction from the tokens, the keyword's handler and effect: every rule
+    // of which token a statement reads and what a missing one reads as is applied here.
+    void decode(Handler handler, StepEffect keywordEffect);
+
+    // What the decoding found, for the checker's judgements: an integer "let" (whose target
+    // must be declared), one of a value or two operands joined by + or -, one that steps by
+    // inc or dec, an "if" that compares.
+    bool letsInteger() const { return op >= Op::LetKeep && op <= Op::LetLength; }
+    bool letsOperands() const { return op >= Op::LetCopy && op <= Op::LetDifference; }
+    bool letsStep() const { return op == Op::LetStepUp || op == Op::LetStepDown; }
+    bool compares() const { return op >= Op::IfNumberEqual && op <= Op::IfString; }
+
+    // The instruction. For "goto" the label line, for "if" the matching "end_if" line
+    // (kNoTarget when there is none). Whether it touches nothing but its script (effect
+    // ControlOnly or VariablesOnly, and not empty).
     Handler run = nullptr;
-    StatementForm form = StatementForm::Keyword;
+    Op op = Op::Nothing;
+    Compare compare = Compare::Equal;
     StepEffect effect{};
     bool scriptOnly = false;
     int16_t jumpTarget = kNoTarget;
+    // Where a failing "if" continues: the line after its "end_if", or the next line when it
+    // has none. Whether a "goto" lands on a line that only orders lines and does nothing (a
+    // label), so that the two passes can be run as one.
+    int16_t failLine = 0;
+    bool landsOnLabel = false;
+    // The operands of the decoded forms: the target (or left side) and the right side, as
+    // their tokens read them: b's number and whole number, or its text.
+    Symbol target = kNoSymbol;
+    Symbol left = kNoSymbol;   // a of "x% = a ...", the left side of "if"
+    Symbol right = kNoSymbol;  // b
+    int16_t leftNumber = 0;    // a as a number, rounded
+    bool rightWhole = false;
+    int32_t rightWholeValue = 0;
+    double rightValue = 0;
+    std::string_view rightText;  // the text of LetText and IfText
+    uint8_t character = 0;       // of LetCharacter
 
 private:
     // Tokens after the last one are the last token; the first few are filled in as copies,
@@ -137,6 +178,16 @@ private:
     int tokenCount_ = 0;
     int filledCount_ = 0;  // operands_.size()
     std::vector<Operand> operands_;
+};
+
+// A script's decoded lines and its table of symbols (views into the stored lines).
+struct Program {
+    static constexpr int kLines = 61;  // ScriptSlot::kLines
+    std::array<Statement, kLines> statements;
+    std::vector<std::string_view> symbols;
+
+    const Statement& operator[](std::size_t i) const { return statements[i]; }
+    Statement& operator[](std::size_t i) { return statements[i]; }
 };
 
 }  // namespace dovrin

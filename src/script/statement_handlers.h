@@ -1,7 +1,7 @@
 // The handlers of the statements, one free function a keyword over the statement context,
-// grouped by file: variables.cpp ("dim", "let"), control_flow.cpp ("if", "goto", "end"),
-// graphics_commands.cpp, text_commands.cpp, sound_commands.cpp and window_commands.cpp.
-// The keyword table in stepper.cpp points at them.
+// grouped by file: control_flow.cpp ("end"), graphics_commands.cpp, text_commands.cpp,
+// sound_commands.cpp and window_commands.cpp. The keyword table in stepper.cpp points at them;
+// "dim", "let", "if" and "goto" are decoded into instructions that the stepper runs itself.
 #pragma once
 
 #include <string_view>
@@ -18,10 +18,6 @@ enum class CursorLineEnd { Yes, No };
 namespace statements {
 
 // Language core.
-Outcome runDim(StatementContext& context, const Statement& statement);
-Outcome runLet(StatementContext& context, const Statement& statement);
-Outcome runIf(StatementContext& context, const Statement& statement);
-Outcome runGoto(StatementContext& context, const Statement& statement);
 Outcome runEnd(StatementContext& context, const Statement& statement);
 // Graphics.
 Outcome runCircle(StatementContext& context, const Statement& statement);

@@ -1,15 +1,27 @@
 // The statement stepper: the one keyword table of the language, the reading of a script's
-// lines into statements, and stepScript.
+// lines into instructions, and the one executor that runs them, a pass at a time or over a
+// run of quiet passes.
 #include <algorithm>
 #include <array>
+#include <string>
+#include <unordered_map>
 
 #include "platform/machine.h"
 #include "script/script_engine.h"
-#include "script/statement_forms.h"
 #include "script/statement_handlers.h"
 #include "script/tokenizer.h"
 
 namespace dovrin {
+
+namespace {
+
+// The handler of the words whose lines are decoded into their own instructions ("dim", "let",
+// "if", "goto"), which the executor runs itself; it is never called.
+Outcome runDecoded(StatementContext&, const Statement&) {
+    return Outcome::Advance;
+}
+
+}  // namespace
 
 std::span<const ScriptEngine::Keyword> ScriptEngine::keywords() {
     // Keywords are compared exactly, case included. The words without a handler are accepted
@@ -22,18 +34,17 @@ std::span<const ScriptEngine::Keyword> ScriptEngine::keywords() {
     static constexpr std::array<Keyword, 39> kTable{{
         {"'", nullptr, C, "[text]", "a comment", "' draws the sun", G::Core},
         {"rem", nullptr, C, "[text]", "a comment", "rem draws the sun", G::Core},
-        {"dim", &statements::runDim, V, "name",
+        {"dim", &runDecoded, V, "name",
          "declares an integer or string variable, its kind from the last character of the line",
          "dim n%", G::Core},
-        {"let", &statements::runLet, V, "x% = a",
+        {"let", &runDecoded, V, "x% = a",
          "sets a variable: a number, a sum or difference, rnd, len, a text, a copy or chr$",
          "let n% = n% + 1", G::Core},
-        {"if", &statements::runIf, K, "a% = b",
+        {"if", &runDecoded, K, "a% = b",
          "runs the lines up to its end_if only when the comparison (=, > or <) holds", "if n% < 5",
          G::Core},
         {"end_if", nullptr, K, "", "ends the block of an if", "end_if", G::Core},
-        {"goto", &statements::runGoto, K, "label", "continues at the label line", "goto again",
-         G::Core},
+        {"goto", &runDecoded, K, "label", "continues at the label line", "goto again", G::Core},
         {"end", &statements::runEnd, C, "", "closes the focused window and ends the script", "end",
          G::Core},
         {"do", nullptr, C, "", "accepted; does nothing (there are no loop statements)", "do",
@@ -124,7 +135,7 @@ int16_t labelLine(const std::array<std::string, ScriptSlot::kLines>& lines, int 
 }
 
 // The "end_if" that closes the block of an "if" on line `from`; blocks nest.
-int16_t endIfLine(const std::array<Statement, ScriptSlot::kLines>& program, int last, int from) {
+int16_t endIfLine(const Program& program, int last, int from) {
     int depth = 0;
     for (int i = from + 1; i <= last; ++i) {
         const std::string_view keyword = program[static_cast<std::size_t>(i)].token(1);
@@ -143,17 +154,15 @@ int16_t endIfLine(const std::array<Statement, ScriptSlot::kLines>& program, int 
 }  // namespace
 
 void ScriptEngine::readScript(const std::array<std::string, ScriptSlot::kLines>& lines,
-                              int16_t lineCount,
-                              std::array<Statement, ScriptSlot::kLines>& program) {
+                              int16_t lineCount, Program& program) {
+    program.symbols.clear();
+    std::unordered_map<std::string_view, Symbol> symbolIndex;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         Statement statement(lines[i]);
+        statement.intern(program.symbols, symbolIndex);
         const Keyword* keyword = keywordOf(statement.token(1));
-        statement.run = keyword != nullptr ? keyword->run : nullptr;
-        statement.effect = keyword != nullptr ? keyword->effect : StepEffect::ControlOnly;
-        statement.scriptOnly =
-            !statement.text().empty() && (statement.effect == StepEffect::ControlOnly ||
-                                          statement.effect == StepEffect::VariablesOnly);
-        statement.form = StatementForms::formOf(statement);
+        statement.decode(keyword != nullptr ? keyword->run : nullptr,
+                         keyword != nullptr ? keyword->effect : StepEffect::ControlOnly);
         program[i] = std::move(statement);
     }
     // The searches of "goto" and "if" look at lines 1 (0 for "if") up to the line count,
@@ -167,6 +176,20 @@ void ScriptEngine::readScript(const std::array<std::string, ScriptSlot::kLines>&
         } else if (keyword == "if") {
             statement.jumpTarget = endIfLine(program, last, i);
         }
+        statement.failLine = static_cast<int16_t>(
+            (statement.jumpTarget != Statement::kNoTarget ? statement.jumpTarget : i) + 1);
+    }
+    for (Statement& statement : program.statements) {
+        if (statement.op != Op::Goto) {
+            continue;
+        }
+        if (statement.jumpTarget == Statement::kNoTarget) {
+            statement.op = Op::GotoMissing;
+            continue;
+        }
+        const Statement& label = program[static_cast<std::size_t>(statement.jumpTarget)];
+        statement.landsOnLabel =
+            label.op == Op::Nothing && label.scriptOnly && label.effect == StepEffect::ControlOnly;
     }
 }
 
@@ -176,10 +199,225 @@ void ScriptEngine::readLines(int slot) {
     }
     const ScriptSlot& script = slots_[static_cast<std::size_t>(slot)];
     readScript(script.lines, script.lineCount, programs_[static_cast<std::size_t>(slot)]);
+    bindSymbols(slot);
     // A script loaded again into the slot reports its faults afresh.
     if (context_.lastFault.slot == slot) {
         context_.lastFault = StatementContext::LastFault{};
     }
+}
+
+void ScriptEngine::bindSymbols(int slot) {
+    const std::vector<std::string_view>& symbols =
+        programs_[static_cast<std::size_t>(slot)].symbols;
+    Bindings& bound = bindings_[static_cast<std::size_t>(slot)];
+    bound.integers.assign(symbols.size(), 0);
+    bound.strings.assign(symbols.size(), 0);
+    if (slot < 1) {
+        return;
+    }
+    for (std::size_t i = 0; i < symbols.size(); ++i) {
+        bound.integers[i] = static_cast<int8_t>(findIntVariable(slot, symbols[i]));
+        bound.strings[i] = static_cast<int8_t>(findStringVariable(slot, symbols[i]));
+    }
+}
+
+namespace {
+
+constexpr int16_t kMostVariables = ScriptSlot::kVariables - 1;  // entries 1-15
+
+[[gnu::always_inline]] inline int16_t saturated(int32_t value) {
+    return value < -32768 ? int16_t{-32768}
+                          : (value > 32767 ? int16_t{32767} : static_cast<int16_t>(value));
+}
+
+// x + b or x - b of a 16-bit x and a number b, rounded and saturated to 16 bits; a whole b
+// in 32 bits, which gives the same.
+[[gnu::always_inline]] inline int16_t sumWith(int16_t x, const Statement& statement, bool plus) {
+    if (statement.rightWhole) {
+        return saturated(plus ? x + statement.rightWholeValue : x - statement.rightWholeValue);
+    }
+    return roundToInt16(plus ? x + statement.rightValue : x - statement.rightValue);
+}
+
+[[gnu::noinline]] Outcome reportUndeclaredTarget(StatementContext& context,
+                                                 const Statement& statement) {
+    // The statement runs again in the next pass and says so again.
+    reportFault(context, statement, "variable not dimmed", statement.token(2));
+    return Outcome::Stay;
+}
+
+}  // namespace
+
+Outcome ScriptEngine::execute(ScriptSlot& slot, const Bound& bound, const Statement& statement) {
+    const auto integer = [&](Symbol symbol) -> int16_t& {
+        return slot.intVarValues[static_cast<std::size_t>(
+            bound.integers[static_cast<std::size_t>(symbol)])];
+    };
+    const auto string = [&](Symbol symbol) -> std::string& {
+        return slot.strVarValues[static_cast<std::size_t>(
+            bound.strings[static_cast<std::size_t>(symbol)])];
+    };
+    // The target of an integer "let", nullptr while it is not declared; the first operand.
+    const auto target = [&]() -> int16_t* {
+        const int8_t k = bound.integers[static_cast<std::size_t>(statement.target)];
+        return k != 0 ? &slot.intVarValues[static_cast<std::size_t>(k)] : nullptr;
+    };
+    const auto first = [&]() -> int16_t {
+        const int8_t a = bound.integers[static_cast<std::size_t>(statement.left)];
+        return a != 0 ? slot.intVarValues[static_cast<std::size_t>(a)] : statement.leftNumber;
+    };
+    // An "if" moves on to the next line when its comparison holds, else to its fail line.
+    const auto ending = [&](bool holdsNow) {
+        slot.programCounter =
+            holdsNow ? static_cast<int16_t>(slot.programCounter + 1) : statement.failLine;
+        return Outcome::Advance;
+    };
+    Outcome outcome = Outcome::Advance;
+    switch (statement.op) {
+        case Op::Nothing:
+            break;
+        case Op::Call:
+            outcome = statement.run(context_, statement);
+            break;
+        case Op::Goto:
+            slot.programCounter = statement.jumpTarget;
+            return Outcome::Stay;  // the label line runs in the next pass
+        case Op::GotoMissing:
+            reportFault(context_, statement, "LABEL NOT FOUND", statement.token(2));
+            break;
+        case Op::DimInteger: {
+            int8_t& k = bound.integers[static_cast<std::size_t>(statement.target)];
+            if (k != 0) {
+                slot.intVarValues[static_cast<std::size_t>(k)] = 0;
+            } else if (slot.intVarCount < kMostVariables) {
+                // A sixteenth declaration does nothing: the table holds 15 variables.
+                ++slot.intVarCount;
+                const auto n = static_cast<std::size_t>(slot.intVarCount);
+                slot.intVarNames[n] = std::string(statement.token(2));
+                slot.intVarValues[n] = 0;
+                k = static_cast<int8_t>(slot.intVarCount);
+            }
+            break;
+        }
+        case Op::DimString: {
+            int8_t& k = bound.strings[static_cast<std::size_t>(statement.target)];
+            if (k == 0 && slot.strVarCount < kMostVariables) {
+                ++slot.strVarCount;
+                const auto n = static_cast<std::size_t>(slot.strVarCount);
+                slot.strVarNames[n] = std::string(statement.token(2));
+                slot.strVarValues[n].clear();
+                k = static_cast<int8_t>(slot.strVarCount);
+            }
+            break;
+        }
+        // An integer "let" first finds its target declared, or reports it.
+        case Op::LetKeep:
+            if (target() == nullptr) [[unlikely]] {
+                return reportUndeclaredTarget(context_, statement);
+            }
+            break;
+        case Op::LetCopy: {
+            int16_t* const x = target();
+            if (x == nullptr) [[unlikely]] {
+                return reportUndeclaredTarget(context_, statement);
+            }
+            *x = first();
+            break;
+        }
+        case Op::LetSum:
+        case Op::LetDifference: {
+            int16_t* const x = target();
+            if (x == nullptr) [[unlikely]] {
+                return reportUndeclaredTarget(context_, statement);
+            }
+            // The first operand is stored before the second is read, so a target named as
+            // the second operand already holds the first.
+            *x = first();
+            const bool plus = statement.op == Op::LetSum;
+            if (const int8_t b = bound.integers[static_cast<std::size_t>(statement.right)];
+                b != 0) {
+                // Two variables: 16-bit arithmetic that wraps around.
+                const auto l = static_cast<uint16_t>(*x);
+                const auto r =
+                    static_cast<uint16_t>(slot.intVarValues[static_cast<std::size_t>(b)]);
+                *x = static_cast<int16_t>(static_cast<uint16_t>(plus ? l + r : l - r));
+            } else {
+                *x = sumWith(*x, statement, plus);
+            }
+            break;
+        }
+        case Op::LetStepUp:
+        case Op::LetStepDown: {
+            int16_t* const x = target();
+            if (x == nullptr) [[unlikely]] {
+                return reportUndeclaredTarget(context_, statement);
+            }
+            *x = sumWith(*x, statement, statement.op == Op::LetStepUp);
+            break;
+        }
+        case Op::LetRandom: {
+            int16_t* const x = target();
+            if (x == nullptr) [[unlikely]] {
+                return reportUndeclaredTarget(context_, statement);
+            }
+            *x = roundToInt16(context_.machine.clock.randomUnit() * statement.rightValue);
+            break;
+        }
+        case Op::LetLength: {
+            int16_t* const x = target();
+            if (x == nullptr) [[unlikely]] {
+                return reportUndeclaredTarget(context_, statement);
+            }
+            const std::size_t length = string(statement.right).size();
+            *x = length > 32767 ? int16_t{32767} : static_cast<int16_t>(length);
+            break;
+        }
+        case Op::LetText:
+            string(statement.target).assign(statement.rightText);
+            break;
+        case Op::LetCharacter:
+            string(statement.target).assign(1, static_cast<char>(statement.character));
+            break;
+        case Op::LetCopyString: {
+            std::string& to = string(statement.target);
+            const std::string& from = string(statement.right);
+            if (&to != &from) {
+                to.assign(from);
+            }
+            break;
+        }
+        // A block without its "end_if" runs as if the comparison held; otherwise the line
+        // after the "end_if" runs next.
+        case Op::IfNumberEqual:
+            return ending(static_cast<double>(integer(statement.left)) == statement.rightValue);
+        case Op::IfNumberGreater:
+            return ending(static_cast<double>(integer(statement.left)) > statement.rightValue);
+        case Op::IfNumberLess:
+            return ending(static_cast<double>(integer(statement.left)) < statement.rightValue);
+        case Op::IfIntegerEqual:
+            return ending(integer(statement.left) == integer(statement.right));
+        case Op::IfIntegerGreater:
+            return ending(integer(statement.left) > integer(statement.right));
+        case Op::IfIntegerLess:
+            return ending(integer(statement.left) < integer(statement.right));
+        case Op::IfText: {
+            const std::string& a = string(statement.left);
+            return ending(a.size() == statement.rightText.size() && a == statement.rightText);
+        }
+        case Op::IfString: {
+            const std::string& a = string(statement.left);
+            const std::string& b = string(statement.right);
+            return ending(a.size() == b.size() && a == b);
+        }
+        default:
+            // Every instruction is one of the above: the dispatch needs no range test.
+            __builtin_unreachable();
+    }
+    // Line indices stay far below the 16-bit bound.
+    if (outcome < Outcome::Stay) {
+        slot.programCounter = static_cast<int16_t>(slot.programCounter + 1);
+    }
+    return outcome;
 }
 
 Outcome ScriptEngine::stepScript() {
@@ -192,7 +430,8 @@ Outcome ScriptEngine::runStatement(const Statement& statement) {
     if (observer_ != nullptr) [[unlikely]] {
         return runObservedStatement(statement);
     }
-    return StatementForms::run(*this, context_.currentSlot(), statement);
+    const int16_t s = context_.values.currentScript();
+    return execute(slots_[static_cast<std::size_t>(s)], boundOf(s), statement);
 }
 
 Outcome ScriptEngine::runObservedStatement(const Statement& statement) {
@@ -201,10 +440,107 @@ Outcome ScriptEngine::runObservedStatement(const Statement& statement) {
     // The observer may read the host's clock: it is brought up to the polls made so far.
     context_.machine.host.catchUp();
     observer_->statementRuns(s, slot, slot.programCounter);
-    const Outcome outcome = StatementForms::run(*this, slot, statement);
+    const Outcome outcome = execute(slot, boundOf(s), statement);
     context_.machine.host.catchUp();
     observer_->statementEnded(outcome);
     return outcome;
+}
+
+ScriptEngine::QuietRun ScriptEngine::runQuietPasses(QuietTerms& clock, double until, int polls,
+                                                    double lastPassStart, Outcome lastStep) {
+    QuietRun run;
+    run.lastPassStart = lastPassStart;
+    run.step = lastStep;
+    const int16_t s = context_.values.currentScript();
+    const double cost = clock.pollCostSeconds;
+    // An observed statement is run through runStatement, which tells the observer. With a
+    // cost that is not negative, the polls' times never fall, so the test of a pass's last
+    // poll (the devices' test: quiet while before the quiet time) answers for all of them.
+    if (s < 1 || s > kSlots || observer_ != nullptr || !(cost >= 0)) {
+        return run;
+    }
+    ScriptSlot& slot = slots_[static_cast<std::size_t>(s)];
+    const Program& program = programs_[static_cast<std::size_t>(s)];
+    const Bound bound = boundOf(s);
+    const uint64_t faults = context_.faults;
+    const bool threePolls = polls == 3;
+    // Unless they report a fault, the statements below touch neither the clock nor the input,
+    // so the clock is moved here alone, kept in `now` while they run: each poll adds its cost
+    // in turn, the sums that polling one by one makes.
+    double now = clock.nowSeconds;
+    double lastStart = lastPassStart;
+    uint64_t passes = 0;
+    Outcome step = lastStep;
+    int16_t line = 0;
+    bool controlOnly = true;
+    const auto endRun = [&] {
+        run.passes = passes;
+        run.lastPassStart = lastStart;
+        run.step = step;
+        run.line = line;
+        run.controlOnly = controlOnly;
+    };
+    for (;;) {
+        const int16_t pc = slot.programCounter;
+        if (static_cast<uint16_t>(pc) >= ScriptSlot::kLines) {
+            break;
+        }
+        const Statement& next = program[static_cast<std::size_t>(pc)];
+        if (!next.scriptOnly) {
+            break;
+        }
+        const double afterMouse = now + cost;
+        double afterPass = afterMouse + cost;
+        if (threePolls) {
+            afterPass += cost;
+        }
+        if (!(afterPass < until)) {
+            break;
+        }
+        if (next.landsOnLabel) {
+            // The "goto" and the label line it lands on, two passes in one step when the
+            // second stays quiet too; the label only moves on.
+            const double labelMouse = afterPass + cost;
+            double afterLabel = labelMouse + cost;
+            if (threePolls) {
+                afterLabel += cost;
+            }
+            if (afterLabel < until) {
+                passes += 2;
+                lastStart = afterPass;
+                now = afterLabel;
+                line = next.jumpTarget;
+                slot.programCounter = static_cast<int16_t>(next.jumpTarget + 1);
+                step = Outcome::Advance;
+                continue;
+            }
+        }
+        lastStart = now;
+        // A statement that reports a fault reads the clock as the pass left it.
+        clock.nowSeconds = afterMouse;
+        step = execute(slot, bound, next);
+        line = pc;
+        ++passes;
+        if (context_.faults != faults) [[unlikely]] {
+            endRun();
+            run.faulted = true;
+            run.ended = true;
+            return run;
+        }
+        now = afterPass;
+        // Such a statement never polls for a key, so of a polling round it only notes
+        // whether it ordered lines alone; a wait decision follows any other outcome.
+        if (step != Outcome::Advance && step != Outcome::Stay) [[unlikely]] {
+            clock.nowSeconds = now;
+            endRun();
+            run.ended = true;
+            return run;
+        }
+        controlOnly = controlOnly && next.effect == StepEffect::ControlOnly;
+    }
+    clock.nowSeconds = now;
+    endRun();
+    return run;
 }
 
 bool ScriptEngine::readsKeyNext() const {

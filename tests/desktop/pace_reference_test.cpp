@@ -1,10 +1,14 @@
 // The shell that waits against the reference that makes every pass: every script of the test
 // fixtures, of the sample drive and of the fuzzer's seeds, under timelines of keys and clicks,
 // runs the same lines at the same virtual times (within 1 ms) outside its waits, and ends with
-// the same screen, variables, files and tones.
+// the same screen, variables, files and tones. It does so twice: told of every statement (so
+// that each pass is made on its own and its lines can be compared), and told of none, so that
+// it makes its runs of quiet passes; then what it shows at fixed times, its tones with their
+// times, its end and its pass count are compared.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -175,16 +179,44 @@ std::map<std::string, std::string> driveFiles(const TestDrive& drive) {
     return files;
 }
 
+// What a run shows at a moment: the screen and the scripts' variables.
+struct Sample {
+    std::vector<uint8_t> pixels;
+    std::vector<std::array<int16_t, ScriptSlot::kVariables>> integers;
+    std::vector<std::array<std::string, ScriptSlot::kVariables>> strings;
+    bool operator==(const Sample&) const = default;
+};
+
+Sample sampleOf(const Shell& shell) {
+    Sample sample;
+    sample.pixels = shell.machine.display.pixels();
+    for (const ScriptSlot& slot : shell.scripts.slots()) {
+        sample.integers.push_back(slot.intVarValues);
+        sample.strings.push_back(slot.strVarValues);
+    }
+    return sample;
+}
+
+// The samples are taken this long after the boot's end, apart, and the same time before the
+// whole seconds, where timelines put their input.
+constexpr double kFirstSample = 8.37;
+constexpr double kSampleEvery = 0.61;
+
+// How a run is made: every pass or the waiting shell's, with a statement observer or none.
+enum class Mode { EveryPass, Observed, Unobserved };
+
 struct Outcomes {
     std::vector<Ran> ran;
+    std::vector<Sample> samples;
     std::vector<uint8_t> pixels;
     std::vector<ScriptSlot> slots;
     std::map<std::string, std::string> files;
     std::vector<ToneEvent> tones;
     uint64_t passes = 0;
+    uint64_t faults = 0;
 };
 
-Outcomes runOnce(const Script& script, const Timeline& timeline, bool everyPass) {
+Outcomes runOnce(const Script& script, const Timeline& timeline, Mode mode) {
     TestDrive drive;
     if (script.onSampleDrive) {
         fs::copy(DOVRIN_SAMPLE_DRIVE, drive.root(),
@@ -197,17 +229,23 @@ Outcomes runOnce(const Script& script, const Timeline& timeline, bool everyPass)
     ShellRun run(drive);
     run.host.setEchoMessages(false);
     FoldedTrace trace(run.host, run.shell.scripts);
-    run.shell.scripts.setStatementObserver(&trace);
-    run.shell.settings.everyPass = everyPass;
+    if (mode != Mode::Unobserved) {
+        run.shell.scripts.setStatementObserver(&trace);
+    }
+    run.shell.settings.everyPass = mode == Mode::EveryPass;
     timeline.schedule(run.host);
-    run.runFor(kRunSeconds);
     Outcomes outcomes;
+    for (double at = kFirstSample; at < kRunSeconds; at += kSampleEvery) {
+        run.host.scheduleAction(at, [&] { outcomes.samples.push_back(sampleOf(run.shell)); });
+    }
+    run.runFor(kRunSeconds);
     outcomes.ran = std::move(trace.ran);
     outcomes.pixels = run.shell.machine.display.pixels();
     outcomes.slots.assign(run.shell.scripts.slots().begin(), run.shell.scripts.slots().end());
     outcomes.files = driveFiles(drive);
     outcomes.tones = run.host.tones();
     outcomes.passes = run.shell.passes();
+    outcomes.faults = run.shell.scripts.faultCount();
     return outcomes;
 }
 
@@ -219,7 +257,8 @@ std::string listed(const std::vector<Ran>& ran) {
     return text;
 }
 
-void expectSameRun(const Outcomes& waiting, const Outcomes& reference) {
+// The lines run, when the runs were observed.
+void expectSameLines(const Outcomes& waiting, const Outcomes& reference) {
     ASSERT_EQ(waiting.ran.size(), reference.ran.size()) << listed(waiting.ran) << "\ninstead of\n"
                                                         << listed(reference.ran);
     for (std::size_t i = 0; i < waiting.ran.size(); ++i) {
@@ -230,6 +269,15 @@ void expectSameRun(const Outcomes& waiting, const Outcomes& reference) {
         ASSERT_NEAR(a.seconds, b.seconds, kTimeTolerance)
             << "statement " << i << ", line " << a.line + 1;
     }
+}
+
+void expectSameRun(const Outcomes& waiting, const Outcomes& reference) {
+    ASSERT_EQ(waiting.samples.size(), reference.samples.size());
+    for (std::size_t i = 0; i < waiting.samples.size(); ++i) {
+        EXPECT_TRUE(waiting.samples[i] == reference.samples[i])
+            << "sample at " << kFirstSample + kSampleEvery * static_cast<double>(i) << " s";
+    }
+    EXPECT_EQ(waiting.faults, reference.faults);
     EXPECT_TRUE(waiting.pixels == reference.pixels);
     for (std::size_t s = 1; s < waiting.slots.size(); ++s) {
         const ScriptSlot& a = waiting.slots[s];
@@ -254,10 +302,19 @@ class PaceReference : public ::testing::TestWithParam<std::tuple<Script, std::si
 TEST_P(PaceReference, RunsAsWithEveryPassMade) {
     const Script& script = std::get<0>(GetParam());
     const Timeline& timeline = kTimelines[std::get<1>(GetParam())];
-    const Outcomes reference = runOnce(script, timeline, true);
-    const Outcomes waiting = runOnce(script, timeline, false);
+    const Outcomes reference = runOnce(script, timeline, Mode::EveryPass);
+    const Outcomes waiting = runOnce(script, timeline, Mode::Observed);
+    expectSameLines(waiting, reference);
     expectSameRun(waiting, reference);
     EXPECT_LE(waiting.passes, reference.passes);
+    // Unobserved, the shell makes its runs of quiet passes, which count as the passes they
+    // stand for.
+    {
+        SCOPED_TRACE("without a statement observer");
+        const Outcomes quiet = runOnce(script, timeline, Mode::Unobserved);
+        expectSameRun(quiet, reference);
+        EXPECT_EQ(quiet.passes, waiting.passes);
+    }
 }
 
 TEST(PaceReferenceScripts, AllFoldersAreFound) {
