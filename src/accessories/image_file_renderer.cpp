@@ -313,7 +313,9 @@ const ImageFileRenderer::ReadFile& ImageFileRenderer::readFile(std::string_view 
     }
     const auto readLength = static_cast<std::size_t>(
         std::min<uint64_t>(static_cast<uint64_t>(length), DosServices::kMaxWholeFileBytes));
-    file.bytes = std::make_unique_for_overwrite<uint8_t[]>(readLength);
+    // Left uninitialised, as the read fills it (the web toolchain's library has no
+    // make_unique_for_overwrite).
+    file.bytes.reset(new uint8_t[readLength]);
     file.size = dos.readBytes(handle, readLength, file.bytes.get());
     dos.closeFile(handle);
 
