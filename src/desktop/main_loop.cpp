@@ -36,9 +36,11 @@ void Shell::waitIfIdle() {
          !machine.input.keyHeld())) {
         return;
     }
-    // A key or a button is work for the next pass, and so is a key held with no script to
-    // read it (the script ended in this pass), which is handed over now.
-    if (!values.lastKey().empty() || values.mouseButtons() != 0 || machine.input.keyPending()) {
+    // A key or a button is work for the next pass, and so are mouse events kept for its
+    // read and a key held with no script to read it (the script ended in this pass), which
+    // is handed over now.
+    if (!values.lastKey().empty() || values.mouseButtons() != 0 || machine.input.keyPending() ||
+        machine.input.mouseWaiting()) {
         return;
     }
     if (machine.input.keyHeld() && !scriptCurrent()) {
@@ -191,12 +193,13 @@ bool Shell::quietPasses() {
     if (quiet == nullptr) {
         return false;
     }
-    // Nothing is waiting (a key, a held key, a button, a pointer move, a frame); a statement
-    // that touches nothing but its script leaves everything so.
+    // Nothing is waiting (a key, a held key, a button, a pointer move or mouse events kept
+    // for the reads, a frame); a statement that touches nothing but its script leaves
+    // everything so.
     if (!values.lastKey().empty() || input.keyHeld() || input.keyPending() ||
-        values.mouseButtons() != 0 || (input.mouseButtons() & kMouseButtonBits) != 0 ||
-        input.mouseX() != values.mouseX() || input.mouseY() != values.mouseY() ||
-        machine.frames.changed()) {
+        input.mouseWaiting() || values.mouseButtons() != 0 ||
+        (input.mouseButtons() & kMouseButtonBits) != 0 || input.mouseX() != values.mouseX() ||
+        input.mouseY() != values.mouseY() || machine.frames.changed()) {
         return false;
     }
     // A pass polls the mouse and the keyboard and, with the screensaver on, reads the time of
