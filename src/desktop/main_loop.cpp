@@ -36,11 +36,13 @@ void Shell::waitIfIdle() {
          !machine.input.keyHeld())) {
         return;
     }
-    // A key or a button is work for the next pass, and so are mouse events kept for its
-    // read and a key held with no script to read it (the script ended in this pass), which
-    // is handed over now.
-    if (!values.lastKey().empty() || values.mouseButtons() != 0 || machine.input.keyPending() ||
-        machine.input.mouseWaiting()) {
+    // A key or a button is work for the next pass, and so is a key held with no script to
+    // read it (the script ended in this pass), which is handed over now.
+    if (!values.lastKey().empty() || values.mouseButtons() != 0 || machine.input.keyPending()) {
+        return;
+    }
+    // Mouse events kept for the mouse's reads are work for the next passes.
+    if (machine.input.mouseWaiting()) {
         return;
     }
     if (machine.input.keyHeld() && !scriptCurrent()) {
@@ -193,13 +195,16 @@ bool Shell::quietPasses() {
     if (quiet == nullptr) {
         return false;
     }
-    // Nothing is waiting (a key, a held key, a button, a pointer move or mouse events kept
-    // for the reads, a frame); a statement that touches nothing but its script leaves
-    // everything so.
+    // Mouse events kept for the mouse's reads are work for full passes.
+    if (input.mouseWaiting()) {
+        return false;
+    }
+    // Nothing is waiting (a key, a held key, a button, a pointer move, a frame); a statement
+    // that touches nothing but its script leaves everything so.
     if (!values.lastKey().empty() || input.keyHeld() || input.keyPending() ||
-        input.mouseWaiting() || values.mouseButtons() != 0 ||
-        (input.mouseButtons() & kMouseButtonBits) != 0 || input.mouseX() != values.mouseX() ||
-        input.mouseY() != values.mouseY() || machine.frames.changed()) {
+        values.mouseButtons() != 0 || (input.mouseButtons() & kMouseButtonBits) != 0 ||
+        input.mouseX() != values.mouseX() || input.mouseY() != values.mouseY() ||
+        machine.frames.changed()) {
         return false;
     }
     // A pass polls the mouse and the keyboard and, with the screensaver on, reads the time of
