@@ -40,6 +40,10 @@ void Shell::waitIfIdle() {
     if (!values.lastKey().empty() || values.mouseButtons() != 0 || machine.input.keyPending()) {
         return;
     }
+    // Mouse events kept for the mouse's reads are work for the next passes.
+    if (machine.input.mouseWaiting()) {
+        return;
+    }
     if (machine.input.keyHeld() && !scriptCurrent()) {
         deliverHeldKeys();
         return;
@@ -188,6 +192,10 @@ bool Shell::quietPasses() {
     // same sums as InputPort::pump() would make; the statement moves the clock no further.
     QuietClock* const quiet = input.quietClock();
     if (quiet == nullptr) {
+        return false;
+    }
+    // Mouse events kept for the mouse's reads are work for full passes.
+    if (input.mouseWaiting()) {
         return false;
     }
     // Nothing is waiting (a key, a held key, a button, a pointer move, a frame); a statement

@@ -65,6 +65,23 @@ void InputPort::apply(const InputEvent& event) {
             bufferKey(event.key);
             break;
         case InputKind::MouseMove:
+        case InputKind::MouseButtonDown:
+        case InputKind::MouseButtonUp:
+            // Behind a button change that no read has seen, mouse events wait their turn.
+            if (buttonUnseen_ || !mouseBacklog_.empty()) {
+                keepMouseEvent(event);
+            } else {
+                applyMouse(event);
+            }
+            break;
+    }
+}
+
+void InputPort::applyMouse(const InputEvent& event) {
+    switch (event.kind) {
+        case InputKind::Key:
+            break;
+        case InputKind::MouseMove:
             mouseX_ = std::clamp<int16_t>(event.x, 0, kMaxPointerX);
             mouseY_ = std::clamp<int16_t>(event.y, 0, kMaxPointerY);
             break;
@@ -72,10 +89,39 @@ void InputPort::apply(const InputEvent& event) {
             mouseButtons_ = static_cast<uint16_t>(mouseButtons_ | mouseButtonBit(event.button));
             buttonPresses_ =
                 static_cast<uint16_t>(buttonPresses_ | static_cast<uint16_t>(event.button));
+            buttonUnseen_ = true;
+            unseenPress_ = true;
             break;
         case InputKind::MouseButtonUp:
             mouseButtons_ = static_cast<uint16_t>(mouseButtons_ & ~mouseButtonBit(event.button));
+            buttonUnseen_ = true;
+            unseenPress_ = false;
             break;
+    }
+}
+
+void InputPort::keepMouseEvent(const InputEvent& event) {
+    if (event.kind == InputKind::MouseMove && !mouseBacklog_.empty() &&
+        mouseBacklog_.back().kind == InputKind::MouseMove) {
+        mouseBacklog_.back() = event;
+        return;
+    }
+    if (mouseBacklog_.size() >= kMouseBacklogCapacity) {
+        // Full: the oldest change is applied over the unseen one, as a driver read too
+        // seldom would show them.
+        advanceMouseBacklog();
+    }
+    mouseBacklog_.push_back(event);
+}
+
+void InputPort::advanceMouseBacklog() {
+    while (!mouseBacklog_.empty()) {
+        const InputEvent event = mouseBacklog_.front();
+        mouseBacklog_.pop_front();
+        applyMouse(event);
+        if (event.kind != InputKind::MouseMove) {
+            return;
+        }
     }
 }
 

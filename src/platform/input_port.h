@@ -1,5 +1,7 @@
 // The PC's input hardware: the keyboard's type-ahead buffer and the mouse's position and
-// buttons, filled from the host's input events whenever a device polls.
+// buttons, filled from the host's input events whenever a device polls. A button change that
+// no read of the mouse state has seen yet keeps the mouse events after it back, so that each
+// press and each release is seen by a read of its own.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,9 @@ namespace dovrin {
 class InputPort {
 public:
     static constexpr int kTypeAheadCapacity = 15;  // keys the BIOS buffer holds; more are dropped
+    // Mouse events kept back behind a button change not yet seen; past it the oldest are
+    // applied together, as the hardware would have.
+    static constexpr std::size_t kMouseBacklogCapacity = 64;
 
     explicit InputPort(HostLink& host) : host_(host), quiet_(host.quietClock()) {}
 
@@ -74,8 +79,23 @@ public:
     uint16_t takeButtonPresses() {
         const uint16_t presses = buttonPresses_;
         buttonPresses_ = 0;
+        // An unseen press is seen here; an unseen release still waits for a read.
+        if (unseenPress_) {
+            buttonUnseen_ = false;
+        }
         return presses;
     }
+    // A read of the mouse state (the driver's function 3) begins: unless a button change is
+    // still unseen, the mouse events kept back are applied up to and including the next
+    // button change, which this read then shows; after it that change counts as seen.
+    void readMouse() {
+        if (!buttonUnseen_) {
+            advanceMouseBacklog();
+        }
+        buttonUnseen_ = false;
+    }
+    // A button change or mouse events wait for the reads to come: the next pass has work.
+    bool mouseWaiting() const { return buttonUnseen_ || !mouseBacklog_.empty(); }
 
     HostLink& host() { return host_; }
 
@@ -84,6 +104,13 @@ private:
     bool pollQuietly() { return quiet_.pollQuietly(); }
     void pumpHost();
     void apply(const InputEvent& event);
+    // A move or a button change, applied to the mouse state now.
+    void applyMouse(const InputEvent& event);
+    // Keeps a mouse event back behind the unseen button change; a move after a move replaces
+    // it.
+    void keepMouseEvent(const InputEvent& event);
+    // Applies the kept events up to and including the next button change, or all of them.
+    void advanceMouseBacklog();
     // Puts a key into the type-ahead buffer, or drops it when the buffer is full.
     void bufferKey(const KeyStroke& key);
 
@@ -99,7 +126,10 @@ private:
     int16_t mouseX_ = 0;
     int16_t mouseY_ = 0;
     uint16_t mouseButtons_ = 0;
-    uint16_t buttonPresses_ = 0;  // buttons pressed since takeButtonPresses
+    uint16_t buttonPresses_ = 0;           // buttons pressed since takeButtonPresses
+    bool buttonUnseen_ = false;            // a button changed since the last read of the mouse
+    bool unseenPress_ = false;             // that change, if any, was a press
+    std::deque<InputEvent> mouseBacklog_;  // at most kMouseBacklogCapacity
 };
 
 // While it lives, the keys that the input port held back are handed over and new keys go

@@ -24,15 +24,17 @@ public:
     void mouseShow();
     // Lowers the counter by one.
     void mouseHide();
+    // A press and its release that came between two reads are seen by two reads in turn.
     MouseStatus mouseState() {
         port_.pump();
+        port_.readMouse();
         return MouseStatus{port_.mouseX(), port_.mouseY(),
                            static_cast<int16_t>(port_.mouseButtons() & kMouseButtonBits)};
     }
 
     // The buttons (bit 0 left, bit 1 right) pressed since the last call, including presses
     // already released, as the driver's button-press counts (function 5) report them; 0 for
-    // none. Reads pending input first.
+    // none. Reads pending input first; the button change shown counts as seen.
     int16_t takeButtonPresses() {
         port_.pump();
         return static_cast<int16_t>(port_.takeButtonPresses() & kMouseButtonBits);

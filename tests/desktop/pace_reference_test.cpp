@@ -123,6 +123,16 @@ const std::vector<Timeline> kTimelines = {
          typeAt(host, 14.1, 13);
          typeAt(host, 15.6, 27);
      }},
+    // Clicks made in the second after a click, which the shell sees one after the other
+    // once it looks again.
+    {"clicks in the shell's waits",
+     [](HeadlessHost& host) {
+         clickAt(host, 9.2, 60, 60);
+         clickAt(host, 9.6, 300, 200);
+         clickAt(host, 9.9, 600, 400);
+         typeAt(host, 12.4, 'q');
+         typeAt(host, 14.6, 27);
+     }},
 };
 
 struct Script {

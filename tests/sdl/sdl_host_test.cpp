@@ -99,6 +99,7 @@ TEST_F(SdlHostTest, AQuickClickStaysDownLongEnoughForTheShellToSeeIt) {
     while (port.mouseButtons() == 0 && elapsed() < std::chrono::seconds(1)) {
         link.waitUntil(link.monotonicSeconds() + 0.01);
         port.pump();
+        port.readMouse();  // as the mouse driver reads the state
     }
     ASSERT_EQ(port.mouseButtons(), 1);
     EXPECT_EQ(port.mouseX(), 40);
@@ -107,6 +108,7 @@ TEST_F(SdlHostTest, AQuickClickStaysDownLongEnoughForTheShellToSeeIt) {
     while (port.mouseButtons() != 0 && elapsed() < std::chrono::seconds(1)) {
         link.waitUntil(link.monotonicSeconds() + 0.01);
         port.pump();
+        port.readMouse();  // as the mouse driver reads the state
     }
     EXPECT_EQ(port.mouseButtons(), 0);
     EXPECT_GE(elapsed() - pressed, std::chrono::milliseconds(45));

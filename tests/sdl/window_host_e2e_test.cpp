@@ -672,5 +672,98 @@ TEST(WindowHostPrograms, AProgramThatMountsAndForgesItsStatusReachesNothingAndIs
     }
 }
 
+// The pixels that differ between two pictures of one size in the rectangle.
+int differingPixels(const Picture& a, const Picture& b, int left, int top, int right, int bottom) {
+    int count = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            const std::size_t at = (static_cast<std::size_t>(y) * a.width + x) * 3;
+            count += !std::equal(a.rgb.begin() + static_cast<long>(at),
+                                 a.rgb.begin() + static_cast<long>(at + 3),
+                                 b.rgb.begin() + static_cast<long>(at));
+        }
+    }
+    return count;
+}
+
+// The sample drive's session with the hand's lines, then Escape for the window and for the
+// desktop; the two screenshots (F12) that the hand takes.
+std::vector<Picture> sampleDriveShots(const std::string& hand) {
+    TempFolder work;
+    const std::filesystem::path drive = work.path() / "drive";
+    std::filesystem::copy(DOVRIN_SAMPLE_DRIVE, drive, std::filesystem::copy_options::recursive);
+    const int status = runSession(work, sessionStart(work.path(), drive) + hand +
+                                            "xdotool key Escape\nsleep 1\nxdotool key Escape\n" +
+                                            awaitEnd(20) + "exit 0\n");
+    EXPECT_EQ(status, 0) << "the session ended badly; the program wrote:\n"
+                         << work.readFile("stderr.txt");
+    std::vector<Picture> shots;
+    for (const std::filesystem::path& path : screenshots(work.path())) {
+        if (std::optional<Picture> shot = readPng(path)) {
+            shots.push_back(*shot);
+        }
+    }
+    EXPECT_EQ(shots.size(), 2u);
+    return shots;
+}
+
+// MUSIC.BAS's window, at (310, 60) and 320 wide, is picked up by its title bar and dropped
+// by a click at (200, 260) while its first line plays a scale in the foreground (from about
+// 2 s after the click on its icon at (45, 255), the two seconds of the click's waits, to
+// 3.3 s): the title bar is then 200 pixels left and 195 lower. The first screenshot shows the
+// window as the tune begins.
+TEST(WindowHostEndToEndTest, MusicsWindowIsDraggedDuringItsTune) {
+    if (skipWithoutWindowTools()) {
+        GTEST_SKIP() << "xvfb-run or xdotool is missing: skipped";
+    }
+    const std::vector<Picture> shots = sampleDriveShots(
+        "xdotool mousemove --window \"$window\" 45 255 click 1\n"
+        "sleep 2.15\nxdotool key F12\nsleep 0.15\n"
+        "xdotool mousemove --window \"$window\" 400 65 click 1\nsleep 0.2\n"
+        "xdotool mousemove --window \"$window\" 300 160\nsleep 0.2\n"
+        "xdotool mousemove --window \"$window\" 200 260 click 1\nsleep 3\n"
+        "xdotool mousemove --window \"$window\" 600 400\nsleep 0.5\nxdotool key F12\n"
+        "sleep 0.5\n");
+    ASSERT_EQ(shots.size(), 2u);
+    const Picture& before = shots[0];
+    const Picture& after = shots[1];
+    ASSERT_EQ(before.width, 640);
+    ASSERT_EQ(after.width, 640);
+    // The title bar's rows, 320 wide, where it was and where it went.
+    int differing = 0;
+    int stayed = 0;
+    for (int row = 0; row < 10; ++row) {
+        for (int column = 0; column < 320; ++column) {
+            const auto pixel = [](const Picture& picture, int x, int y) {
+                const std::size_t at = (static_cast<std::size_t>(y) * picture.width + x) * 3;
+                return std::array<uint8_t, 3>{picture.rgb[at], picture.rgb[at + 1],
+                                              picture.rgb[at + 2]};
+            };
+            differing +=
+                pixel(before, 310 + column, 60 + row) != pixel(after, 110 + column, 255 + row);
+            stayed += pixel(before, 310 + column, 60 + row) == pixel(after, 310 + column, 60 + row);
+        }
+    }
+    EXPECT_EQ(differing, 0) << "the title bar is not where the pointer dropped it";
+    EXPECT_LT(stayed, 320 * 10 / 2) << "the title bar stayed where it was";
+}
+
+// Ctrl+R right after the pointer came to rest on ASK.BAS's icon at (45, 15): the restarted
+// shell knows where the pointer is, so a click there without a move opens Ask's window at
+// (260, 10).
+TEST(WindowHostEndToEndTest, TheFirstClickAfterARestartWithoutAMoveRunsTheIconUnderThePointer) {
+    if (skipWithoutWindowTools()) {
+        GTEST_SKIP() << "xvfb-run or xdotool is missing: skipped";
+    }
+    const std::vector<Picture> shots = sampleDriveShots(
+        "xdotool mousemove --window \"$window\" 45 15\nsleep 0.5\nxdotool key F12\n"
+        "sleep 0.5\nxdotool key ctrl+r\nsleep 3\nxdotool click 1\nsleep 2.5\n"
+        "xdotool key F12\nsleep 0.5\n");
+    ASSERT_EQ(shots.size(), 2u);
+    ASSERT_EQ(shots[0].width, shots[1].width);
+    EXPECT_GT(differingPixels(shots[0], shots[1], 260, 10, 600, 200), 1000)
+        << "no window opened where Ask's opens";
+}
+
 }  // namespace
 }  // namespace dovrin

@@ -253,8 +253,20 @@ std::optional<InputEvent> SdlHost::pollInput() {
     if (!pending_.empty() && heldUntil(now) <= now) {
         event = pending_.front();
         pending_.pop_front();
-        if (event->kind == InputKind::MouseButtonDown) {
-            releaseNotBefore_[buttonIndex(event->button)] = now + kShortestPressSeconds;
+        const auto bit = static_cast<uint16_t>(event->button);
+        switch (event->kind) {
+            case InputKind::Key:
+                break;
+            case InputKind::MouseMove:
+                shellPointer_ = ScreenPoint{event->x, event->y};
+                break;
+            case InputKind::MouseButtonDown:
+                releaseNotBefore_[buttonIndex(event->button)] = now + kShortestPressSeconds;
+                shellButtons_ = static_cast<uint16_t>(shellButtons_ | bit);
+                break;
+            case InputKind::MouseButtonUp:
+                shellButtons_ = static_cast<uint16_t>(shellButtons_ & ~bit);
+                break;
         }
         if (inputRecorder_) {
             inputRecorder_->record(now, *event);

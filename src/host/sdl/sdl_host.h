@@ -104,6 +104,9 @@ private:
     static constexpr double kLeastRestartIntervalSeconds = 1.0;
     void requestRestart();
     void checkRestart(double nowSeconds);
+    // Puts the pointer and the buttons as the ending shell had taken them ahead of the
+    // events it had not, so that the next shell starts with them where they are.
+    void startNextShellWithThePointer();
     double restartWakeSeconds() const;
 
     // Shows the picture if one is waiting and its turn on the display's pace has come.
@@ -147,6 +150,8 @@ private:
     std::deque<InputEvent> pending_;
     ScreenPoint pointer_{};  // in the current frame's pixels
     uint16_t buttonsHeld_ = 0;
+    ScreenPoint shellPointer_{};  // the pointer and the buttons as the shell has taken them
+    uint16_t shellButtons_ = 0;
     std::array<double, 2> releaseNotBefore_{};  // per button (left, right), host seconds
     bool stopped_ = false;                      // the window was closed
 

@@ -24,7 +24,30 @@ void SdlHost::checkRestart(double nowSeconds) {
     lastRestartSeconds_ = nowSeconds;
     const std::filesystem::path changed = std::move(*restartWanted_);
     restartWanted_.reset();
+    startNextShellWithThePointer();
     throw RestartRequested(changed);
+}
+
+void SdlHost::startNextShellWithThePointer() {
+    // A new shell's mouse starts at (0, 0) with no button down; the event that the ending
+    // shell took last counts as taken, since it is lost with it.
+    std::deque<InputEvent> start;
+    InputEvent move;
+    move.kind = InputKind::MouseMove;
+    move.x = shellPointer_.x;
+    move.y = shellPointer_.y;
+    start.push_back(move);
+    for (MouseButton which : {MouseButton::Left, MouseButton::Right}) {
+        if ((shellButtons_ & static_cast<uint16_t>(which)) != 0) {
+            InputEvent press;
+            press.kind = InputKind::MouseButtonDown;
+            press.button = which;
+            start.push_back(press);
+        }
+    }
+    pending_.insert(pending_.begin(), start.begin(), start.end());
+    shellPointer_ = ScreenPoint{};
+    shellButtons_ = 0;
 }
 
 double SdlHost::restartWakeSeconds() const {

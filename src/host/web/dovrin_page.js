@@ -506,9 +506,12 @@ var dovrinPage = (function () {
     page.skipBootWaits = false;
     page.endedText = null;
     page.events.length = 0;
-    tellNews();
+    // The new shell starts with the pointer and the buttons where they are.
+    push({ kind: 1, a: pointer.x, b: pointer.y });
+    [1, 2].forEach(function (which) {
+      if ((buttonsHeld & which) !== 0) push({ kind: 2, a: which, b: 0 });
+    });
     page.startedAt = performance.now();
-    buttonsHeld = 0;
     pointer.visible = false;
     if (arrowContext) drawPointer();
   };
