@@ -212,8 +212,17 @@ int DosDrive::openUnderRoot(const fs::path& hostPath, int flags, RequireKind kin
     how.flags = static_cast<uint64_t>(flags);
     how.mode = (flags & O_CREAT) ? 0666 : 0;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-    int descriptor = static_cast<int>(
-        ::syscall(SYS_openat2, rootDescriptor_, relative.c_str(), &how, sizeof how));
+    // The kernel answers EAGAIN when a rename anywhere on the system raced a ".." of the way
+    // (a link such as parent -> ..), and asks to be asked again; a few times is plenty.
+    constexpr int kOpenBeneathAttempts = 64;
+    int descriptor = -1;
+    for (int attempt = 0; attempt < kOpenBeneathAttempts; ++attempt) {
+        descriptor = static_cast<int>(
+            ::syscall(SYS_openat2, rootDescriptor_, relative.c_str(), &how, sizeof how));
+        if (descriptor >= 0 || (errno != EAGAIN && errno != EINTR)) {
+            break;
+        }
+    }
     if (descriptor < 0 && (errno == ENOSYS || errno == EPERM)) {
         descriptor = openByComponents(rootDescriptor_, relative, flags);
     }
