@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "parts_support.h"
 #include "platform/input_port.h"
@@ -175,6 +176,52 @@ TEST_F(SdlProgramTest, AProgramOfTheMachineRunsOnlyWhenAllowedAndInTheDrivesRoot
     const std::string ran = drive_.readFile("ran.txt");
     EXPECT_EQ(ran, std::filesystem::canonical(drive_.path()).string() + "\n" +
                        (drive_.path() / "desk" / "TOOL.COM").string() + "\n");
+}
+
+// The release of a click that started a program, made while the program runs, still reaches
+// the shell; the program's own clicks do not. Dropped, the shell would hold the button and
+// start the program again and again.
+TEST_F(SdlProgramTest, TheReleaseOfTheClickThatStartedAProgramReachesTheShell) {
+    writeProgram("TOOL.COM", "#!/bin/sh\nsleep 0.3\n", true);
+    WindowOptions options;
+    options.mute = true;
+    RunnerChoice runner;
+    runner.allowHostPrograms = true;
+    SdlHost host(options, runner);
+    HostLink link(host);
+    InputPort port(link);
+    const auto push = [](Uint32 type, Uint8 button) {
+        SDL_Event event{};
+        event.type = type;
+        event.button.button = button;
+        event.button.x = 40;
+        event.button.y = 70;
+        SDL_PushEvent(&event);
+    };
+    const auto start = std::chrono::steady_clock::now();
+    const auto readUntil = [&](const std::function<bool()>& done) {
+        while (!done() && std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) {
+            link.waitUntil(link.monotonicSeconds() + 0.01);
+            port.pump();
+            port.readMouse();
+        }
+    };
+    push(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+    readUntil([&] { return port.mouseButtons() != 0; });
+    ASSERT_EQ(port.mouseButtons(), 1);
+    // Both come while the program runs: the release is the shell's, the right click the
+    // program's.
+    push(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+    push(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT);
+    push(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT);
+    EXPECT_EQ(host.runProgram(request("TOOL.COM")), ProgramOutcome::Ran);
+    bool rightSeen = false;
+    readUntil([&] {
+        rightSeen = rightSeen || (port.mouseButtons() & 2) != 0;
+        return port.mouseButtons() == 0;
+    });
+    EXPECT_EQ(port.mouseButtons(), 0);
+    EXPECT_FALSE(rightSeen);
 }
 
 TEST_F(SdlProgramTest, ADosProgramWithoutARunnerIsReportedAndNotRun) {

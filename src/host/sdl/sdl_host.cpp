@@ -474,8 +474,21 @@ void SdlHost::deliverKey(KeyStroke key, InputUse use) {
 }
 
 void SdlHost::deliver(const InputEvent& event, InputUse use) {
-    if (use == InputUse::Discard) {
+    const bool button =
+        event.kind == InputKind::MouseButtonDown || event.kind == InputKind::MouseButtonUp;
+    const auto bit = static_cast<uint16_t>(event.button);
+    // Input while a program runs is the program's, but the release of a press the shell was
+    // handed is the shell's: dropped, the shell would hold the button for ever and take the
+    // click again and again.
+    const bool releaseOfShellPress =
+        event.kind == InputKind::MouseButtonUp && (deliveredButtons_ & bit) != 0;
+    if (use == InputUse::Discard && !releaseOfShellPress) {
         return;
+    }
+    if (button) {
+        deliveredButtons_ = static_cast<uint16_t>(event.kind == InputKind::MouseButtonDown
+                                                      ? deliveredButtons_ | bit
+                                                      : deliveredButtons_ & ~bit);
     }
     // Moves the shell has not taken yet are merged: only the newest position counts.
     if (event.kind == InputKind::MouseMove && !pending_.empty() &&

@@ -152,6 +152,7 @@ private:
     uint16_t buttonsHeld_ = 0;
     ScreenPoint shellPointer_{};  // the pointer and the buttons as the shell has taken them
     uint16_t shellButtons_ = 0;
+    uint16_t deliveredButtons_ = 0;  // the buttons whose press the shell was handed, unreleased
     std::array<double, 2> releaseNotBefore_{};  // per button (left, right), host seconds
     bool stopped_ = false;                      // the window was closed
 
