@@ -280,6 +280,10 @@ TEST(ProgramSandbox, ANameDosWouldReadOtherwiseIsRefused) {
         {{"A B.COM", "A.COM"}, "A B.COM", {}, "\"A B.COM\" is not a plain DOS name"},
         {{"A;B.COM"}, "A;B.COM", {}, "\"A;B.COM\" is not a plain DOS name"},
         {{"GAME.COM", "game.com"}, "GAME.COM", {}, "\"GAME.COM\" and \"game.com\" are both"},
+        {{"GAMEFI~1.COM", "gamefiles.com"},
+         "GAMEFI~1.COM",
+         {},
+         "\"GAMEFI~1.COM\" and \"gamefiles.com\" are both"},
         {{"X.COM"}, "X.COM", {">C:\\OUT.TXT"}, "its argument \">C:\\OUT.TXT\" holds"},
         {{"X.COM"}, "X.COM", {"%PATH%"}, "its argument \"%PATH%\" holds"},
     };

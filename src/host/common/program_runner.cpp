@@ -146,17 +146,21 @@ std::string printable(std::string text) {
     return text;
 }
 
-// Another file of the folder that DOS names as `name`, when there is one (GAME.COM beside
-// game.com); empty otherwise. The folder is read up to a bound.
+// Another file of the folder that DOS may name as `name`, when there is one; empty otherwise.
+// That is one of another letter case (GAME.COM beside game.com) or, for a name with a "~",
+// any name too long for DOS, which DOSBox shortens to one with a "~" (gamefiles.com might be
+// GAMEFI~1.COM). The folder is read up to a bound.
 std::string sameDosName(const fs::path& folder, const std::string& name) {
     const std::string wanted = asciiUpperCase(name);
+    const bool generatedLike = name.find('~') != std::string::npos;
     std::error_code error;
     fs::directory_iterator entries(folder, error);
     std::size_t seen = 0;
     for (; !error && entries != fs::directory_iterator() && seen < kMostFolderEntries;
          entries.increment(error), ++seen) {
         std::string other = entries->path().filename().string();
-        if (other != name && asciiUpperCase(other) == wanted) {
+        if (other != name &&
+            (asciiUpperCase(other) == wanted || (generatedLike && !isPlainDosName(other)))) {
             return other;
         }
     }
