@@ -4,6 +4,10 @@
 // the drive is byte for byte as it was, the desk holds only what the program may write, tmp
 // and the temporary folder are empty, and no process of the run is left.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -133,6 +137,36 @@ TEST(ProgramSandbox, AProgramCannotMountAHostFolderOrWriteDosBoxsSettings) {
         EXPECT_EQ(box.state()["programsRun"][0]["exitStatus"], 2) << sandbox << run.errors;
         box.expectNothingLeaked({"OK.TXT"});
         EXPECT_EQ(contents(box.drive / "desk")["OK.TXT"], "ran");
+    }
+}
+
+// CONFIG -set works in secure mode too, so a program can make a serial port a link to any
+// machine; DOSBox's network is its own and reaches no one, not even this machine.
+TEST(ProgramSandbox, AProgramCannotReachTheNetworkThroughASerialPort) {
+    DOVRIN_REQUIRE_DOSBOX_OR_SKIP();
+    for (const std::string& sandbox : kSandboxes) {
+        const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(listener, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(listen(listener, 4), 0);
+        ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+        const std::string port = std::to_string(ntohs(address.sin_port));
+        Box box;
+        box.act({{"X", "Z:\\CONFIG.COM",
+                  " -set \"serial serial1=nullmodem server:127.0.0.1 port:" + port + "\""},
+                 {"W", "COM1", "out through the serial port"},
+                 {"W", "OK.TXT", "ran"}});
+        const ProgramRun run = box.run(sandbox);
+        EXPECT_EQ(run.exitStatus, 0) << sandbox << run.errors;
+        EXPECT_EQ(contents(box.drive / "desk")["OK.TXT"], "ran") << sandbox << run.errors;
+        pollfd waiting{listener, POLLIN, 0};
+        EXPECT_EQ(poll(&waiting, 1, 0), 0) << sandbox << ": the program reached this machine";
+        close(listener);
+        box.expectNothingLeaked({"OK.TXT"});
     }
 }
 

@@ -6,6 +6,7 @@
 #include "host/common/program_runner.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -424,7 +425,39 @@ struct ChildPlan {
     std::string folder;  // empty: the shell's own
     std::string log;     // empty: the shell's standard output and error
     bool quiet = false;  // standard output and error to /dev/null
+    // A network of its own (no link to any other machine, not even this one): DOSBox's
+    // serial ports and IPX, which any program can set up through CONFIG -set, reach no one.
+    // Without the right to make one, with a user namespace whose only user is the shell's.
+    bool ownNetwork = false;
+    std::string userMap;   // "uid uid 1"
+    std::string groupMap;  // "gid gid 1"
 };
+
+// Writes the text to a file of /proc; only calls that are safe in a forked child.
+bool writeProcFile(const char* path, const std::string& text) {
+    const int fd = open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    return written;
+}
+
+// Takes the calling process into a network of its own, where the system lets it; where it
+// does not (no user namespaces), the process stays in the shell's network. Returns 0, or the
+// error of a user namespace made but not set up (its user would own no file).
+int enterOwnNetwork(const ChildPlan& plan) {
+    if (unshare(CLONE_NEWNET) == 0 || unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) {
+        return 0;
+    }
+    if (writeProcFile("/proc/self/setgroups", "deny") &&
+        writeProcFile("/proc/self/uid_map", plan.userMap) &&
+        writeProcFile("/proc/self/gid_map", plan.groupMap)) {
+        return 0;
+    }
+    return errno != 0 ? errno : EPERM;
+}
 
 // Starts the child in a process group of its own, with the default action for every signal,
 // none blocked, none of the shell's files open but its standard ones, and a kill when the
@@ -470,8 +503,8 @@ pid_t startChild(ChildPlan& plan, int& error) {
             close_range(3, static_cast<unsigned>(report[1]) - 1, 0);
         }
         close_range(static_cast<unsigned>(report[1]) + 1, ~0U, 0);
-        int failure = 0;
-        if (folder != nullptr && chdir(folder) != 0) {
+        int failure = plan.ownNetwork ? enterOwnNetwork(plan) : 0;
+        if (failure == 0 && folder != nullptr && chdir(folder) != 0) {
             failure = errno;
         }
         if (failure == 0 && output != nullptr) {
@@ -803,6 +836,12 @@ bool ProgramRunner::startProcess(const std::vector<std::string>& arguments, cons
         }
         // What DOSBox says about itself goes to a log, read back only when it fails.
         plan.log = (temporaryFolder_ / "dosbox.log").string();
+        // Bubblewrap gives DOSBox a network of its own; without it, the child makes one.
+        if (!sandboxWorks()) {
+            plan.ownNetwork = choice_.withoutDisplay || !displayOverNetwork();
+            plan.userMap = std::to_string(geteuid()) + " " + std::to_string(geteuid()) + " 1";
+            plan.groupMap = std::to_string(getegid()) + " " + std::to_string(getegid()) + " 1";
+        }
     }
     int spawnError = 0;
     child_ = startChild(plan, spawnError);
