@@ -19,6 +19,7 @@
 #include "host/program_run.h"
 #include "support/dos_programs.h"
 #include "support/test_drive.h"
+#include "support/unprivileged.h"
 
 namespace dovrin::test {
 namespace {
@@ -340,6 +341,43 @@ TEST(ProgramSandbox, ANameDosWouldReadOtherwiseIsRefused) {
         const ProgramResult result = runner.finish();
         EXPECT_FALSE(result.ran);
         EXPECT_NE(result.failure.find(c.message), std::string::npos) << result.failure;
+    }
+}
+
+// A link hidden in a folder that cannot be listed (but can be passed through, as DOSBox does
+// with a name it is given) would escape the search: such a drive is refused, with bubblewrap
+// too, since a hard link hidden there would be written through either way.
+TEST(ProgramSandbox, AFolderThatCannotBeSearchedForLinksIsRefused) {
+    for (const std::string bubblewrap : {"", "/usr/bin/bwrap"}) {
+        const std::optional<std::string> failure = runUnprivileged([&bubblewrap] {
+            TestDrive drive;
+            drive.writeFile("desk/X.COM", statusThreeProgram());
+            fs::create_directory(drive.root() / "SECRET");
+            fs::create_directory_symlink(drive.root().parent_path(), drive.root() / "SECRET/OUT");
+            fs::permissions(drive.root() / "SECRET",
+                            fs::perms::owner_write | fs::perms::owner_exec);
+            RunnerChoice choice;
+            choice.kind = RunnerKind::DosBox;
+            choice.program = "/nonexistent/dosbox";  // never started: the refusal comes first
+            choice.bubblewrap = bubblewrap;
+            ProgramRunner runner(choice);
+            ProgramRequest request;
+            request.dosName = "X.COM";
+            request.hostPath = drive.root() / "desk/X.COM";
+            request.arguments = {request.hostPath.string()};
+            request.workingFolder = drive.root();
+            const bool started = runner.start(request);
+            const ProgramResult result = runner.finish();
+            fs::permissions(drive.root() / "SECRET", fs::perms::owner_all);
+            return std::string(started || result.ran ? "ran" : "") + result.failure;
+        });
+        if (!failure) {
+            GTEST_SKIP() << "cannot run as an unprivileged user";
+        }
+        EXPECT_NE(failure->find("the drive's SECRET cannot be read, so it cannot be searched for "
+                                "links leading out of the drive"),
+                  std::string::npos)
+            << bubblewrap << ": " << *failure;
     }
 }
 

@@ -174,6 +174,7 @@ std::string sameDosName(const fs::path& folder, const std::string& name) {
 struct LinksOut {
     std::string link;
     std::string hardLink;
+    std::string unreadable;  // a folder or entry that cannot be looked at, which might hide one
     bool tooLarge = false;
 };
 
@@ -181,19 +182,24 @@ LinksOut findLinksOut(const fs::path& drive) {
     LinksOut found;
     std::error_code error;
     const fs::path root = fs::weakly_canonical(drive, error);
-    fs::recursive_directory_iterator entries(root, fs::directory_options::skip_permission_denied,
-                                             error);
+    fs::recursive_directory_iterator entries(root, error);
     // Each file with more than one name: its names in the drive, its names in all.
     std::map<std::pair<dev_t, ino_t>, std::pair<nlink_t, nlink_t>> shared;
     std::map<std::pair<dev_t, ino_t>, fs::path> firstName;
     std::size_t seen = 0;
+    fs::path last = root;
     for (; !error && entries != fs::recursive_directory_iterator(); entries.increment(error)) {
         if (++seen > kMostDriveEntries) {
             found.tooLarge = true;
             return found;
         }
+        last = entries->path();
         struct stat info {};
-        if (lstat(entries->path().c_str(), &info) != 0) {
+        if (lstat(last.c_str(), &info) != 0) {
+            if (errno != ENOENT) {
+                found.unreadable = last.lexically_relative(root).string();
+                return found;
+            }
             continue;
         }
         if (S_ISLNK(info.st_mode) && found.link.empty()) {
@@ -212,6 +218,11 @@ LinksOut findLinksOut(const fs::path& drive) {
             names.second = info.st_nlink;
             firstName.emplace(file, entries->path().lexically_relative(root));
         }
+    }
+    // A folder that cannot be read ends the search, and what it holds is not known.
+    if (error) {
+        found.unreadable = last == root ? "." : last.lexically_relative(root).string();
+        return found;
     }
     for (const auto& [file, names] : shared) {
         if (names.first < names.second) {
@@ -725,6 +736,12 @@ bool ProgramRunner::prepareDosBox(const ProgramRequest& request,
     if (links.tooLarge) {
         result_.failure = cannot + "the drive has more than " + std::to_string(kMostDriveEntries) +
                           " entries to search for links leading out of it";
+        return false;
+    }
+    if (!links.unreadable.empty()) {
+        result_.failure = cannot + "the drive's " + printable(links.unreadable) +
+                          " cannot be read, so it cannot be searched for links leading out of "
+                          "the drive, which a program could write through";
         return false;
     }
     if (!links.hardLink.empty()) {
