@@ -381,6 +381,33 @@ TEST(ProgramSandbox, AFolderThatCannotBeSearchedForLinksIsRefused) {
     }
 }
 
+// DOSBox overflows a buffer of its own on a host path of more than 242 bytes (it ends with
+// "buffer overflow detected"): a drive with one is refused before DOSBox starts.
+TEST(ProgramSandbox, APathLongerThanDosBoxTakesIsRefused) {
+    TestDrive drive;
+    drive.writeFile("desk/X.COM", statusThreeProgram());
+    const std::size_t fits = 242 - drive.root().string().size() - 1;
+    for (const std::size_t length : {fits, fits + 1}) {
+        const fs::path deep = drive.root() / std::string(length, 'l');
+        fs::create_directory(deep);
+        RunnerChoice choice;
+        choice.kind = RunnerKind::DosBox;
+        choice.program = "/nonexistent/dosbox";  // never started: the refusal comes first
+        ProgramRunner runner(choice);
+        ProgramRequest request;
+        request.dosName = "X.COM";
+        request.hostPath = drive.root() / "desk/X.COM";
+        request.arguments = {request.hostPath.string()};
+        request.workingFolder = drive.root();
+        EXPECT_FALSE(runner.start(request));
+        const std::string failure = runner.finish().failure;
+        const std::string refusal =
+            "the path \"" + deep.string() + "\" is 243 bytes long, more than the 242 DOSBox takes";
+        EXPECT_EQ(failure.find(refusal) != std::string::npos, length > fits) << failure;
+        fs::remove(deep);
+    }
+}
+
 // A program that never ends is ended at the end of the timeline when that comes before the
 // run's time limit; a stop ends DOSBox at once, not after the grace time of a kill.
 TEST(ProgramSandbox, AProgramThatNeverEndsEndsWithTheTimelineOrAStop) {

@@ -42,6 +42,9 @@ constexpr std::size_t kLongestStatus = 16;         // bytes of the status file r
 constexpr std::size_t kLogTail = 4096;             // bytes of DOSBox's log read for a message
 constexpr std::size_t kMostFolderEntries = 65536;  // names compared in one folder of the drive
 constexpr std::size_t kMostDriveEntries = 200000;  // entries the search for links looks at
+// The longest host path of a drive's entry that DOSBox takes: it builds a folder's path with a
+// DOS name of 12 characters after it in a buffer of 256 bytes, and a longer one overflows it.
+constexpr std::size_t kLongestDosBoxPath = 242;
 
 double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
@@ -175,11 +178,16 @@ struct LinksOut {
     std::string link;
     std::string hardLink;
     std::string unreadable;  // a folder or entry that cannot be looked at, which might hide one
+    std::string tooLong;     // an entry whose host path is longer than DOSBox takes
     bool tooLarge = false;
 };
 
 LinksOut findLinksOut(const fs::path& drive) {
     LinksOut found;
+    if (drive.string().size() > kLongestDosBoxPath) {
+        found.tooLong = drive.string();
+        return found;
+    }
     std::error_code error;
     const fs::path root = fs::weakly_canonical(drive, error);
     fs::recursive_directory_iterator entries(root, error);
@@ -194,6 +202,12 @@ LinksOut findLinksOut(const fs::path& drive) {
             return found;
         }
         last = entries->path();
+        // The path as DOSBox builds it, from the drive folder's path as it is mounted.
+        const std::string mounted = (drive / last.lexically_relative(root)).string();
+        if (mounted.size() > kLongestDosBoxPath) {
+            found.tooLong = mounted;
+            return found;
+        }
         struct stat info {};
         if (lstat(last.c_str(), &info) != 0) {
             if (errno != ENOENT) {
@@ -738,6 +752,12 @@ bool ProgramRunner::prepareDosBox(const ProgramRequest& request,
                           " entries to search for links leading out of it";
         return false;
     }
+    if (!links.tooLong.empty()) {
+        result_.failure = cannot + "the path \"" + printable(links.tooLong) + "\" is " +
+                          std::to_string(links.tooLong.size()) + " bytes long, more than the " +
+                          std::to_string(kLongestDosBoxPath) + " DOSBox takes";
+        return false;
+    }
     if (!links.unreadable.empty()) {
         result_.failure = cannot + "the drive's " + printable(links.unreadable) +
                           " cannot be read, so it cannot be searched for links leading out of "
@@ -769,6 +789,12 @@ bool ProgramRunner::prepareDosBox(const ProgramRequest& request,
     if (!isQuotablePath(pattern)) {
         result_.failure = cannot + "the temporary folder's path \"" + printable(pattern) +
                           "\" holds a control character, a quote or a %";
+        return false;
+    }
+    // Its deepest entry DOSBox sees is status/STATUS.TXT.
+    if (pattern.size() + std::strlen("/status/") + std::strlen(kStatusFile) > kLongestDosBoxPath) {
+        result_.failure = cannot + "the temporary folder's path \"" + printable(pattern) +
+                          "\" is too long for DOSBox (TMPDIR chooses another)";
         return false;
     }
     if (mkdtemp(pattern.data()) == nullptr) {
