@@ -4,6 +4,10 @@
 // the drive is byte for byte as it was, the desk holds only what the program may write, tmp
 // and the temporary folder are empty, and no process of the run is left.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -15,6 +19,7 @@
 #include "host/program_run.h"
 #include "support/dos_programs.h"
 #include "support/test_drive.h"
+#include "support/unprivileged.h"
 
 namespace dovrin::test {
 namespace {
@@ -133,6 +138,36 @@ TEST(ProgramSandbox, AProgramCannotMountAHostFolderOrWriteDosBoxsSettings) {
         EXPECT_EQ(box.state()["programsRun"][0]["exitStatus"], 2) << sandbox << run.errors;
         box.expectNothingLeaked({"OK.TXT"});
         EXPECT_EQ(contents(box.drive / "desk")["OK.TXT"], "ran");
+    }
+}
+
+// CONFIG -set works in secure mode too, so a program can make a serial port a link to any
+// machine; DOSBox's network is its own and reaches no one, not even this machine.
+TEST(ProgramSandbox, AProgramCannotReachTheNetworkThroughASerialPort) {
+    DOVRIN_REQUIRE_DOSBOX_OR_SKIP();
+    for (const std::string& sandbox : kSandboxes) {
+        const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(listener, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(listen(listener, 4), 0);
+        ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+        const std::string port = std::to_string(ntohs(address.sin_port));
+        Box box;
+        box.act({{"X", "Z:\\CONFIG.COM",
+                  " -set \"serial serial1=nullmodem server:127.0.0.1 port:" + port + "\""},
+                 {"W", "COM1", "out through the serial port"},
+                 {"W", "OK.TXT", "ran"}});
+        const ProgramRun run = box.run(sandbox);
+        EXPECT_EQ(run.exitStatus, 0) << sandbox << run.errors;
+        EXPECT_EQ(contents(box.drive / "desk")["OK.TXT"], "ran") << sandbox << run.errors;
+        pollfd waiting{listener, POLLIN, 0};
+        EXPECT_EQ(poll(&waiting, 1, 0), 0) << sandbox << ": the program reached this machine";
+        close(listener);
+        box.expectNothingLeaked({"OK.TXT"});
     }
 }
 
@@ -280,6 +315,10 @@ TEST(ProgramSandbox, ANameDosWouldReadOtherwiseIsRefused) {
         {{"A B.COM", "A.COM"}, "A B.COM", {}, "\"A B.COM\" is not a plain DOS name"},
         {{"A;B.COM"}, "A;B.COM", {}, "\"A;B.COM\" is not a plain DOS name"},
         {{"GAME.COM", "game.com"}, "GAME.COM", {}, "\"GAME.COM\" and \"game.com\" are both"},
+        {{"GAMEFI~1.COM", "gamefiles.com"},
+         "GAMEFI~1.COM",
+         {},
+         "\"GAMEFI~1.COM\" and \"gamefiles.com\" are both"},
         {{"X.COM"}, "X.COM", {">C:\\OUT.TXT"}, "its argument \">C:\\OUT.TXT\" holds"},
         {{"X.COM"}, "X.COM", {"%PATH%"}, "its argument \"%PATH%\" holds"},
     };
@@ -302,6 +341,70 @@ TEST(ProgramSandbox, ANameDosWouldReadOtherwiseIsRefused) {
         const ProgramResult result = runner.finish();
         EXPECT_FALSE(result.ran);
         EXPECT_NE(result.failure.find(c.message), std::string::npos) << result.failure;
+    }
+}
+
+// A link hidden in a folder that cannot be listed (but can be passed through, as DOSBox does
+// with a name it is given) would escape the search: such a drive is refused, with bubblewrap
+// too, since a hard link hidden there would be written through either way.
+TEST(ProgramSandbox, AFolderThatCannotBeSearchedForLinksIsRefused) {
+    for (const std::string bubblewrap : {"", "/usr/bin/bwrap"}) {
+        const std::optional<std::string> failure = runUnprivileged([&bubblewrap] {
+            TestDrive drive;
+            drive.writeFile("desk/X.COM", statusThreeProgram());
+            fs::create_directory(drive.root() / "SECRET");
+            fs::create_directory_symlink(drive.root().parent_path(), drive.root() / "SECRET/OUT");
+            fs::permissions(drive.root() / "SECRET",
+                            fs::perms::owner_write | fs::perms::owner_exec);
+            RunnerChoice choice;
+            choice.kind = RunnerKind::DosBox;
+            choice.program = "/nonexistent/dosbox";  // never started: the refusal comes first
+            choice.bubblewrap = bubblewrap;
+            ProgramRunner runner(choice);
+            ProgramRequest request;
+            request.dosName = "X.COM";
+            request.hostPath = drive.root() / "desk/X.COM";
+            request.arguments = {request.hostPath.string()};
+            request.workingFolder = drive.root();
+            const bool started = runner.start(request);
+            const ProgramResult result = runner.finish();
+            fs::permissions(drive.root() / "SECRET", fs::perms::owner_all);
+            return std::string(started || result.ran ? "ran" : "") + result.failure;
+        });
+        if (!failure) {
+            GTEST_SKIP() << "cannot run as an unprivileged user";
+        }
+        EXPECT_NE(failure->find("the drive's SECRET cannot be read, so it cannot be searched for "
+                                "links leading out of the drive"),
+                  std::string::npos)
+            << bubblewrap << ": " << *failure;
+    }
+}
+
+// DOSBox overflows a buffer of its own on a host path of more than 242 bytes (it ends with
+// "buffer overflow detected"): a drive with one is refused before DOSBox starts.
+TEST(ProgramSandbox, APathLongerThanDosBoxTakesIsRefused) {
+    TestDrive drive;
+    drive.writeFile("desk/X.COM", statusThreeProgram());
+    const std::size_t fits = 242 - drive.root().string().size() - 1;
+    for (const std::size_t length : {fits, fits + 1}) {
+        const fs::path deep = drive.root() / std::string(length, 'l');
+        fs::create_directory(deep);
+        RunnerChoice choice;
+        choice.kind = RunnerKind::DosBox;
+        choice.program = "/nonexistent/dosbox";  // never started: the refusal comes first
+        ProgramRunner runner(choice);
+        ProgramRequest request;
+        request.dosName = "X.COM";
+        request.hostPath = drive.root() / "desk/X.COM";
+        request.arguments = {request.hostPath.string()};
+        request.workingFolder = drive.root();
+        EXPECT_FALSE(runner.start(request));
+        const std::string failure = runner.finish().failure;
+        const std::string refusal =
+            "the path \"" + deep.string() + "\" is 243 bytes long, more than the 242 DOSBox takes";
+        EXPECT_EQ(failure.find(refusal) != std::string::npos, length > fits) << failure;
+        fs::remove(deep);
     }
 }
 

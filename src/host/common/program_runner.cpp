@@ -6,6 +6,7 @@
 #include "host/common/program_runner.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -41,6 +42,9 @@ constexpr std::size_t kLongestStatus = 16;         // bytes of the status file r
 constexpr std::size_t kLogTail = 4096;             // bytes of DOSBox's log read for a message
 constexpr std::size_t kMostFolderEntries = 65536;  // names compared in one folder of the drive
 constexpr std::size_t kMostDriveEntries = 200000;  // entries the search for links looks at
+// The longest host path of a drive's entry that DOSBox takes: it builds a folder's path with a
+// DOS name of 12 characters after it in a buffer of 256 bytes, and a longer one overflows it.
+constexpr std::size_t kLongestDosBoxPath = 242;
 
 double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
@@ -146,17 +150,21 @@ std::string printable(std::string text) {
     return text;
 }
 
-// Another file of the folder that DOS names as `name`, when there is one (GAME.COM beside
-// game.com); empty otherwise. The folder is read up to a bound.
+// Another file of the folder that DOS may name as `name`, when there is one; empty otherwise.
+// That is one of another letter case (GAME.COM beside game.com) or, for a name with a "~",
+// any name too long for DOS, which DOSBox shortens to one with a "~" (gamefiles.com might be
+// GAMEFI~1.COM). The folder is read up to a bound.
 std::string sameDosName(const fs::path& folder, const std::string& name) {
     const std::string wanted = asciiUpperCase(name);
+    const bool generatedLike = name.find('~') != std::string::npos;
     std::error_code error;
     fs::directory_iterator entries(folder, error);
     std::size_t seen = 0;
     for (; !error && entries != fs::directory_iterator() && seen < kMostFolderEntries;
          entries.increment(error), ++seen) {
         std::string other = entries->path().filename().string();
-        if (other != name && asciiUpperCase(other) == wanted) {
+        if (other != name &&
+            (asciiUpperCase(other) == wanted || (generatedLike && !isPlainDosName(other)))) {
             return other;
         }
     }
@@ -169,26 +177,43 @@ std::string sameDosName(const fs::path& folder, const std::string& name) {
 struct LinksOut {
     std::string link;
     std::string hardLink;
+    std::string unreadable;  // a folder or entry that cannot be looked at, which might hide one
+    std::string tooLong;     // an entry whose host path is longer than DOSBox takes
     bool tooLarge = false;
 };
 
 LinksOut findLinksOut(const fs::path& drive) {
     LinksOut found;
+    if (drive.string().size() > kLongestDosBoxPath) {
+        found.tooLong = drive.string();
+        return found;
+    }
     std::error_code error;
     const fs::path root = fs::weakly_canonical(drive, error);
-    fs::recursive_directory_iterator entries(root, fs::directory_options::skip_permission_denied,
-                                             error);
+    fs::recursive_directory_iterator entries(root, error);
     // Each file with more than one name: its names in the drive, its names in all.
     std::map<std::pair<dev_t, ino_t>, std::pair<nlink_t, nlink_t>> shared;
     std::map<std::pair<dev_t, ino_t>, fs::path> firstName;
     std::size_t seen = 0;
+    fs::path last = root;
     for (; !error && entries != fs::recursive_directory_iterator(); entries.increment(error)) {
         if (++seen > kMostDriveEntries) {
             found.tooLarge = true;
             return found;
         }
+        last = entries->path();
+        // The path as DOSBox builds it, from the drive folder's path as it is mounted.
+        const std::string mounted = (drive / last.lexically_relative(root)).string();
+        if (mounted.size() > kLongestDosBoxPath) {
+            found.tooLong = mounted;
+            return found;
+        }
         struct stat info {};
-        if (lstat(entries->path().c_str(), &info) != 0) {
+        if (lstat(last.c_str(), &info) != 0) {
+            if (errno != ENOENT) {
+                found.unreadable = last.lexically_relative(root).string();
+                return found;
+            }
             continue;
         }
         if (S_ISLNK(info.st_mode) && found.link.empty()) {
@@ -207,6 +232,11 @@ LinksOut findLinksOut(const fs::path& drive) {
             names.second = info.st_nlink;
             firstName.emplace(file, entries->path().lexically_relative(root));
         }
+    }
+    // A folder that cannot be read ends the search, and what it holds is not known.
+    if (error) {
+        found.unreadable = last == root ? "." : last.lexically_relative(root).string();
+        return found;
     }
     for (const auto& [file, names] : shared) {
         if (names.first < names.second) {
@@ -420,7 +450,39 @@ struct ChildPlan {
     std::string folder;  // empty: the shell's own
     std::string log;     // empty: the shell's standard output and error
     bool quiet = false;  // standard output and error to /dev/null
+    // A network of its own (no link to any other machine, not even this one): DOSBox's
+    // serial ports and IPX, which any program can set up through CONFIG -set, reach no one.
+    // Without the right to make one, with a user namespace whose only user is the shell's.
+    bool ownNetwork = false;
+    std::string userMap;   // "uid uid 1"
+    std::string groupMap;  // "gid gid 1"
 };
+
+// Writes the text to a file of /proc; only calls that are safe in a forked child.
+bool writeProcFile(const char* path, const std::string& text) {
+    const int fd = open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    return written;
+}
+
+// Takes the calling process into a network of its own, where the system lets it; where it
+// does not (no user namespaces), the process stays in the shell's network. Returns 0, or the
+// error of a user namespace made but not set up (its user would own no file).
+int enterOwnNetwork(const ChildPlan& plan) {
+    if (unshare(CLONE_NEWNET) == 0 || unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) {
+        return 0;
+    }
+    if (writeProcFile("/proc/self/setgroups", "deny") &&
+        writeProcFile("/proc/self/uid_map", plan.userMap) &&
+        writeProcFile("/proc/self/gid_map", plan.groupMap)) {
+        return 0;
+    }
+    return errno != 0 ? errno : EPERM;
+}
 
 // Starts the child in a process group of its own, with the default action for every signal,
 // none blocked, none of the shell's files open but its standard ones, and a kill when the
@@ -466,8 +528,8 @@ pid_t startChild(ChildPlan& plan, int& error) {
             close_range(3, static_cast<unsigned>(report[1]) - 1, 0);
         }
         close_range(static_cast<unsigned>(report[1]) + 1, ~0U, 0);
-        int failure = 0;
-        if (folder != nullptr && chdir(folder) != 0) {
+        int failure = plan.ownNetwork ? enterOwnNetwork(plan) : 0;
+        if (failure == 0 && folder != nullptr && chdir(folder) != 0) {
             failure = errno;
         }
         if (failure == 0 && output != nullptr) {
@@ -690,6 +752,18 @@ bool ProgramRunner::prepareDosBox(const ProgramRequest& request,
                           " entries to search for links leading out of it";
         return false;
     }
+    if (!links.tooLong.empty()) {
+        result_.failure = cannot + "the path \"" + printable(links.tooLong) + "\" is " +
+                          std::to_string(links.tooLong.size()) + " bytes long, more than the " +
+                          std::to_string(kLongestDosBoxPath) + " DOSBox takes";
+        return false;
+    }
+    if (!links.unreadable.empty()) {
+        result_.failure = cannot + "the drive's " + printable(links.unreadable) +
+                          " cannot be read, so it cannot be searched for links leading out of "
+                          "the drive, which a program could write through";
+        return false;
+    }
     if (!links.hardLink.empty()) {
         result_.failure = cannot + "the drive's file " + printable(links.hardLink) +
                           " is also a file outside the drive (a hard link), which a program "
@@ -715,6 +789,12 @@ bool ProgramRunner::prepareDosBox(const ProgramRequest& request,
     if (!isQuotablePath(pattern)) {
         result_.failure = cannot + "the temporary folder's path \"" + printable(pattern) +
                           "\" holds a control character, a quote or a %";
+        return false;
+    }
+    // Its deepest entry DOSBox sees is status/STATUS.TXT.
+    if (pattern.size() + std::strlen("/status/") + std::strlen(kStatusFile) > kLongestDosBoxPath) {
+        result_.failure = cannot + "the temporary folder's path \"" + printable(pattern) +
+                          "\" is too long for DOSBox (TMPDIR chooses another)";
         return false;
     }
     if (mkdtemp(pattern.data()) == nullptr) {
@@ -799,6 +879,12 @@ bool ProgramRunner::startProcess(const std::vector<std::string>& arguments, cons
         }
         // What DOSBox says about itself goes to a log, read back only when it fails.
         plan.log = (temporaryFolder_ / "dosbox.log").string();
+        // Bubblewrap gives DOSBox a network of its own; without it, the child makes one.
+        if (!sandboxWorks()) {
+            plan.ownNetwork = choice_.withoutDisplay || !displayOverNetwork();
+            plan.userMap = std::to_string(geteuid()) + " " + std::to_string(geteuid()) + " 1";
+            plan.groupMap = std::to_string(getegid()) + " " + std::to_string(getegid()) + " 1";
+        }
     }
     int spawnError = 0;
     child_ = startChild(plan, spawnError);
