@@ -27,22 +27,30 @@ if(NOT DOVRIN_NASM)
     message(FATAL_ERROR "nasm assembles the sample drive's DOS program; tools/install-deps "
                         "installs it")
 endif()
-set(dovrin_sample_programs_dir ${CMAKE_CURRENT_BINARY_DIR}/sample-programs)
-file(GLOB dovrin_sample_program_sources CONFIGURE_DEPENDS
-     ${CMAKE_CURRENT_SOURCE_DIR}/examples/drive/programs-src/*.asm)
-set(dovrin_sample_programs)
-foreach(source ${dovrin_sample_program_sources})
-    get_filename_component(stem ${source} NAME_WE)
-    set(output ${dovrin_sample_programs_dir}/${stem}.COM)
-    add_custom_command(
-        OUTPUT ${output}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${dovrin_sample_programs_dir}
-        COMMAND ${DOVRIN_NASM} -f bin -o ${output} ${source}
-        DEPENDS ${source}
-        COMMENT "Assembling the sample drive's ${stem}.COM"
-        VERBATIM)
-    list(APPEND dovrin_sample_programs ${output})
-endforeach()
+# Assembles each .asm file of `source_dir` with nasm into a COM file of its name in
+# `output_dir`; the COM files' paths go into `result`, and `whose` names them in the build's
+# messages.
+function(dovrin_assemble_programs source_dir output_dir whose result)
+    file(GLOB sources CONFIGURE_DEPENDS ${source_dir}/*.asm)
+    set(outputs)
+    foreach(source ${sources})
+        get_filename_component(stem ${source} NAME_WE)
+        set(output ${output_dir}/${stem}.COM)
+        add_custom_command(
+            OUTPUT ${output}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
+            COMMAND ${DOVRIN_NASM} -f bin -o ${output} ${source}
+            DEPENDS ${source}
+            COMMENT "Assembling ${whose} ${stem}.COM"
+            VERBATIM)
+        list(APPEND outputs ${output})
+    endforeach()
+    set(${result} ${outputs} PARENT_SCOPE)
+endfunction()
+
+dovrin_assemble_programs(${CMAKE_CURRENT_SOURCE_DIR}/examples/drive/programs-src
+                         ${CMAKE_CURRENT_BINARY_DIR}/sample-programs "the sample drive's"
+                         dovrin_sample_programs)
 
 # The whole sample drive as a run needs it, in the build folder's sample-drive/: the
 # configuration, desk with its program, the drawn gfx and an empty tmp. Runs work on copies
@@ -66,22 +74,9 @@ add_custom_command(
     VERBATIM)
 add_custom_target(dovrin_sample_drive ALL DEPENDS ${dovrin_sample_drive_dir}/dovrin.ini)
 
-# The tests' own DOS programs: assembly sources in tests/host/programs/, each assembled with
-# nasm into a COM file of its name in the build folder's test-programs/.
+# The tests' own DOS programs: assembly sources in tests/host/programs/, assembled into the
+# build folder's test-programs/.
 set(dovrin_test_programs_dir ${CMAKE_CURRENT_BINARY_DIR}/test-programs)
-file(GLOB dovrin_test_program_sources CONFIGURE_DEPENDS
-     ${CMAKE_CURRENT_SOURCE_DIR}/tests/host/programs/*.asm)
-set(dovrin_test_programs)
-foreach(source ${dovrin_test_program_sources})
-    get_filename_component(stem ${source} NAME_WE)
-    set(output ${dovrin_test_programs_dir}/${stem}.COM)
-    add_custom_command(
-        OUTPUT ${output}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${dovrin_test_programs_dir}
-        COMMAND ${DOVRIN_NASM} -f bin -o ${output} ${source}
-        DEPENDS ${source}
-        COMMENT "Assembling the tests' ${stem}.COM"
-        VERBATIM)
-    list(APPEND dovrin_test_programs ${output})
-endforeach()
+dovrin_assemble_programs(${CMAKE_CURRENT_SOURCE_DIR}/tests/host/programs
+                         ${dovrin_test_programs_dir} "the tests'" dovrin_test_programs)
 add_custom_target(dovrin_test_programs ALL DEPENDS ${dovrin_test_programs})

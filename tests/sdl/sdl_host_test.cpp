@@ -17,6 +17,16 @@
 namespace dovrin {
 namespace {
 
+// A press or a release of `button` at (40, 70) of the window, as SDL reports it.
+void pushButton(Uint32 type, Uint8 button) {
+    SDL_Event event{};
+    event.type = type;
+    event.button.button = button;
+    event.button.x = 40;
+    event.button.y = 70;
+    SDL_PushEvent(&event);
+}
+
 class SdlHostTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { startOffscreenVideo(); }
@@ -88,12 +98,7 @@ TEST_F(SdlHostTest, AQuickClickStaysDownLongEnoughForTheShellToSeeIt) {
     HostLink link(host());
     InputPort port(link);
     for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-        SDL_Event event{};
-        event.type = type;
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.x = 40;
-        event.button.y = 70;
-        SDL_PushEvent(&event);
+        pushButton(type, SDL_BUTTON_LEFT);
     }
     const auto start = std::chrono::steady_clock::now();
     const auto elapsed = [&] { return std::chrono::steady_clock::now() - start; };
@@ -190,14 +195,6 @@ TEST_F(SdlProgramTest, TheReleaseOfTheClickThatStartedAProgramReachesTheShell) {
     SdlHost host(options, runner);
     HostLink link(host);
     InputPort port(link);
-    const auto push = [](Uint32 type, Uint8 button) {
-        SDL_Event event{};
-        event.type = type;
-        event.button.button = button;
-        event.button.x = 40;
-        event.button.y = 70;
-        SDL_PushEvent(&event);
-    };
     const auto start = std::chrono::steady_clock::now();
     const auto readUntil = [&](const std::function<bool()>& done) {
         while (!done() && std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) {
@@ -206,14 +203,14 @@ TEST_F(SdlProgramTest, TheReleaseOfTheClickThatStartedAProgramReachesTheShell) {
             port.readMouse();
         }
     };
-    push(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+    pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
     readUntil([&] { return port.mouseButtons() != 0; });
     ASSERT_EQ(port.mouseButtons(), 1);
     // Both come while the program runs: the release is the shell's, the right click the
     // program's.
-    push(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
-    push(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT);
-    push(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT);
+    pushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+    pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT);
+    pushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT);
     EXPECT_EQ(host.runProgram(request("TOOL.COM")), ProgramOutcome::Ran);
     bool rightSeen = false;
     readUntil([&] {
