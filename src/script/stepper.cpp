@@ -3,12 +3,10 @@
 // run of quiet passes.
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <string>
 #include <unordered_map>
 
 #include "platform/machine.h"
-#include "script/clock_span.h"
 #include "script/script_engine.h"
 #include "script/statement_handlers.h"
 #include "script/tokenizer.h"
@@ -193,20 +191,6 @@ void ScriptEngine::readScript(const std::array<std::string, ScriptSlot::kLines>&
         statement.landsOnLabel =
             label.op == Op::Nothing && label.scriptOnly && label.effect == StepEffect::ControlOnly;
     }
-    for (std::size_t i = 0; i < program.statements.size(); ++i) {
-        Statement& statement = program[i];
-        statement.changesVariables = statement.effect == StepEffect::VariablesOnly;
-        if (!statement.scriptOnly) {
-            statement.quiet = QuietStep::Stops;
-        } else if (statement.landsOnLabel) {
-            statement.quiet = QuietStep::GotoLabel;
-        } else if (statement.compares() && i + 1 < program.statements.size() &&
-                   program[i + 1].landsOnLabel) {
-            statement.quiet = QuietStep::IfThenGotoLabel;
-        } else {
-            statement.quiet = QuietStep::Runs;
-        }
-    }
 }
 
 void ScriptEngine::readLines(int slot) {
@@ -262,50 +246,9 @@ constexpr int16_t kMostVariables = ScriptSlot::kVariables - 1;  // entries 1-15
     return Outcome::Stay;
 }
 
-// Within a span of quiet passes a fault is not reported but only said (Rest, which no other
-// script-only statement gives): the pass is made again the plain way, which reports it.
-template <bool kInSpan>
-[[gnu::always_inline]] inline Outcome undeclaredTarget(StatementContext& context,
-                                                       const Statement& statement) {
-    if constexpr (kInSpan) {
-        return Outcome::Rest;
-    }
-    return reportUndeclaredTarget(context, statement);
-}
-
 }  // namespace
 
-void ScriptEngine::declare(ScriptSlot& slot, const Bound& bound, const Statement& statement) {
-    if (statement.op == Op::DimInteger) {
-        int8_t& k = bound.integers[static_cast<std::size_t>(statement.target)];
-        if (k != 0) {
-            slot.intVarValues[static_cast<std::size_t>(k)] = 0;
-        } else if (slot.intVarCount < kMostVariables) {
-            // A sixteenth declaration does nothing: the table holds 15 variables.
-            ++slot.intVarCount;
-            const auto n = static_cast<std::size_t>(slot.intVarCount);
-            slot.intVarNames[n] = std::string(statement.token(2));
-            slot.intVarValues[n] = 0;
-            k = static_cast<int8_t>(slot.intVarCount);
-        }
-        return;
-    }
-    if (statement.op == Op::DimString) {
-        int8_t& k = bound.strings[static_cast<std::size_t>(statement.target)];
-        if (k == 0 && slot.strVarCount < kMostVariables) {
-            ++slot.strVarCount;
-            const auto n = static_cast<std::size_t>(slot.strVarCount);
-            slot.strVarNames[n] = std::string(statement.token(2));
-            slot.strVarValues[n].clear();
-            k = static_cast<int8_t>(slot.strVarCount);
-        }
-        return;
-    }
-}
-
-template <bool kInSpan>
-Outcome ScriptEngine::execute(ScriptSlot& slot, int16_t& pc, const Bound& bound,
-                              const Statement& statement) {
+Outcome ScriptEngine::execute(ScriptSlot& slot, const Bound& bound, const Statement& statement) {
     const auto integer = [&](Symbol symbol) -> int16_t& {
         return slot.intVarValues[static_cast<std::size_t>(
             bound.integers[static_cast<std::size_t>(symbol)])];
@@ -325,11 +268,8 @@ Outcome ScriptEngine::execute(ScriptSlot& slot, int16_t& pc, const Bound& bound,
     };
     // An "if" moves on to the next line when its comparison holds, else to its fail line.
     const auto ending = [&](bool holdsNow) {
-        if (holdsNow) [[likely]] {
-            pc = static_cast<int16_t>(pc + 1);
-        } else {
-            pc = statement.failLine;
-        }
+        slot.programCounter =
+            holdsNow ? static_cast<int16_t>(slot.programCounter + 1) : statement.failLine;
         return Outcome::Advance;
     };
     Outcome outcome = Outcome::Advance;
@@ -337,34 +277,49 @@ Outcome ScriptEngine::execute(ScriptSlot& slot, int16_t& pc, const Bound& bound,
         case Op::Nothing:
             break;
         case Op::Call:
-            if constexpr (kInSpan) {
-                return Outcome::Rest;  // never taken: a handler's line stops the span
-            }
             outcome = statement.run(context_, statement);
             break;
         case Op::Goto:
-            pc = statement.jumpTarget;
+            slot.programCounter = statement.jumpTarget;
             return Outcome::Stay;  // the label line runs in the next pass
         case Op::GotoMissing:
-            if constexpr (kInSpan) {
-                return Outcome::Rest;
-            }
             reportFault(context_, statement, "LABEL NOT FOUND", statement.token(2));
             break;
-        case Op::DimInteger:
-        case Op::DimString:
-            declare(slot, bound, statement);
+        case Op::DimInteger: {
+            int8_t& k = bound.integers[static_cast<std::size_t>(statement.target)];
+            if (k != 0) {
+                slot.intVarValues[static_cast<std::size_t>(k)] = 0;
+            } else if (slot.intVarCount < kMostVariables) {
+                // A sixteenth declaration does nothing: the table holds 15 variables.
+                ++slot.intVarCount;
+                const auto n = static_cast<std::size_t>(slot.intVarCount);
+                slot.intVarNames[n] = std::string(statement.token(2));
+                slot.intVarValues[n] = 0;
+                k = static_cast<int8_t>(slot.intVarCount);
+            }
             break;
+        }
+        case Op::DimString: {
+            int8_t& k = bound.strings[static_cast<std::size_t>(statement.target)];
+            if (k == 0 && slot.strVarCount < kMostVariables) {
+                ++slot.strVarCount;
+                const auto n = static_cast<std::size_t>(slot.strVarCount);
+                slot.strVarNames[n] = std::string(statement.token(2));
+                slot.strVarValues[n].clear();
+                k = static_cast<int8_t>(slot.strVarCount);
+            }
+            break;
+        }
         // An integer "let" first finds its target declared, or reports it.
         case Op::LetKeep:
             if (target() == nullptr) [[unlikely]] {
-                return undeclaredTarget<kInSpan>(context_, statement);
+                return reportUndeclaredTarget(context_, statement);
             }
             break;
         case Op::LetCopy: {
             int16_t* const x = target();
             if (x == nullptr) [[unlikely]] {
-                return undeclaredTarget<kInSpan>(context_, statement);
+                return reportUndeclaredTarget(context_, statement);
             }
             *x = first();
             break;
@@ -373,7 +328,7 @@ Outcome ScriptEngine::execute(ScriptSlot& slot, int16_t& pc, const Bound& bound,
         case Op::LetDifference: {
             int16_t* const x = target();
             if (x == nullptr) [[unlikely]] {
-                return undeclaredTarget<kInSpan>(context_, statement);
+                return reportUndeclaredTarget(context_, statement);
             }
             // The first operand is stored before the second is read, so a target named as
             // the second operand already holds the first.
@@ -395,7 +350,7 @@ Outcome ScriptEngine::execute(ScriptSlot& slot, int16_t& pc, const Bound& bound,
         case Op::LetStepDown: {
             int16_t* const x = target();
             if (x == nullptr) [[unlikely]] {
-                return undeclaredTarget<kInSpan>(context_, statement);
+                return reportUndeclaredTarget(context_, statement);
             }
             *x = sumWith(*x, statement, statement.op == Op::LetStepUp);
             break;
@@ -403,7 +358,7 @@ Outcome ScriptEngine::execute(ScriptSlot& slot, int16_t& pc, const Bound& bound,
         case Op::LetRandom: {
             int16_t* const x = target();
             if (x == nullptr) [[unlikely]] {
-                return undeclaredTarget<kInSpan>(context_, statement);
+                return reportUndeclaredTarget(context_, statement);
             }
             *x = roundToInt16(context_.machine.clock.randomUnit() * statement.rightValue);
             break;
@@ -411,7 +366,7 @@ Outcome ScriptEngine::execute(ScriptSlot& slot, int16_t& pc, const Bound& bound,
         case Op::LetLength: {
             int16_t* const x = target();
             if (x == nullptr) [[unlikely]] {
-                return undeclaredTarget<kInSpan>(context_, statement);
+                return reportUndeclaredTarget(context_, statement);
             }
             const std::size_t length = string(statement.right).size();
             *x = length > 32767 ? int16_t{32767} : static_cast<int16_t>(length);
@@ -460,7 +415,7 @@ Outcome ScriptEngine::execute(ScriptSlot& slot, int16_t& pc, const Bound& bound,
     }
     // Line indices stay far below the 16-bit bound.
     if (outcome < Outcome::Stay) {
-        pc = static_cast<int16_t>(pc + 1);
+        slot.programCounter = static_cast<int16_t>(slot.programCounter + 1);
     }
     return outcome;
 }
@@ -476,8 +431,7 @@ Outcome ScriptEngine::runStatement(const Statement& statement) {
         return runObservedStatement(statement);
     }
     const int16_t s = context_.values.currentScript();
-    ScriptSlot& slot = slots_[static_cast<std::size_t>(s)];
-    return execute<false>(slot, slot.programCounter, boundOf(s), statement);
+    return execute(slots_[static_cast<std::size_t>(s)], boundOf(s), statement);
 }
 
 Outcome ScriptEngine::runObservedStatement(const Statement& statement) {
@@ -486,7 +440,7 @@ Outcome ScriptEngine::runObservedStatement(const Statement& statement) {
     // The observer may read the host's clock: it is brought up to the polls made so far.
     context_.machine.host.catchUp();
     observer_->statementRuns(s, slot, slot.programCounter);
-    const Outcome outcome = execute<false>(slot, slot.programCounter, boundOf(s), statement);
+    const Outcome outcome = execute(slot, boundOf(s), statement);
     context_.machine.host.catchUp();
     observer_->statementEnded(outcome);
     return outcome;
@@ -526,30 +480,7 @@ ScriptEngine::QuietRun ScriptEngine::runQuietPasses(QuietTerms& clock, double un
         run.line = line;
         run.controlOnly = controlOnly;
     };
-    // The stretch of times whose sums cannot be kept as a span (see clockSpanFrom), once
-    // found: the passes there are made with the additions.
-    uint64_t noSpanField = ~uint64_t{0};
     for (;;) {
-        if (std::bit_cast<uint64_t>(now) >> 52 != noSpanField) {
-            const ClockSpan span = clockSpanFrom(now, cost, polls, until);
-            if (span.passes == 0 && span.step == 0) {
-                noSpanField = std::bit_cast<uint64_t>(now) >> 52;
-            } else if (span.passes > 0) {
-                const SpanEnd end = runSpan(slot, program, bound, span.passes);
-                if (end.passes > 0) {
-                    passes += end.passes;
-                    now = span.after(end.passes);
-                    lastStart = span.after(end.passes - 1);
-                    line = end.line;
-                    step = program[static_cast<std::size_t>(end.line)].op == Op::Goto
-                               ? Outcome::Stay
-                               : Outcome::Advance;
-                    controlOnly = controlOnly && end.controlOnly;
-                }
-            }
-        }
-        // A pass the span did not take: past its stretch, at the quiet time, or one that
-        // touches more than its script or faults.
         const int16_t pc = slot.programCounter;
         if (static_cast<uint16_t>(pc) >= ScriptSlot::kLines) {
             break;
@@ -587,7 +518,7 @@ ScriptEngine::QuietRun ScriptEngine::runQuietPasses(QuietTerms& clock, double un
         lastStart = now;
         // A statement that reports a fault reads the clock as the pass left it.
         clock.nowSeconds = afterMouse;
-        step = execute<false>(slot, slot.programCounter, bound, next);
+        step = execute(slot, bound, next);
         line = pc;
         ++passes;
         if (context_.faults != faults) [[unlikely]] {
@@ -610,50 +541,6 @@ ScriptEngine::QuietRun ScriptEngine::runQuietPasses(QuietTerms& clock, double un
     clock.nowSeconds = now;
     endRun();
     return run;
-}
-
-ScriptEngine::SpanEnd ScriptEngine::runSpan(ScriptSlot& slot, const Program& program,
-                                            const Bound& bindings, uint64_t most) {
-    // The clock is not touched here: the passes' times are known from their count. The
-    // program counter is kept here and stored when the span ends.
-    const Bound bound = bindings;
-    int16_t pc = slot.programCounter;
-    uint64_t left = most;
-    int16_t line = 0;
-    bool changesVariables = false;
-    while (left > 0) {
-        if (static_cast<uint16_t>(pc) >= ScriptSlot::kLines) [[unlikely]] {
-            break;
-        }
-        const Statement& next = program[static_cast<std::size_t>(pc)];
-        const QuietStep quiet = next.quiet;
-        if (quiet == QuietStep::Stops) [[unlikely]] {
-            break;
-        }
-        if (quiet == QuietStep::GotoLabel && left >= 2) {
-            // The "goto" and the label line it lands on; the label only moves on.
-            line = next.jumpTarget;
-            pc = static_cast<int16_t>(next.jumpTarget + 1);
-            left -= 2;
-            continue;
-        }
-        const int16_t ran = pc;
-        if (execute<true>(slot, pc, bound, next) == Outcome::Rest) [[unlikely]] {
-            break;  // a fault, reported when the pass is made the plain way
-        }
-        line = ran;
-        changesVariables |= next.changesVariables;
-        --left;
-        if (quiet == QuietStep::IfThenGotoLabel && left >= 2 && pc == ran + 1) {
-            // The comparison held: the "goto" after it and its label follow.
-            const Statement& jump = program[static_cast<std::size_t>(pc)];
-            line = jump.jumpTarget;
-            pc = static_cast<int16_t>(jump.jumpTarget + 1);
-            left -= 2;
-        }
-    }
-    slot.programCounter = pc;
-    return SpanEnd{most - left, line, !changesVariables};
 }
 
 bool ScriptEngine::readsKeyNext() const {
