@@ -93,6 +93,17 @@ struct Box {
         return runProgram(work, options, work.path(),
                           environment + " TMPDIR='" + temporary().string() + "'");
     }
+    // The start of a session script: the headless host run in the background on timeline.txt,
+    // then a wait until its DOSBox has run for a second; the caller's lines follow, with the
+    // host's pid in $!.
+    std::string whileDosBoxRuns(const std::string& sandbox) const {
+        return "cd '" + work.path().string() + "' || exit 90\n" + sandbox + " TMPDIR='" +
+               temporary().string() + "' '" + DOVRIN_HEADLESS_PROGRAM + "' --drive '" +
+               drive.string() +
+               "' --events timeline.txt --run-programs 2>/dev/null & "
+               "for i in $(seq 300); do pgrep -f 'dosbox -conf " +
+               temporary().string() + "' >/dev/null && break; sleep 0.1; done; sleep 1; ";
+    }
     nlohmann::json state() const { return nlohmann::json::parse(work.readFile("state.json")); }
     // What every run leaves: the guarded folder as it was, the desk as it was (but for the
     // files named), tmp and the temporary folder empty, no process of the run alive.
@@ -430,16 +441,9 @@ TEST(ProgramSandbox, AProgramThatNeverEndsEndsWithTheTimelineOrAStop) {
         box.expectNothingLeaked();
 
         // SIGTERM while it runs: DOSBox, which starts with no signal blocked, ends at once.
-        const std::string script =
-            "cd '" + box.work.path().string() + "' || exit 90\n" + sandbox + " TMPDIR='" +
-            box.temporary().string() + "' '" + DOVRIN_HEADLESS_PROGRAM + "' --drive '" +
-            box.drive.string() +
-            "' --events timeline.txt --run-programs 2>/dev/null & "
-            "for i in $(seq 300); do pgrep -f 'dosbox -conf " +
-            box.temporary().string() +
-            "' >/dev/null && break; "
-            "sleep 0.1; done; sleep 1; date +%s.%N >before; kill -TERM $!; wait $!; "
-            "echo $? >status; date +%s.%N >after; exit 0\n";
+        const std::string script = box.whileDosBoxRuns(sandbox) +
+                                   "date +%s.%N >before; kill -TERM $!; wait $!; echo $? >status; "
+                                   "date +%s.%N >after; exit 0\n";
         box.work.writeFile("timeline.txt", "wait 12\nclick left 40 10\nwait 1000\n");
         box.work.writeFile("session.sh", script);
         ASSERT_EQ(
@@ -482,15 +486,8 @@ TEST(ProgramSandbox, DosBoxEndsWithAShellThatIsKilled) {
         Box box;
         box.act({{"L"}});
         box.work.writeFile("timeline.txt", "wait 12\nclick left 40 10\nwait 1000\n");
-        const std::string script =
-            "cd '" + box.work.path().string() + "' || exit 90\n" + sandbox + " TMPDIR='" +
-            box.temporary().string() + "' '" + DOVRIN_HEADLESS_PROGRAM + "' --drive '" +
-            box.drive.string() +
-            "' --events timeline.txt --run-programs 2>/dev/null & "
-            "for i in $(seq 300); do pgrep -f 'dosbox -conf " +
-            box.temporary().string() +
-            "' >/dev/null && break; sleep 0.1; done; sleep 1; kill -HUP $!; wait $!; "
-            "echo $? >status; sleep 1; exit 0\n";
+        const std::string script = box.whileDosBoxRuns(sandbox) +
+                                   "kill -HUP $!; wait $!; echo $? >status; sleep 1; exit 0\n";
         box.work.writeFile("session.sh", script);
         ASSERT_EQ(
             std::system(
