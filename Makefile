@@ -136,17 +136,13 @@ bench-startup:
 		$(if $(STARTUP_COMPARE),--compare $(STARTUP_COMPARE))
 
 # libFuzzer with clang and the sanitizers, FUZZ_SECONDS per target. Each target's corpus grows
-# in $(FUZZ_BUILD)/corpus from its seeds, the script fixtures and the shared test images;
+# in $(FUZZ_BUILD)/corpus from its seeds, the script fixtures and the test images;
 # findings land in $(FUZZ_BUILD)/findings/<target>/, to be fixed and copied into
 # tests/fuzz/regressions/<target>/, which make test replays.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_CXX ?= $(shell command -v clang++-14 || command -v clang++)
-# The shared test images lie in shared/ beside the clone; a worktree finds them beside its main
-# clone, through git's common folder.
-FUZZ_GIT_COMMON := $(abspath $(shell git rev-parse --git-common-dir 2>/dev/null))
-FUZZ_IMAGES ?= $(firstword $(wildcard ../shared/testdata/images \
-	$(abspath $(FUZZ_GIT_COMMON)/../../shared/testdata/images)))
+FUZZ_IMAGES ?= tests/data/images
 fuzz:
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) \
 		-DDOVRIN_FUZZ=ON -DDOVRIN_TESTS=OFF -DDOVRIN_BENCH=OFF

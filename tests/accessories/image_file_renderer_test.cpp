@@ -328,13 +328,11 @@ TEST_F(ImageRendererTest, DrawsTheRowsTheDecoderGives) {
     }
 }
 
-// Every real file of the shared test data draws within its own rectangle, quickly, and
-// leaves the file as it was.
+// Every real image made elsewhere draws within its own rectangle, quickly, and leaves the file
+// as it was.
 TEST_F(ImageRendererTest, RealFilesDrawInsideTheirRectangle) {
     const std::filesystem::path folder = DOVRIN_TESTDATA_IMAGES;
-    if (!std::filesystem::is_directory(folder)) {
-        GTEST_SKIP() << "no test images at " << folder;
-    }
+    ASSERT_TRUE(std::filesystem::is_directory(folder)) << "no test images at " << folder;
     host.setEchoMessages(false);
     int files = 0;
     int drawn = 0;
