@@ -64,6 +64,9 @@ target_link_libraries(dovrin_web PRIVATE dovrin_desktop)
 target_compile_options(dovrin_web PRIVATE -fno-exceptions ${web_features})
 set_target_properties(dovrin_web PROPERTIES
     OUTPUT_NAME index SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${DOVRIN_WEB_OUTPUT})
+# A name of the Asyncify lists below that matches no function fails the link (see the script).
+set_target_properties(dovrin_web PROPERTIES CXX_LINKER_LAUNCHER
+                      ${CMAKE_CURRENT_SOURCE_DIR}/tools/check-asyncify-link)
 
 # Asyncify lets the shell's waits give the page back to the browser: every function that may
 # be on the stack when a wait sleeps is rewritten to unwind and resume, which slows it down.
@@ -76,6 +79,10 @@ set_target_properties(dovrin_web PROPERTIES
 set(asyncify_imports "['dovrin_page_wait','dovrin_page_yield','dovrin_page_ended','invoke_*']")
 set(asyncify_never_waits
     "['std::*','void.std::*','bool.std::*','int.std::*','unsigned.int.std::*','long.std::*','unsigned.long.std::*','long.long.std::*','unsigned.long.long.std::*','double.std::*','float.std::*','char*.std::*','wchar_t*.std::*','virtual.thunk.to.std::*','operator.new*','operator.delete*','__cxa_*','__cxxabiv1::*','__dynamic_cast','__toread','__shgetc','__fseeko*','__ftello*','fflush','fclose','fread','fwrite','__fwritex','printf_core','pop_arg','out','pad','fmt_fp','vsnprintf','snprintf','vasprintf','vsscanf','sscanf','__floatscan','scanexp','strtox','strtod','dovrin::reportFault*','dovrin::InputPort::releaseHeldKeys*','dovrin::FramePresenter::*','dovrin::ScriptEngine::runQuietPasses*']")
+# The optimiser runs before Asyncify and would otherwise fold a function called from one place
+# into its caller whatever its size: the run of quiet passes, folded into the main loop, which
+# waits, would be rewritten with it. Only small functions are folded that way.
+set(asyncify_inline_limit 200)
 target_link_options(dovrin_web PRIVATE
     ${web_features}
     -fexceptions
@@ -83,6 +90,7 @@ target_link_options(dovrin_web PRIVATE
     "-sASYNCIFY_IMPORTS=${asyncify_imports}"
     "-sASYNCIFY_REMOVE=${asyncify_never_waits}"
     -sASYNCIFY_STACK_SIZE=65536
+    -sBINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=${asyncify_inline_limit}
     -sALLOW_MEMORY_GROWTH=1
     -sINITIAL_MEMORY=33554432
     -sTOTAL_STACK=1048576
