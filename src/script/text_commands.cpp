@@ -1,7 +1,7 @@
 // The text and input statements "print", "input", "inkey$" and "sleep". Text goes to the
 // focused window through the bitmap text renderer: at the text cursor in kind-0 windows, at
-// given coordinates in the others. "input" and "sleep" return Stay until they are done, so
-// the desktop keeps running while they wait.
+// given coordinates in the others. "input" and "sleep" keep their line until they are done,
+// each pass saying until when it waits, so the desktop keeps running while they wait.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -143,7 +143,7 @@ Outcome runInput(StatementContext& context, const Statement& statement) {
     const int16_t caretY = window.textY;
 
     if (key.empty()) {
-        // One reading of the clock, as the blink test has always made.
+        // One reading of the clock serves the whole wait and the caret's blink.
         Clock& clock = context.machine.clock;
         const double nowSeconds = clock.monotonicSeconds();
         if (nowSeconds < slot.wakeSeconds) {

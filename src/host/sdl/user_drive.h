@@ -1,5 +1,5 @@
 // Which drive the dovrin program starts on when it is given none. In a folder with a
-// dovrin.ini that is the folder itself, as the shell has always been started; anywhere else
+// dovrin.ini that is the folder itself, the drive a shell started there expects; anywhere else
 // it is the user's own drive, $XDG_DATA_HOME/dovrin/drive (by default
 // ~/.local/share/dovrin/drive), made on the first start as a copy of the sample drive
 // installed beside the program (../share/dovrin/drive from the program's folder).
