@@ -3,6 +3,7 @@
 #include "accessories/directory_lister.h"
 
 #include <string>
+#include <utility>
 
 #include "platform/machine.h"
 
@@ -108,20 +109,52 @@ std::string restoredEntry(std::string entry, int orderCode) {
     return entry;
 }
 
+namespace {
+
+// The entries of a listing in the order a sort code asks for.
+struct SortedEntries {
+    std::array<std::string, ListingTable::kEntries>& entries;
+    int orderCode;
+    bool ascending;
+
+    std::string_view key(int16_t index) const {
+        return listingKey(entries[static_cast<std::size_t>(index)], orderCode);
+    }
+    // "Comes before" in the sort's direction.
+    bool before(std::string_view a, std::string_view b) const { return ascending ? a < b : a > b; }
+};
+
+// One partition of the entries low..high around the key of the middle one: afterwards those
+// up to the returned j come no later than it and those from the returned i no earlier.
+std::pair<int16_t, int16_t> partitionEntries(const SortedEntries& order, int16_t low,
+                                             int16_t high) {
+    int16_t i = low;
+    int16_t j = high;
+    const std::string pivot(order.key(static_cast<int16_t>((low + high) / 2)));
+    do {
+        while (order.before(order.key(i), pivot)) {
+            ++i;
+        }
+        while (order.before(pivot, order.key(j))) {
+            --j;
+        }
+        if (i <= j) {
+            std::swap(order.entries[static_cast<std::size_t>(i)],
+                      order.entries[static_cast<std::size_t>(j)]);
+            ++i;
+            --j;
+        }
+    } while (i <= j);
+    return {i, j};
+}
+
+}  // namespace
+
 void sortListing(ListingTable& table, int orderCode) {
     if (!isSortingOrder(orderCode) || table.listingCount < 1) {
         return;
     }
-    const bool ascending = orderCode % 2 == 1;
-    auto& entries = table.entries;
-    auto key = [&](int16_t index) {
-        return listingKey(entries[static_cast<std::size_t>(index)], orderCode);
-    };
-    // "Comes before" in the sort's direction.
-    auto before = [ascending](std::string_view a, std::string_view b) {
-        return ascending ? a < b : a > b;
-    };
-
+    const SortedEntries order{table.entries, orderCode, orderCode % 2 == 1};
     std::array<int16_t, kStackPlaces + 1> lowBounds{};
     std::array<int16_t, kStackPlaces + 1> highBounds{};
     int p = 1;
@@ -139,23 +172,7 @@ void sortListing(ListingTable& table, int orderCode) {
         int16_t low = lowBounds[static_cast<std::size_t>(p)];
         int16_t high = highBounds[static_cast<std::size_t>(p)];
         do {
-            int16_t i = low;
-            int16_t j = high;
-            const std::string pivot(key(static_cast<int16_t>((low + high) / 2)));
-            do {
-                while (before(key(i), pivot)) {
-                    ++i;
-                }
-                while (before(pivot, key(j))) {
-                    --j;
-                }
-                if (i <= j) {
-                    std::swap(entries[static_cast<std::size_t>(i)],
-                              entries[static_cast<std::size_t>(j)]);
-                    ++i;
-                    --j;
-                }
-            } while (i <= j);
+            const auto [i, j] = partitionEntries(order, low, high);
             if (j - low < high - i) {
                 if (i < high) {
                     push(i, high);

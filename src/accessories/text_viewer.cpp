@@ -66,23 +66,9 @@ void TextViewer::redrawLines(int previousShift) {
     }
 }
 
-void TextViewer::viewTextFile(std::string_view path) {
-    MouseDriver& mouse = machine_.mouse;
+int TextViewer::readLines(std::string_view path) {
     DosServices& dos = machine_.dos;
-    DisplayDevice& display = machine_.display;
-    Clock& clock = machine_.clock;
-
-    mouse.mouseHide();
-    if (!windows_.saveWholeScreen()) {
-        machine_.host.showMessage("dovrin: the screen could not be saved to tmp, so " +
-                                  dos.hostPathForMessage(path) + " is not shown");
-        mouse.mouseShow();
-        return;
-    }
-    dos.closeAllFiles();
-
     lines_.fill(std::string());
-    viewOffset_ = 0;
     // Line i is the file's line i + 1; lines after the 61st are not read.
     int lineCount = 0;
     const int handle = dos.openInputFile(path);
@@ -94,7 +80,11 @@ void TextViewer::viewTextFile(std::string_view path) {
         }
         dos.closeFile(handle);
     }
+    return lineCount;
+}
 
+void TextViewer::drawHeadings(std::string_view path) {
+    DisplayDevice& display = machine_.display;
     display.clearScreen();
     layout_ = viewerLayout(display.textRows(), display.textColumns());
     // The title, the path and the help line wrap where the grid is narrower than they are.
@@ -107,6 +97,25 @@ void TextViewer::viewTextFile(std::string_view path) {
     // page up.
     display.setTextCursor(layout_.helpRow, 1);
     display.printText(kHelp, layout_.helpLineEnd ? LineEnd::Yes : LineEnd::No);
+}
+
+void TextViewer::viewTextFile(std::string_view path) {
+    MouseDriver& mouse = machine_.mouse;
+    DosServices& dos = machine_.dos;
+    Clock& clock = machine_.clock;
+
+    mouse.mouseHide();
+    if (!windows_.saveWholeScreen()) {
+        machine_.host.showMessage("dovrin: the screen could not be saved to tmp, so " +
+                                  dos.hostPathForMessage(path) + " is not shown");
+        mouse.mouseShow();
+        return;
+    }
+    dos.closeAllFiles();
+
+    viewOffset_ = 0;
+    const int lineCount = readLines(path);
+    drawHeadings(path);
     // The page scrolls no further than the file's last line in its bottom row, and never past
     // line 20 in the top row: a short file keeps its page under the cursor keys.
     const auto maxViewOffset =

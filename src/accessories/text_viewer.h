@@ -57,6 +57,10 @@ public:
 private:
     // Prints a text at column 1 of a row, cut to the grid's width.
     void printRow(int row, std::string_view text, LineEnd lineEnd);
+    // The file's first lines into lines_, emptied first; how many were read.
+    int readLines(std::string_view path);
+    // The cleared screen with the title, the file's path and the help line.
+    void drawHeadings(std::string_view path);
     // Every shown row after a scroll. Row k first gets as many blanks as line
     // viewOffset + k + previousShift has characters, plus one: the line it showed before the
     // scroll (+1 after up, -1 after down).

@@ -157,21 +157,22 @@ void WindowManager::exchangeWindows(int first, int second) {
 }
 
 MouseStatus WindowManager::dragWindow() {
-    DisplayDevice& display = machine_.display;
     MouseDriver& mouse = machine_.mouse;
     const int position = std::min<int>(values_.windowCount(), kPositions - 1);
     MouseStatus state;
-    const auto finish = [&] {
-        values_.noteMouse(state);
-        selectTopWindow();
-        return state;
-    };
     if (position < 1) {
         state = mouse.mouseState();
-        return finish();
+    } else {
+        state = dragTopWindow(windows[static_cast<std::size_t>(position)], position);
     }
+    values_.noteMouse(state);
+    selectTopWindow();
+    return state;
+}
 
-    WindowSlot& slot = windows[static_cast<std::size_t>(position)];
+MouseStatus WindowManager::dragTopWindow(WindowSlot& slot, int position) {
+    DisplayDevice& display = machine_.display;
+    MouseDriver& mouse = machine_.mouse;
     sizeBuffersFor(slot);
     mouse.mouseHide();
     display.captureImage(slot.left, slot.top, slot.left + slot.width, slot.top + slot.height,
@@ -182,12 +183,31 @@ MouseStatus WindowManager::dragWindow() {
         reportFileError("read", backFile, "the window stays where it is");
         releaseBuffers();
         mouse.mouseShow();
-        state = mouse.mouseState();
-        return finish();
+        return mouse.mouseState();
     }
     const int16_t startLeft = slot.left;
     const int16_t startTop = slot.top;
-    state = mouse.mouseState();
+    const MouseStatus state = followPointer(slot);
+    values_.noteActivity(machine_.clock);
+    if (!display.saveImageFile(backFile, backBuffer)) {
+        // The back file must describe the screen under the window. Clear the new place and
+        // set the window down where it was picked up, whose screen that file still holds
+        // (a write that fails does so before it changes the file, unless the disk fills).
+        reportFileError("write", backFile, "the window goes back to where it was");
+        display.putImage(slot.left, slot.top, backBuffer, PutMode::Replace);
+        slot.left = startLeft;
+        slot.top = startTop;
+    }
+    display.putImage(slot.left, slot.top, frontBuffer, PutMode::Replace);
+    releaseBuffers();
+    mouse.mouseShow();
+    return state;
+}
+
+MouseStatus WindowManager::followPointer(WindowSlot& slot) {
+    DisplayDevice& display = machine_.display;
+    MouseDriver& mouse = machine_.mouse;
+    MouseStatus state = mouse.mouseState();
     int16_t lastX = state.x;
     int16_t lastY = state.y;
     machine_.clock.sleepSeconds(kPickUpSeconds);
@@ -207,24 +227,7 @@ MouseStatus WindowManager::dragWindow() {
         }
         if (state.x != lastX || state.y != lastY) {
             display.putImage(slot.left, slot.top, backBuffer, PutMode::Replace);
-            slot.left = saturatedCorner(slot.left, state.x - lastX);
-            slot.top = saturatedCorner(slot.top, state.y - lastY);
-            if (slot.left < 0) {
-                slot.left = 0;
-            }
-            if (slot.top < 0) {
-                slot.top = 0;
-            }
-            // Only the desktop's own mode keeps the window on the screen; elsewhere it may go
-            // partly off it, and is captured and put clipped there.
-            if (values_.displayMode() == DisplayMode::High16Colours) {
-                if (slot.left + slot.width > kLastDesktopColumn) {
-                    slot.left = static_cast<int16_t>(kLastDesktopColumn - slot.width);
-                }
-                if (slot.top + slot.height > kLastDesktopRow) {
-                    slot.top = static_cast<int16_t>(kLastDesktopRow - slot.height);
-                }
-            }
+            moveCorner(slot, state.x - lastX, state.y - lastY);
             lastX = state.x;
             lastY = state.y;
             display.captureImage(slot.left, slot.top, slot.left + slot.width,
@@ -232,24 +235,24 @@ MouseStatus WindowManager::dragWindow() {
         }
         machine_.clock.waitUntil(machine_.clock.monotonicSeconds() + kDragStepSeconds);
         if (state.buttons != 0) {
-            break;
+            return state;
         }
     }
+}
 
-    values_.noteActivity(machine_.clock);
-    if (!display.saveImageFile(backFile, backBuffer)) {
-        // The back file must describe the screen under the window. Clear the new place and
-        // set the window down where it was picked up, whose screen that file still holds
-        // (a write that fails does so before it changes the file, unless the disk fills).
-        reportFileError("write", backFile, "the window goes back to where it was");
-        display.putImage(slot.left, slot.top, backBuffer, PutMode::Replace);
-        slot.left = startLeft;
-        slot.top = startTop;
+void WindowManager::moveCorner(WindowSlot& slot, int deltaX, int deltaY) const {
+    slot.left = std::max<int16_t>(saturatedCorner(slot.left, deltaX), 0);
+    slot.top = std::max<int16_t>(saturatedCorner(slot.top, deltaY), 0);
+    // Only the desktop's own mode keeps the window on the screen; elsewhere it may go partly
+    // off it, and is captured and put clipped there.
+    if (values_.displayMode() == DisplayMode::High16Colours) {
+        if (slot.left + slot.width > kLastDesktopColumn) {
+            slot.left = static_cast<int16_t>(kLastDesktopColumn - slot.width);
+        }
+        if (slot.top + slot.height > kLastDesktopRow) {
+            slot.top = static_cast<int16_t>(kLastDesktopRow - slot.height);
+        }
     }
-    display.putImage(slot.left, slot.top, frontBuffer, PutMode::Replace);
-    releaseBuffers();
-    mouse.mouseShow();
-    return finish();
 }
 
 }  // namespace dovrin

@@ -120,6 +120,16 @@ private:
     bool exchangeFrontFiles(int first, int second);
     // Exchanges the window fields of two positions; the per-position command states stay.
     void exchangeWindows(int first, int second);
+    // The first position without an owner below `count`, the new window count; else `count`.
+    int freePosition(int16_t count) const;
+    // The steps of dragWindow: the top window at `position` picked up, moved with the pointer
+    // until a click and set down with its back file saved; the pointer's state at the click.
+    MouseStatus dragTopWindow(WindowSlot& slot, int position);
+    // Moves the picked-up window with the pointer in steps until a button is pressed.
+    MouseStatus followPointer(WindowSlot& slot);
+    // The window's corner moved by the pointer's motion, kept on the screen's top and left
+    // edges, and in the desktop's own mode within its last column and row.
+    void moveCorner(WindowSlot& slot, int deltaX, int deltaY) const;
     // Both buffers sized for a window image of the slot's size.
     void sizeBuffersFor(const WindowSlot& slot);
     // The entry at a position; the desktop entry for a number outside 0-5.

@@ -32,13 +32,7 @@ void WindowManager::openWindow(WindowKind kind, int16_t left, int16_t top, int16
     machine_.mouse.mouseHide();
 
     const auto count = static_cast<int16_t>(values_.windowCount() + 1);
-    int position = count;
-    for (int candidate = 1; candidate <= count; ++candidate) {
-        if (windows[static_cast<std::size_t>(candidate)].owner == 0) {
-            position = candidate;
-            break;
-        }
-    }
+    const int position = freePosition(count);
     // Cascade by the number of windows on the screen, not by the position.
     if (kind == WindowKind::Text || kind == WindowKind::Canvas) {
         const int shift = geometry::kCascadeStep * (count - 1);
@@ -84,6 +78,15 @@ void WindowManager::openWindow(WindowKind kind, int16_t left, int16_t top, int16
     }
     releaseBuffers();
     machine_.mouse.mouseShow();
+}
+
+int WindowManager::freePosition(int16_t count) const {
+    for (int candidate = 1; candidate < count; ++candidate) {
+        if (windows[static_cast<std::size_t>(candidate)].owner == 0) {
+            return candidate;
+        }
+    }
+    return count;
 }
 
 void WindowManager::closeFocusedWindow() {
