@@ -1,7 +1,7 @@
 // The sample drive of examples/drive, with the pictures the build draws for it: it boots into
 // its greeting on its wallpaper with the desktop focused, so the first click runs an icon and
-// the screensaver comes when it is left alone, and its demo scripts run to their end as boot
-// scripts.
+// the screensaver comes when it is left alone, and its demo scripts, run as boot scripts, keep
+// their window until a key closes it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -81,18 +81,32 @@ TEST(SampleDrive, TheScreensaverStartsWhenTheDriveIsLeftAlone) {
     EXPECT_EQ(chunksAfter, 6u);  // the whole screen, saved while random pixels are drawn
 }
 
-TEST(SampleDrive, DemoScriptsOpenTheirWindowAndEnd) {
+TEST(SampleDrive, DemoScriptsKeepTheirWindowUntilAKeyCloses) {
     for (const char* demo : {"ASK", "BOUNCE", "CIRCLES", "MUSIC", "SCREEN", "STARS"}) {
+        SCOPED_TRACE(demo);
         TestDrive drive;
         copySampleDrive(drive);
         std::filesystem::copy_file(drive.root() / "desk" / (std::string(demo) + ".BAS"),
                                    drive.root() / "desk" / "BOOT.BAS",
                                    std::filesystem::copy_options::overwrite_existing);
         ShellRun run(drive);
-        run.host.scheduleKey(20, test::asciiKey('\r'));  // the name ASK asks for
-        EXPECT_EQ(run.runFor(60), ExitReason::Stopped) << demo;
-        EXPECT_EQ(run.shell.snapshot().windowCount, 0) << demo;
-        EXPECT_EQ(run.shell.snapshot().scriptCount, 0) << demo;
+        if (std::string(demo) == "ASK") {
+            run.host.scheduleKey(20, test::asciiKey('\r'));  // the name it asks for
+        }
+        // Long after each has shown what it shows, its window still stands and its script
+        // still waits; a key closes both.
+        int16_t windowsWaiting = 0;
+        int16_t scriptsWaiting = 0;
+        run.host.scheduleAction(50, [&] {
+            windowsWaiting = run.shell.snapshot().windowCount;
+            scriptsWaiting = run.shell.snapshot().scriptCount;
+        });
+        run.host.scheduleKey(51, test::asciiKey(' '));
+        EXPECT_EQ(run.runFor(55), ExitReason::Stopped);
+        EXPECT_EQ(windowsWaiting, 1);
+        EXPECT_EQ(scriptsWaiting, 1);
+        EXPECT_EQ(run.shell.snapshot().windowCount, 0);
+        EXPECT_EQ(run.shell.snapshot().scriptCount, 0);
     }
 }
 

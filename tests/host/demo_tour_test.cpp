@@ -1,6 +1,7 @@
 // The tour of the sample drive that `make demo` records: every script's window appears when
-// its icon is clicked, the viewer and the full-screen view show, the pictures are written, and
-// the animation is whole, and the shutdown at the end leaves tmp empty.
+// its icon is clicked and closes on a key, the viewer and the full-screen view show, the
+// pictures are written, and the animation is whole, and the shutdown at the end leaves tmp
+// empty.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -51,8 +52,9 @@ TEST(DemoTour, OpensEveryScriptAndClosesEverything) {
     for (const Moment& moment : moments) {
         SCOPED_TRACE(moment.state);
         const nlohmann::json state = readJson(out.path() / moment.state);
+        // The key that closed the script before left this one's window alone on the screen.
         const int top = state["windowCount"];
-        ASSERT_GE(top, 1);
+        ASSERT_EQ(top, 1);
         EXPECT_EQ(state["windows"][top]["title"], moment.title);
         EXPECT_EQ(state["focusedWindow"], top);
         EXPECT_EQ(state["fullScreenActive"], moment.fullScreen);

@@ -1,10 +1,11 @@
 ' Vyro_file ask
 ' Asks for a name and rolls five dice for it: typed input into a variable, then random
-' numbers. Type a name and press Enter.
+' numbers. Type a name and press Enter; then any key closes the window.
 newwin 0 260 10 Ask
 dim name$
 dim roll%
 dim n%
+dim k$
 input "Your name" name$
 print "Hello, ";
 print name$
@@ -24,5 +25,12 @@ let n% inc 1
 if n% < 5
 goto again
 end_if
-sleep 4
+print "Press a key to close."
+' The window stays until a key comes; the sleep keeps the wait quiet.
+waitkey
+sleep 0.1
+inkey$ k$
+if k$ = ""
+goto waitkey
+end_if
 end

@@ -9,7 +9,7 @@ print "                                      Welcome to Dovrin."
 print "                                      Click an icon to run it (a second)."
 print "                                      Click a window to focus it; click the"
 print "                                      empty desktop again before an icon."
-print "                                      Right-click an icon to read it:"
-print "                                      README.TXT tells you more."
+print "                                      Right-click README.TXT to read more."
+print "                                      Escape on the empty desktop quits Dovrin."
 beep
 end

@@ -1,6 +1,6 @@
 ' Vyro_file bounce
 ' A moving picture: a ball that bounces inside its window, wiped and drawn again in every
-' frame after the display's vertical retrace.
+' frame after the display's vertical retrace, until a key is pressed.
 newwin 2 260 10 Bounce
 dim x%
 dim y%
@@ -10,12 +10,12 @@ dim a%
 dim b%
 dim c%
 dim d%
-dim n%
+dim k$
 let x% = 40
 let y% = 60
 let dx% = 6
 let dy% = 4
-print 10 185 "a moving picture" 7
+print 10 185 "press a key to close" 7
 frame
 let a% = x% - 11
 let b% = y% - 11
@@ -39,8 +39,8 @@ let dy% = 4
 end_if
 circle x% y% 10 14 1
 sleep 0.04
-let n% inc 1
-if n% < 120
+inkey$ k$
+if k$ = ""
 goto frame
 end_if
 end

@@ -1,8 +1,9 @@
 ' Vyro_file circles
-' Concentric circles and a fan of lines in a window of their own.
+' Concentric circles and a fan of lines in a window of their own, until a key closes it.
 newwin 0 260 10 Circles
 dim r%
 dim c%
+dim k$
 let r% = 10
 let c% = 9
 ring
@@ -16,5 +17,11 @@ line 10 190 310 40 14
 line 10 190 310 100 12
 line 10 190 310 160 10
 line 20 150 60 180 13 bf
-sleep 5
+print "Press a key to close."
+waitkey
+sleep 0.1
+inkey$ k$
+if k$ = ""
+goto waitkey
+end_if
 end

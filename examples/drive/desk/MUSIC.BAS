@@ -1,7 +1,8 @@
 ' Vyro_file music
 ' Music three ways: a tune in the music language, a ring tone in the background, and single
-' tones of a given pitch and length.
+' tones of a given pitch and length; once the siren is over, the window waits for a key.
 newwin 1 310 60 Music
+dim k$
 print 10 40 "play: up the scale" 1
 play T180 L8 O3 C D E F G A B > C
 print 10 60 "play.nokia: a ring tone" 4
@@ -12,5 +13,12 @@ sound 600 4
 sound 900 4
 sound 600 4
 sound 900 4
-sleep 2
+sleep 1
+print 10 120 "press a key to close" 0
+waitkey
+sleep 0.1
+inkey$ k$
+if k$ = ""
+goto waitkey
+end_if
 end

@@ -5,6 +5,7 @@ dim x%
 dim y%
 dim c%
 dim n%
+dim k$
 let n% = 0
 star
 let x% = rnd 315
@@ -18,6 +19,11 @@ let n% inc 1
 if n% < 150
 goto star
 end_if
-print 110 185 "150 stars" 15
-sleep 3
+print 40 185 "150 stars: press a key to close" 15
+waitkey
+sleep 0.1
+inkey$ k$
+if k$ = ""
+goto waitkey
+end_if
 end
