@@ -16,16 +16,13 @@
 #include <set>
 
 #include "desktop/shell_face.h"
+#include "host/common/version_text.h"
 #include "host/headless/dumps.h"
 #include "host/headless/gif_recorder.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/output_file.h"
 #include "host/headless/script_trace.h"
 #include "host/headless/timeline.h"
-
-#ifndef DOVRIN_VERSION
-#define DOVRIN_VERSION "unknown"
-#endif
 
 namespace dovrin {
 
@@ -77,7 +74,7 @@ const char* const kHeadlessHelp =
     "  --allow-host-programs  with --run-programs, let desk files that are programs of this\n"
     "                         machine run, with your rights (default: they are refused)\n"
     "  --help                 this text\n"
-    "  --version              the version\n"
+    "  --version              the version and the licence\n"
     "\n"
     "SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE (a reader of an output went\n"
     "away), SIGALRM, SIGXCPU and SIGXFSZ end the run as the time limit does: the dumps are\n"
@@ -87,10 +84,6 @@ const char* const kHeadlessHelp =
     "Exit status: 0 the shell ended itself or the timeline or time limit ended the run,\n"
     "1 configuration error, 2 bad arguments or timeline, 4 a dump could not be written,\n"
     "128 + N ended by signal N (130 SIGINT, 143 SIGTERM, 129 SIGHUP, 141 SIGPIPE, ...).\n";
-
-std::string headlessVersionLine() {
-    return std::string("dovrin-headless ") + DOVRIN_VERSION;
-}
 
 namespace {
 
@@ -425,7 +418,7 @@ int runHeadless(const HeadlessArguments& arguments) {
         return static_cast<int>(HeadlessExit::Ended);
     }
     if (arguments.showVersion) {
-        std::cout << headlessVersionLine() << "\n";
+        std::cout << versionText("dovrin-headless");
         return static_cast<int>(HeadlessExit::Ended);
     }
     // From the start, so that a stop signal at any moment ends the run in order.
