@@ -16,7 +16,7 @@ std::string path(const TempFolder& folder, const char* name) {
     return (folder.path() / name).string();
 }
 
-TEST(HeadlessOptions, HelpListsEveryOptionAndVersionGivesTheBuildsNumber) {
+TEST(HeadlessOptions, HelpListsEveryOptionWithItsDefault) {
     TempFolder scratch;
     ProgramRun help = runProgram(scratch, {"--help"});
     EXPECT_EQ(help.exitStatus, 0) << help.errors;
