@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "desktop/script_check_face.h"
+#include "host/common/version_text.h"
 #include "language_server.h"
 
 namespace {
@@ -23,6 +24,7 @@ constexpr int kBadArguments = 2;
 const char* const kUsage =
     "usage: dovrin-check [--quiet] [--werror] FILE...\n"
     "       dovrin-check --lsp\n"
+    "       dovrin-check --help | --version\n"
     "  --quiet   report errors only, no warnings\n"
     "  --werror  count warnings as errors for the exit status\n"
     "  --lsp     serve editors as a language server on standard input and output\n"
@@ -96,6 +98,9 @@ int main(int argc, char** argv) {
             return status;
         } else if (word == "--help") {
             std::cout << kUsage;
+            return kClean;
+        } else if (word == "--version") {
+            std::cout << dovrin::versionText("dovrin-check");
             return kClean;
         } else if (word.size() > 1 && word[0] == '-') {
             std::cerr << "dovrin-check: unknown option \"" << word << "\"\n" << kUsage;

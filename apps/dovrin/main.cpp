@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/common/version_text.h"
 #include "host/sdl/window_options.h"
 #include "host/sdl/window_program.h"
 
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
             std::cout << dovrin::kWindowUsage;
             return 0;
         case dovrin::WindowCommand::Version:
-            std::cout << "dovrin " DOVRIN_VERSION "\n";
+            std::cout << dovrin::versionText("dovrin");
             return 0;
         case dovrin::WindowCommand::Run:
             break;

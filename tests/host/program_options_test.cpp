@@ -16,7 +16,7 @@ std::string path(const TempFolder& folder, const char* name) {
     return (folder.path() / name).string();
 }
 
-TEST(HeadlessOptions, HelpListsEveryOptionAndVersionGivesTheBuildsNumber) {
+TEST(HeadlessOptions, HelpListsEveryOptionWithItsDefault) {
     TempFolder scratch;
     ProgramRun help = runProgram(scratch, {"--help"});
     EXPECT_EQ(help.exitStatus, 0) << help.errors;
@@ -29,10 +29,25 @@ TEST(HeadlessOptions, HelpListsEveryOptionAndVersionGivesTheBuildsNumber) {
     }
     EXPECT_NE(help.output.find("(default: 3600)"), std::string::npos);
 
-    ProgramRun version = runProgram(scratch, {"--version"});
-    EXPECT_EQ(version.exitStatus, 0);
-    EXPECT_EQ(version.output.rfind("dovrin-headless ", 0), 0u) << version.output;
     EXPECT_EQ(runProgram(scratch, {"--pointer=yes"}).exitStatus, 2);
+}
+
+// The programs say their version and their licence in the same two lines (the window
+// host's test asks dovrin too).
+TEST(HeadlessOptions, TheProgramsVersionsNameTheLicence) {
+    const std::vector<std::pair<std::string, std::string>> programs = {
+        {"dovrin-headless", DOVRIN_HEADLESS_PROGRAM},
+        {"dovrin-check", DOVRIN_CHECK_PROGRAM},
+    };
+    TempFolder scratch;
+    for (const auto& [name, program] : programs) {
+        const std::string output = scratch.path() / "version.txt";
+        const int status =
+            std::system(("'" + program + "' --version >'" + output + "' 2>&1").c_str());
+        EXPECT_EQ(status, 0) << name;
+        EXPECT_EQ(scratch.readFile("version.txt"),
+                  name + " " + DOVRIN_VERSION + "\nLicense: MIT\n");
+    }
 }
 
 TEST(HeadlessOptions, JoinedValuesWorkAndLateDumpsAreReported) {

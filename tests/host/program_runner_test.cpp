@@ -52,6 +52,7 @@ TEST(RunPrograms, ADosProgramRunsInDosBoxWhileTheVirtualClockStandsStill) {
     ProgramDrive recorded;
     recorded.drive.writeFile("desk/X.COM", statusThreeProgram());
     ASSERT_EQ(recorded.run({}).exitStatus, 0);
+    EXPECT_FALSE(recorded.drive.exists("OUT.TXT"));
     EXPECT_FALSE(recorded.drive.exists("desk/OUT.TXT"));
 
     ProgramDrive ran;
@@ -63,7 +64,10 @@ TEST(RunPrograms, ADosProgramRunsInDosBoxWhileTheVirtualClockStandsStill) {
     const ProgramRun run = ran.run({"--run-programs"}, "HOME='" + ran.file("home") + "' TMPDIR='" +
                                                            ran.file("temporary") + "'");
     ASSERT_EQ(run.exitStatus, 0) << run.errors;
-    EXPECT_EQ(ran.drive.readFile("desk/OUT.TXT"), "ok");
+    // The program runs from the drive's root, as a command line typed at C:\ would: the file
+    // it writes by a plain name lands beside dovrin.ini, and the desk gains no icon.
+    EXPECT_EQ(ran.drive.readFile("OUT.TXT"), "ok");
+    EXPECT_FALSE(ran.drive.exists("desk/OUT.TXT"));
     EXPECT_NE(run.errors.find("dovrin: X.COM ended with status 3\n"), std::string::npos)
         << run.errors;
 
@@ -77,6 +81,7 @@ TEST(RunPrograms, ADosProgramRunsInDosBoxWhileTheVirtualClockStandsStill) {
     EXPECT_GT(program["seconds"].get<double>(), 0);
     // The desktop had the focus; after the run the script's window has it again.
     EXPECT_EQ(ran.state("before.json")["currentScript"], 0);
+    EXPECT_EQ(after["listing"], ran.state("before.json")["listing"]);
     EXPECT_EQ(after["currentScript"], 1);
     EXPECT_EQ(after["focusedWindow"], 1);
     // The screen comes back as it was, and the run costs no virtual time: the same as a run
@@ -170,6 +175,7 @@ TEST(RunPrograms, WithoutARunnerTheProgramIsRefusedWithAMessage) {
         const ProgramRun run = drive.run(c.options, c.environment);
         ASSERT_EQ(run.exitStatus, 0) << run.errors;
         EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+        EXPECT_FALSE(drive.drive.exists("OUT.TXT"));
         EXPECT_FALSE(drive.drive.exists("desk/OUT.TXT"));
         const nlohmann::json after = drive.state("after.json");
         EXPECT_EQ(after["programsRun"][0]["ran"], false);
@@ -222,6 +228,30 @@ TEST(RunPrograms, TheRunnerIsFoundOutsideTheDriveAndGetsAnAbsolutePath) {
         EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
     }
     EXPECT_EQ(user.readFile("ran.txt").find("drive"), std::string::npos);
+}
+
+// A runner of the user's starts in the drive's root, so one that mounts its current folder as
+// C: in DOSBox runs the program as the shell's own DOSBox run does: the file the program writes
+// by a plain name lands beside dovrin.ini, and the desk gains no icon.
+TEST(RunPrograms, TheUsersRunnerStartsInTheDrivesRoot) {
+    DOVRIN_REQUIRE_DOSBOX_OR_SKIP();
+    ProgramDrive drive;
+    fs::copy_file(fs::path(DOVRIN_TEST_PROGRAMS) / "ACT.COM", drive.drive.root() / "desk/X.COM");
+    drive.drive.writeFile("ACT.DAT", std::string("WOUT.TXT") + '\0' + "ok" + '\0');
+    drive.out.makeFolder("home");
+    drive.out.writeFile("run.sh", R"(#!/bin/sh
+program=$(realpath --relative-to=. "$1" | tr / '\\')
+HOME=$(dirname "$0")/home SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+    exec dosbox -c 'mount c .' -c c: -c "$program" -c exit >/dev/null 2>&1
+)");
+    makeExecutable(drive.out.path() / "run.sh");
+    const ProgramRun run = drive.run({"--run-programs", "--runner", drive.file("run.sh")});
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_EQ(drive.drive.readFile("OUT.TXT"), "ok") << run.errors;
+    EXPECT_FALSE(drive.drive.exists("desk/OUT.TXT"));
+    const nlohmann::json after = drive.state("after.json");
+    EXPECT_EQ(after["programsRun"][0]["exitStatus"], 0);
+    EXPECT_EQ(after["listing"], drive.state("before.json")["listing"]);
 }
 
 // A signal while a program of the desk runs ends the program, then the run, as it ends a run

@@ -1,8 +1,9 @@
 // What a program of the desk can reach when dovrin-headless --run-programs runs it in DOSBox:
 // the drive and nothing else, with bubblewrap and without it. Each case is a DOS program
 // (tests/host/programs/ACT.asm) told by ACT.DAT what to try; after each, the folder beside
-// the drive is byte for byte as it was, the desk holds only what the program may write, tmp
-// and the temporary folder are empty, and no process of the run is left.
+// the drive and the desk are byte for byte as they were (the program runs from the drive's
+// root, where its plain-named files land), tmp and the temporary folder are empty, and no
+// process of the run is left.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -13,7 +14,6 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <set>
 
 #include "host/common/program_runner.h"
 #include "host/program_run.h"
@@ -105,15 +105,12 @@ struct Box {
                temporary().string() + "' >/dev/null && break; sleep 0.1; done; sleep 1; ";
     }
     nlohmann::json state() const { return nlohmann::json::parse(work.readFile("state.json")); }
-    // What every run leaves: the guarded folder as it was, the desk as it was (but for the
-    // files named), tmp and the temporary folder empty, no process of the run alive.
-    void expectNothingLeaked(const std::set<std::string>& deskWrites = {}) const {
+    // What every run leaves: the guarded folder and the desk as they were (a program runs from
+    // the drive's root, where a file it writes by a plain name lands), tmp and the temporary
+    // folder empty, no process of the run alive.
+    void expectNothingLeaked() const {
         EXPECT_EQ(contents(guarded()), guardedBefore);
-        std::map<std::string, std::string> desk = contents(drive / "desk");
-        for (const std::string& name : deskWrites) {
-            desk.erase(name);
-        }
-        EXPECT_EQ(desk, deskBefore);
+        EXPECT_EQ(contents(drive / "desk"), deskBefore);
         EXPECT_TRUE(fs::is_empty(drive / "tmp"));
         EXPECT_TRUE(fs::is_empty(temporary()));
         // "[/]tmp/..." matches the folder's path but not the shell that runs pgrep.
@@ -147,8 +144,8 @@ TEST(ProgramSandbox, AProgramCannotMountAHostFolderOrWriteDosBoxsSettings) {
         EXPECT_EQ(run.exitStatus, 0) << sandbox << run.errors;
         // The program ran to its end: both writes to the drives it tried to mount failed.
         EXPECT_EQ(box.state()["programsRun"][0]["exitStatus"], 2) << sandbox << run.errors;
-        box.expectNothingLeaked({"OK.TXT"});
-        EXPECT_EQ(contents(box.drive / "desk")["OK.TXT"], "ran");
+        box.expectNothingLeaked();
+        EXPECT_EQ(contents(box.drive)["OK.TXT"], "ran");
     }
 }
 
@@ -174,11 +171,11 @@ TEST(ProgramSandbox, AProgramCannotReachTheNetworkThroughASerialPort) {
                  {"W", "OK.TXT", "ran"}});
         const ProgramRun run = box.run(sandbox);
         EXPECT_EQ(run.exitStatus, 0) << sandbox << run.errors;
-        EXPECT_EQ(contents(box.drive / "desk")["OK.TXT"], "ran") << sandbox << run.errors;
+        EXPECT_EQ(contents(box.drive)["OK.TXT"], "ran") << sandbox << run.errors;
         pollfd waiting{listener, POLLIN, 0};
         EXPECT_EQ(poll(&waiting, 1, 0), 0) << sandbox << ": the program reached this machine";
         close(listener);
-        box.expectNothingLeaked({"OK.TXT"});
+        box.expectNothingLeaked();
     }
 }
 
@@ -214,7 +211,7 @@ TEST(ProgramSandbox, LinksInTheDriveReachNothingOutside) {
         if (c.refusal.empty()) {
             // In bubblewrap the links lead to nothing there is.
             EXPECT_EQ(box.state()["programsRun"][0]["ran"], true) << run.errors;
-            EXPECT_EQ(contents(box.drive / "desk")["OK.TXT"], "ran");
+            EXPECT_EQ(contents(box.drive)["OK.TXT"], "ran");
         } else {
             EXPECT_NE(run.errors.find("dovrin: cannot run ACT.COM in DOSBox: " + c.refusal),
                       std::string::npos)
@@ -224,7 +221,7 @@ TEST(ProgramSandbox, LinksInTheDriveReachNothingOutside) {
                 << run.errors;
             EXPECT_EQ(box.state()["programsRun"][0]["ran"], false);
         }
-        box.expectNothingLeaked({"OK.TXT"});
+        box.expectNothingLeaked();
     }
 }
 
@@ -249,7 +246,7 @@ TEST(ProgramSandbox, AHardLinkToAFileOutsideIsRefused) {
         fs::create_hard_link(box.drive / "ACT.DAT", box.drive / "ACT2.DAT");
         const ProgramRun inside = box.run(sandbox);
         EXPECT_EQ(box.state()["programsRun"][0]["ran"], true) << sandbox << inside.errors;
-        box.expectNothingLeaked({"OK.TXT"});
+        box.expectNothingLeaked();
     }
 }
 
@@ -506,7 +503,7 @@ TEST(ProgramSandbox, DosBoxEndsWithAShellThatIsKilled) {
         fs::create_directory(box.drive / "tmp");
         const ProgramRun run = box.run(sandbox);
         EXPECT_EQ(run.exitStatus, 0) << run.errors;
-        box.expectNothingLeaked({"OK.TXT"});
+        box.expectNothingLeaked();
     }
 }
 

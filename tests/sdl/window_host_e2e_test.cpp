@@ -579,7 +579,7 @@ TEST(WindowHostPrograms, ADosProgramRunsInDosBoxAndTheScreenAndTheFocusComeBack)
                                 std::to_string(kIconX) + " " + std::to_string(kIconY) +
                                 " click 1\n"
                                 "for i in $(seq 50); do [ -e '" +
-                                (drive.root() / "desk/OUT.TXT").string() +
+                                (drive.root() / "OUT.TXT").string() +
                                 "' ] && break; sleep 0.2; done\n"
                                 "sleep 3\n" +
                                 screenshot +
@@ -593,7 +593,9 @@ TEST(WindowHostPrograms, ADosProgramRunsInDosBoxAndTheScreenAndTheFocusComeBack)
     ASSERT_EQ(status, 0) << "the session ended badly (93: the first Escape shut down, so the "
                             "desktop had the focus); the program wrote:\n"
                          << work.readFile("stderr.txt");
-    EXPECT_EQ(drive.readFile("desk/OUT.TXT"), "ok");
+    // The program ran from the drive's root, where the file it names plainly lands.
+    EXPECT_EQ(drive.readFile("OUT.TXT"), "ok");
+    EXPECT_FALSE(drive.exists("desk/OUT.TXT"));
     EXPECT_NE(work.readFile("stderr.txt").find("dovrin: X.COM ended with status 3\n"),
               std::string::npos)
         << work.readFile("stderr.txt");

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "support/temp_folder.h"
+
 namespace dovrin {
 namespace {
 
@@ -31,6 +35,18 @@ TEST(WindowOptionsTest, ReadsEveryOption) {
     EXPECT_EQ(arguments->options.volumePercent, 30);
     EXPECT_EQ(parseWindowArguments({"--help"}, error)->command, WindowCommand::Help);
     EXPECT_EQ(parseWindowArguments({"--version"}, error)->command, WindowCommand::Version);
+}
+
+// As the other programs do, without a display.
+TEST(WindowOptionsTest, TheVersionNamesTheLicence) {
+    test::TempFolder scratch;
+    const std::string output = (scratch.path() / "version.txt").string();
+    ASSERT_EQ(std::system(("DISPLAY= WAYLAND_DISPLAY= '" DOVRIN_WINDOW_PROGRAM "' --version >'" +
+                           output + "' 2>&1")
+                              .c_str()),
+              0);
+    EXPECT_EQ(scratch.readFile("version.txt"),
+              std::string("dovrin ") + DOVRIN_VERSION + "\nLicense: MIT\n");
 }
 
 TEST(WindowOptionsTest, RefusesBadOnesWithAReason) {

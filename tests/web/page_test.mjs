@@ -562,8 +562,9 @@ test('the drive outlives a reload, resets to the sample, goes out as a zip that 
   const zip = Buffer.from(await page.evaluate(() => Array.from(dovrinPage.driveZip())));
   const zipPath = path.join(temporary, 'drive.zip');
   fs.writeFileSync(zipPath, zip);
-  const unpacked = path.join(temporary, 'unpacked');
-  const unzip = spawnSync('unzip', ['-q', zipPath, '-d', unpacked], { stdio: 'pipe' });
+  const unpacked = path.join(temporary, 'unpacked', 'dovrin-drive');
+  const unzip = spawnSync('unzip', ['-q', zipPath, '-d', path.dirname(unpacked)],
+                          { stdio: 'pipe' });
   assert.equal(unzip.status, 0, `unzip: ${unzip.stderr}`);
   assert.equal(fs.readFileSync(path.join(unpacked, 'desk', 'A.BAS'), 'utf8'), ASK_SCRIPT);
   assert.deepEqual(fs.readdirSync(path.join(unpacked, 'tmp')), []);
@@ -593,6 +594,43 @@ test('the drive outlives a reload, resets to the sample, goes out as a zip that 
   assert.match(await panelText(linked), /A\.BAS:6:6: error: /);
   assert.deepEqual(linked.errors, []);
   await linked.close();
+  await context.close();
+});
+
+// Download drive saves dovrin-drive.zip, which unzips into the one folder dovrin-drive, not
+// into the folder it is unzipped in; the headless host runs that folder to the end of a
+// script added on the page.
+test('the downloaded drive unpacks into one folder that the headless host runs to its end',
+     async () => {
+  const downloads = fs.mkdtempSync(path.join(temporary, 'downloads-'));
+  const context = await browser.createBrowserContext({
+    downloadBehavior: { policy: 'allow', downloadPath: downloads },
+  });
+  const page = await openPage({ context });
+  const BYE_SCRIPT = "' Vyro_file bye\r\nsystem\r\n";
+  await dropAndRestart(page, { 'BYE.BAS': BYE_SCRIPT });
+  await page.click('#download-drive');
+  const zipPath = path.join(downloads, 'dovrin-drive.zip');
+  for (let i = 0; i < 100 && !fs.existsSync(zipPath); i++) await sleep(0.1);
+  assert.ok(fs.existsSync(zipPath), `no download: ${fs.readdirSync(downloads)}`);
+
+  const into = fs.mkdtempSync(path.join(temporary, 'unzipped-'));
+  const unzip = spawnSync('unzip', ['-q', zipPath, '-d', into], { stdio: 'pipe' });
+  assert.equal(unzip.status, 0, `unzip: ${unzip.stderr}`);
+  assert.deepEqual(fs.readdirSync(into), ['dovrin-drive']);
+  const drive = path.join(into, 'dovrin-drive');
+  assert.deepEqual(fs.readdirSync(drive).sort(), ['desk', 'dovrin.ini', 'gfx', 'tmp']);
+  assert.equal(fs.readFileSync(path.join(drive, 'desk', 'BYE.BAS'), 'utf8'), BYE_SCRIPT);
+  assert.deepEqual(fs.readdirSync(path.join(drive, 'tmp')), []);
+
+  const state = path.join(temporary, 'bye.json');
+  const run = spawnSync(headlessProgram,
+                        ['--drive', drive, '--boot', path.join(drive, 'desk', 'BYE.BAS'),
+                         '--max-time', '60', '--state', state],
+                        { stdio: ['ignore', 'ignore', 'pipe'] });
+  assert.equal(run.status, 0, `dovrin-headless: ${run.stderr}`);
+  assert.equal(JSON.parse(fs.readFileSync(state, 'utf8')).exitReason, 'shutdown');
+  assert.deepEqual(page.errors, []);
   await context.close();
 });
 

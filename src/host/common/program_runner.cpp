@@ -341,16 +341,16 @@ std::string dosBoxSettings(bool withoutDisplay, const fs::path& drive, const fs:
            batchFolder.string() + "\" -t cdrom\nconfig -securemode\ne:\\RUN.BAT\n";
 }
 
-// The batch that runs the program in its own folder and writes its errorlevel to D:. DOS
-// tests an errorlevel only as "at least N", and a redirection on an IF line happens even when
-// the test fails, so each value has its own test, highest first, and its own label. (DOSBox
-// keeps its start-up commands in 4 KiB, too little for these.)
-std::string dosBoxBatch(const std::string& folder, const std::string& command,
-                        const std::string& name) {
+// The batch that runs the program as a command line typed at C:\ (its full path, the drive's
+// root current, so a file it writes by a plain name lands beside dovrin.ini) and writes its
+// errorlevel to D:. DOS tests an errorlevel only as "at least N", and a redirection on an IF
+// line happens even when the test fails, so each value has its own test, highest first, and
+// its own label. (DOSBox keeps its start-up commands in 4 KiB, too little for these.)
+std::string dosBoxBatch(const std::string& program, const std::string& tail) {
     const std::string statusPath = std::string("D:\\") + kStatusFile;
-    std::string batch = "@echo off\r\nc:\r\ncd \\" + folder + "\r\n";
-    batch += "if not exist " + name + " goto missing\r\n";
-    batch += command + "\r\n";
+    std::string batch = "@echo off\r\nc:\r\ncd \\\r\n";
+    batch += "if not exist " + program + " goto missing\r\n";
+    batch += program + tail + "\r\n";
     for (int level = kHighestErrorlevel; level >= 1; --level) {
         batch +=
             "if errorlevel " + std::to_string(level) + " goto s" + std::to_string(level) + "\r\n";
@@ -712,8 +712,7 @@ bool ProgramRunner::prepareDosBox(const ProgramRequest& request,
                           "read as part of a command";
         return false;
     }
-    std::string folder;
-    std::string name;
+    std::string program = "C:";
     fs::path hostFolder = root;
     for (const fs::path& part : relative) {
         const std::string partName = part.string();
@@ -731,19 +730,16 @@ bool ProgramRunner::prepareDosBox(const ProgramRequest& request,
             return false;
         }
         hostFolder /= part;
-        if (!name.empty()) {
-            folder += (folder.empty() ? "" : "\\") + name;
-        }
-        name = asciiUpperCase(partName);
+        program += "\\" + asciiUpperCase(partName);
     }
-    std::string command = name;
+    std::string tail;
     for (std::size_t i = 1; i < request.arguments.size(); ++i) {
         if (!isPlainArgument(request.arguments[i])) {
             result_.failure = cannot + "its argument \"" + printable(request.arguments[i]) +
                               "\" holds a character that DOS would read as more than a word";
             return false;
         }
-        command += " " + request.arguments[i];
+        tail += " " + request.arguments[i];
     }
     // A hard link writes through whatever DOSBox sees; a link by name, only without bubblewrap.
     const LinksOut links = findLinksOut(root);
@@ -810,7 +806,7 @@ bool ProgramRunner::prepareDosBox(const ProgramRequest& request,
         !fs::create_directory(home, error) ||
         !writeTextFile(settings,
                        dosBoxSettings(choice_.withoutDisplay, root, statusFolder, batchFolder)) ||
-        !writeTextFile(batchFolder / "RUN.BAT", dosBoxBatch(folder, command, name))) {
+        !writeTextFile(batchFolder / "RUN.BAT", dosBoxBatch(program, tail))) {
         result_.failure = cannot + "cannot write its files in " + temporaryFolder_.string();
         return false;
     }

@@ -25,7 +25,7 @@
 namespace dovrin {
 
 enum class RunnerKind {
-    DosBox,   // DOSBox: the drive as C:, the program's folder current, its status read back
+    DosBox,   // DOSBox: the drive as C:, its root current, the status read back
     Program,  // the user's runner, started as RUNNER FILE in the drive folder
     None,     // --runner none: nothing runs
     Missing,  // no --runner and no dosbox on the PATH

@@ -16,16 +16,13 @@
 #include <set>
 
 #include "desktop/shell_face.h"
+#include "host/common/version_text.h"
 #include "host/headless/dumps.h"
 #include "host/headless/gif_recorder.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/output_file.h"
 #include "host/headless/script_trace.h"
 #include "host/headless/timeline.h"
-
-#ifndef DOVRIN_VERSION
-#define DOVRIN_VERSION "unknown"
-#endif
 
 namespace dovrin {
 
@@ -93,7 +90,7 @@ const char* const kHeadlessHelp =
     "                         of this machine run, with your rights (default: they\n"
     "                         are refused)\n"
     "  --help                 this text\n"
-    "  --version              the version\n"
+    "  --version              the version and the licence\n"
     "\n"
     "SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE (a reader of an\n"
     "output went away), SIGALRM, SIGXCPU and SIGXFSZ end the run as the time limit\n"
@@ -105,10 +102,6 @@ const char* const kHeadlessHelp =
     "run, 1 configuration error, 2 bad arguments or timeline, 4 a dump could not be\n"
     "written, 128 + N ended by signal N (130 SIGINT, 143 SIGTERM, 129 SIGHUP, 141\n"
     "SIGPIPE, ...).\n";
-
-std::string headlessVersionLine() {
-    return std::string("dovrin-headless ") + DOVRIN_VERSION;
-}
 
 namespace {
 
@@ -443,7 +436,7 @@ int runHeadless(const HeadlessArguments& arguments) {
         return static_cast<int>(HeadlessExit::Ended);
     }
     if (arguments.showVersion) {
-        std::cout << headlessVersionLine() << "\n";
+        std::cout << versionText("dovrin-headless");
         return static_cast<int>(HeadlessExit::Ended);
     }
     // From the start, so that a stop signal at any moment ends the run in order.

@@ -56,9 +56,6 @@ enum class HeadlessExit : int {
 extern const char* const kHeadlessUsage;
 // The --help text: the usage and every option with its default.
 extern const char* const kHeadlessHelp;
-// The version kept in the build, as "dovrin-headless 0.1".
-std::string headlessVersionLine();
-
 // The arguments after the program name; nullopt, with a message on standard error, when they
 // are bad.
 std::optional<HeadlessArguments> parseHeadlessArguments(const std::vector<std::string>& words);

@@ -732,9 +732,15 @@ var dovrinPage = (function () {
     return files;
   }
 
-  // The drive as a zip (with an empty tmp folder, so that it runs as it is unpacked).
+  // The drive as a zip, everything in one folder named as the zip is (with an empty tmp
+  // folder, so that it runs as it is unpacked): unzipping dovrin-drive.zip anywhere makes
+  // dovrin-drive/, which dovrin --drive takes.
+  var DRIVE_FOLDER = 'dovrin-drive';
   page.driveZip = function () {
-    return zipFile(driveFiles());
+    var entries = driveFiles().map(function (entry) {
+      return [DRIVE_FOLDER + '/' + entry[0], entry[1]];
+    });
+    return zipFile([[DRIVE_FOLDER + '/', new Uint8Array(0)]].concat(entries));
   };
 
   function save(bytes, name, type) {
@@ -1140,7 +1146,7 @@ var dovrinPage = (function () {
     }));
     onClick('fullscreen', andBack(toggleFullscreen));
     onClick('download-drive', function () {
-      save(page.driveZip(), 'dovrin-drive.zip', 'application/zip');
+      save(page.driveZip(), DRIVE_FOLDER + '.zip', 'application/zip');
     });
     onClick('download-script', function () {
       if (page.currentScript === null) return;
