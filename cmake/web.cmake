@@ -105,16 +105,24 @@ set_property(TARGET dovrin_web APPEND PROPERTY LINK_DEPENDS
 
 # The page itself: its HTML, the JavaScript around the module and the language reference
 # that its help links to.
+# The table of PC keys and the pointer's arrow come from the native hosts' headers.
 set(page_files ${DOVRIN_WEB_OUTPUT}/index.html ${DOVRIN_WEB_OUTPUT}/dovrin_page.js
-               ${DOVRIN_WEB_OUTPUT}/language.txt)
+               ${DOVRIN_WEB_OUTPUT}/page_tables.js ${DOVRIN_WEB_OUTPUT}/language.txt)
+set(page_table_sources ${CMAKE_CURRENT_SOURCE_DIR}/src/host/common/pc_keys.h
+                       ${CMAKE_CURRENT_SOURCE_DIR}/src/host/common/picture.h)
 add_custom_command(
     OUTPUT ${page_files}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${DOVRIN_WEB_OUTPUT}
     COMMAND ${CMAKE_COMMAND} -E copy ${web_dir}/index.html ${web_dir}/dovrin_page.js
             ${DOVRIN_WEB_OUTPUT}
+    COMMAND ${CMAKE_COMMAND} -DKEYS=${CMAKE_CURRENT_SOURCE_DIR}/src/host/common/pc_keys.h
+            -DPICTURE=${CMAKE_CURRENT_SOURCE_DIR}/src/host/common/picture.h
+            -DOUTPUT=${DOVRIN_WEB_OUTPUT}/page_tables.js
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/page_tables.cmake
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/docs/language.md
             ${DOVRIN_WEB_OUTPUT}/language.txt
-    DEPENDS ${web_dir}/index.html ${web_dir}/dovrin_page.js
+    DEPENDS ${web_dir}/index.html ${web_dir}/dovrin_page.js ${page_table_sources}
+            ${CMAKE_CURRENT_SOURCE_DIR}/cmake/page_tables.cmake
             ${CMAKE_CURRENT_SOURCE_DIR}/docs/language.md
     COMMENT "Copying the page"
     VERBATIM)

@@ -10,25 +10,11 @@
 #include <limits>
 
 #include "desktop/shell_face.h"
+#include "host/common/pc_keys.h"
 
 namespace dovrin {
 
 namespace {
-
-struct NamedKey {
-    std::string_view name;
-    KeyStroke key;
-};
-
-constexpr std::array<NamedKey, 25> kNamedKeys = {{
-    {"ESC", {27, 0}},   {"TAB", {9, 0}},   {"ENTER", {13, 0}}, {"BACKSPACE", {8, 0}},
-    {"SPACE", {32, 0}}, {"UP", {0, 72}},   {"DOWN", {0, 80}},  {"LEFT", {0, 75}},
-    {"RIGHT", {0, 77}}, {"HOME", {0, 71}}, {"END", {0, 79}},   {"PGUP", {0, 73}},
-    {"PGDN", {0, 81}},  {"INS", {0, 82}},  {"DEL", {0, 83}},   {"F1", {0, 59}},
-    {"F2", {0, 60}},    {"F3", {0, 61}},   {"F4", {0, 62}},    {"F5", {0, 63}},
-    {"F6", {0, 64}},    {"F7", {0, 65}},   {"F8", {0, 66}},    {"F9", {0, 67}},
-    {"F10", {0, 68}},
-}};
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r';
@@ -241,10 +227,8 @@ std::optional<KeyStroke> timelineKey(std::string_view name) {
     }
     // The names are in capitals and match in either case.
     const std::string capitals = asciiUpperCase(name);
-    for (const NamedKey& named : kNamedKeys) {
-        if (named.name == capitals) {
-            return named.key;
-        }
+    if (const std::optional<PcKey> key = findPcKey(capitals)) {
+        return KeyStroke{key->ascii, key->scanCode};
     }
     return std::nullopt;
 }

@@ -2,11 +2,17 @@
 #include "host/sdl/sdl_host.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <ctime>
 #include <iostream>
 #include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 
+#include "host/common/pc_keys.h"
 #include "host/sdl/message_bar.h"
 #include "host/sdl/sdl_startup.h"
 #include "host/sdl/stop_signals.h"
@@ -46,53 +52,35 @@ std::tm localNow() {
     return local;
 }
 
-// The extended keys of the PC keyboard: NUL and the scan code.
-std::optional<uint8_t> extendedScanCode(SDL_Keycode key) {
-    switch (key) {
-        case SDLK_UP:
-            return 72;
-        case SDLK_DOWN:
-            return 80;
-        case SDLK_LEFT:
-            return 75;
-        case SDLK_RIGHT:
-            return 77;
-        case SDLK_HOME:
-            return 71;
-        case SDLK_END:
-            return 79;
-        case SDLK_PAGEUP:
-            return 73;
-        case SDLK_PAGEDOWN:
-            return 81;
-        case SDLK_INSERT:
-            return 82;
-        case SDLK_DELETE:
-            return 83;
-        default:
-            break;
-    }
+// The PC key that a key of the window's keyboard types, when it types no printable
+// character (text comes as text events).
+std::optional<PcKey> pcKeyOf(SDL_Keycode key) {
+    static constexpr std::array<std::pair<SDL_Keycode, std::string_view>, 15> kNames = {{
+        {SDLK_ESCAPE, "ESC"},
+        {SDLK_TAB, "TAB"},
+        {SDLK_RETURN, "ENTER"},
+        {SDLK_KP_ENTER, "ENTER"},
+        {SDLK_BACKSPACE, "BACKSPACE"},
+        {SDLK_UP, "UP"},
+        {SDLK_DOWN, "DOWN"},
+        {SDLK_LEFT, "LEFT"},
+        {SDLK_RIGHT, "RIGHT"},
+        {SDLK_HOME, "HOME"},
+        {SDLK_END, "END"},
+        {SDLK_PAGEUP, "PGUP"},
+        {SDLK_PAGEDOWN, "PGDN"},
+        {SDLK_INSERT, "INS"},
+        {SDLK_DELETE, "DEL"},
+    }};
     if (key >= SDLK_F1 && key <= SDLK_F10) {
-        return static_cast<uint8_t>(59 + (key - SDLK_F1));
+        return findPcKey("F" + std::to_string(1 + (key - SDLK_F1)));
+    }
+    for (const auto& [code, name] : kNames) {
+        if (code == key) {
+            return findPcKey(name);
+        }
     }
     return std::nullopt;
-}
-
-// Keys that give an ASCII control code and no text.
-std::optional<uint8_t> controlCode(SDL_Keycode key) {
-    switch (key) {
-        case SDLK_ESCAPE:
-            return 27;
-        case SDLK_TAB:
-            return 9;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-            return 13;
-        case SDLK_BACKSPACE:
-            return 8;
-        default:
-            return std::nullopt;
-    }
 }
 
 }  // namespace
@@ -392,10 +380,8 @@ void SdlHost::handleKeyDown(const SDL_KeyboardEvent& key, InputUse use) {
         }
         return;
     }
-    if (std::optional<uint8_t> ascii = controlCode(code)) {
-        deliverKey(KeyStroke{*ascii, 0}, use);
-    } else if (std::optional<uint8_t> scan = extendedScanCode(code)) {
-        deliverKey(KeyStroke{0, *scan}, use);
+    if (const std::optional<PcKey> pcKey = pcKeyOf(code)) {
+        deliverKey(KeyStroke{pcKey->ascii, pcKey->scanCode}, use);
     }
 }
 

@@ -26,21 +26,17 @@ var dovrinPage = (function () {
   var TWO_FINGER_TAP_MS = 400;
   var STORE_NAME = 'dovrin-drive';  // the IndexedDB database of the files added to the drive
 
-  // The arrow: 'X' outline (black), '.' fill (white); its hot spot is the top-left pixel.
-  var ARROW = [
-    'X          ', 'XX         ', 'X.X        ', 'X..X       ', 'X...X      ',
-    'X....X     ', 'X.....X    ', 'X......X   ', 'X.......X  ', 'X........X ',
-    'X.....XXXXX', 'X..X..X    ', 'X.X X..X   ', 'XX  X..X   ', 'X    X..X  ',
-    '     X..X  ', '      X..X ', '      X..X ', '       XX  ',
-  ];
-
-  // Extended keys: NUL and the scan code.
-  var SCAN_CODES = {
-    ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77, Home: 71, End: 79,
-    PageUp: 73, PageDown: 81, Insert: 82, Delete: 83,
-    F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
+  // The pointer's arrow, as the native hosts draw it (page_tables.js): 'X' outline (black),
+  // '.' fill (white); its hot spot is the top-left pixel.
+  var ARROW = DOVRIN_TABLES.arrow;
+  // The browser's names of the keys that type no printable character, and the PC key each
+  // types.
+  var BROWSER_KEYS = {
+    Escape: 'ESC', Tab: 'TAB', Enter: 'ENTER', Backspace: 'BACKSPACE',
+    ArrowUp: 'UP', ArrowDown: 'DOWN', ArrowLeft: 'LEFT', ArrowRight: 'RIGHT',
+    Home: 'HOME', End: 'END', PageUp: 'PGUP', PageDown: 'PGDN', Insert: 'INS', Delete: 'DEL',
+    F2: 'F2', F3: 'F3', F4: 'F4', F5: 'F5', F6: 'F6', F7: 'F7', F8: 'F8', F9: 'F9', F10: 'F10',
   };
-  var CONTROL_CODES = { Escape: 27, Tab: 9, Enter: 13, Backspace: 8 };
 
   var page = {
     events: [],          // input the shell has not taken: {kind, a, b}
@@ -289,7 +285,7 @@ var dovrinPage = (function () {
     fingersDown = Math.max(0, fingersDown - 1);
     if (twoFingersAt !== null && fingersDown === 0) {
       if (performance.now() - twoFingersAt < TWO_FINGER_TAP_MS) {
-        push({ kind: 0, a: CONTROL_CODES.Escape, b: 0 });
+        push({ kind: 0, a: DOVRIN_TABLES.keys.ESC[0], b: 0 });
       }
       twoFingersAt = null;
     }
@@ -314,8 +310,11 @@ var dovrinPage = (function () {
   }
 
   function keyCode(event) {
-    if (CONTROL_CODES[event.key] !== undefined) return { code: CONTROL_CODES[event.key], scan: 0 };
-    if (SCAN_CODES[event.key] !== undefined) return { code: 0, scan: SCAN_CODES[event.key] };
+    var name = BROWSER_KEYS[event.key];
+    if (name !== undefined) {
+      var key = DOVRIN_TABLES.keys[name];
+      return { code: key[0], scan: key[1] };
+    }
     if (event.key.length === 1) {
       var c = event.key.charCodeAt(0);
       if (c >= 32 && c < 127) return { code: c, scan: 0 }; // the PC's keyboard gives ASCII only
@@ -363,7 +362,7 @@ var dovrinPage = (function () {
   var FIELD_TEXT = ' ';
   function typed(event) {
     if (event.inputType === 'deleteContentBackward') {
-      push({ kind: 0, a: CONTROL_CODES.Backspace, b: 0 });
+      push({ kind: 0, a: DOVRIN_TABLES.keys.BACKSPACE[0], b: 0 });
     } else {
       var text = event.data || typing.value.slice(FIELD_TEXT.length);
       for (var i = 0; i < text.length; i++) {
