@@ -16,7 +16,7 @@ struct PcKey {
     uint8_t scanCode;  // 0 for a control code
 };
 
-// One entry a line, {"NAME", ascii, scan}: the page's build reads them in this form.
+// Each entry written {"NAME", ascii, scan}: the page's build reads them in that form.
 inline constexpr std::array<PcKey, 25> kPcKeys = {{
     {"ESC", 27, 0}, {"TAB", 9, 0},   {"ENTER", 13, 0}, {"BACKSPACE", 8, 0}, {"SPACE", 32, 0},
     {"UP", 0, 72},  {"DOWN", 0, 80}, {"LEFT", 0, 75},  {"RIGHT", 0, 77},    {"HOME", 0, 71},
