@@ -13,12 +13,13 @@ install(DIRECTORY ${dovrin_sample_drive_dir}/ DESTINATION ${CMAKE_INSTALL_DATADI
 # The README of the package: README.md without the parts between the lines
 # "<!-- package: leave out -->" and "<!-- package: end -->" (the make targets, the build, the
 # source tree) and without the pictures, which the package does not ship; its links to docs/
-# point beside it, where the package puts those documents.
+# point beside it, where the package puts those documents, and its link to editors/ to
+# /usr/share/dovrin/editors, where the package puts those.
 set(dovrin_package_readme ${CMAKE_CURRENT_BINARY_DIR}/package/README.md)
 add_custom_command(
     OUTPUT ${dovrin_package_readme}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/package
-    COMMAND sh -c "sed -e '/<!-- package: leave out -->/,/<!-- package: end -->/d' -e '/^!\\[.*\\](.*)$/d' -e 's|docs/\\([a-z]*\\.md\\)|\\1|g' \"$0\" | cat -s > \"$1\""
+    COMMAND sh -c "sed -e '/<!-- package: leave out -->/,/<!-- package: end -->/d' -e '/^!\\[.*\\](.*)$/d' -e 's|docs/\\([a-z]*\\.md\\)|\\1|g' -e 's|](editors/)|](/usr/share/dovrin/editors/)|g' \"$0\" | cat -s > \"$1\""
             ${CMAKE_CURRENT_SOURCE_DIR}/README.md ${dovrin_package_readme}
     DEPENDS README.md
     VERBATIM)

@@ -3,8 +3,9 @@
 // and gets its icon at once, a click on it launches the script, keys reach its input and its
 // faults reach the message panel; the waits inside statements and a window's drag resume on
 // the page as in the headless host; the picture fills screens of several sizes and pixel
-// ratios in whole multiples with even pixels; touch clicks; the drive outlives a reload,
-// travels as a zip and a script as a link; the drive keeps to its bound, reads a failed file
+// ratios in whole multiples with even pixels, and a phone's width at the largest size until
+// Fit; touch clicks; on a phone the help opens at its top and tells the README's clicks;
+// the drive outlives a reload, travels as a zip and a script as a link; the drive keeps to its bound, reads a failed file
 // once more and lists every file it did not add; and the page stays idle, rests when hidden and
 // counts nearly as fast as the headless host.
 //
@@ -329,6 +330,21 @@ async function screenshotRuns(page, line) {
   }, shot, line);
 }
 
+// The runs of one colour, in device pixels, along the stripes' columns (in the window's upper
+// half) and rows (in its lower half), for a picture of `across` x `down` device pixels a pixel.
+async function stripeRuns(page, picture, across, down) {
+  return {
+    columns: await screenshotRuns(page, {
+      x: picture.left + Math.round(110 * across), y: picture.top + Math.round(150 * down),
+      dx: 1, dy: 0, count: Math.floor(300 * across),
+    }),
+    rows: await screenshotRuns(page, {
+      x: picture.left + Math.round(260 * across), y: picture.top + Math.round(210 * down),
+      dx: 0, dy: 1, count: Math.floor(80 * down),
+    }),
+  };
+}
+
 test('the picture fills the screen in whole multiples, is never cut off and keeps its pixels even',
      async () => {
   const screens = [
@@ -338,14 +354,17 @@ test('the picture fills the screen in whole multiples, is never cut off and keep
     { width: 1280, height: 800, deviceScaleFactor: 1.25 },
     { width: 1920, height: 1080, deviceScaleFactor: 1 },
     { width: 1920, height: 1080, deviceScaleFactor: 1.25 },
-    { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+    // One multiple would leave a phone's picture 213 CSS pixels wide: it fills the width
+    // instead, until Fit asks for whole multiples.
+    { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+      fills: true },
   ];
   for (const viewport of screens) {
     const name = `${viewport.width}x${viewport.height} at ${viewport.deviceScaleFactor}`;
     const page = await openPage({ viewport });
     await dropAndRestart(page, { 'BOOT.BAS': STRIPES_SCRIPT });
     await sleep(1);
-    const { picture, bar } = await page.evaluate(() => ({
+    let { picture, bar } = await page.evaluate(() => ({
       picture: dovrinPage.picture,
       bar: document.getElementById('bar').getBoundingClientRect().bottom,
     }));
@@ -354,6 +373,31 @@ test('the picture fills the screen in whole multiples, is never cut off and keep
     const spaceHeight = Math.floor(viewport.height * ratio) - Math.ceil(bar * ratio);
     const whole = Math.floor(Math.min(spaceWidth / 640, spaceHeight / 480));
     console.log(`${name}: the picture is ${picture.width}x${picture.height} device pixels`);
+    const fitPressed = () => page.$eval('#fit', (button) => button.getAttribute('aria-pressed'));
+    if (viewport.fills) {
+      // The largest 4:3 size, each frame pixel one run of the two sizes nearest the scale.
+      const unit = Math.floor(Math.min(spaceWidth / 4, spaceHeight / 3));
+      assert.deepEqual([picture.width, picture.height, picture.scale], [4 * unit, 3 * unit, 0],
+                       name);
+      assert.ok(picture.width / ratio >= 380, `${name}: ${picture.width / ratio} CSS pixels`);
+      assert.ok(picture.left >= 0 && picture.left + picture.width <= spaceWidth, name);
+      assert.ok(picture.top >= bar * ratio - 1 &&
+                picture.top + picture.height <= viewport.height * ratio, name);
+      const size = picture.width / 640;
+      const runs = await stripeRuns(page, picture, size, size);
+      for (const [what, found, pixels] of [['columns', runs.columns, 300],
+        ['rows', runs.rows, 80]]) {
+        assert.ok(Math.abs(found.length - (pixels - 2)) <= 2,
+                  `${name}: ${found.length} ${what} for ${pixels} pixels`);
+        assert.ok(found.every((run) => run === Math.floor(size) || run === Math.ceil(size)),
+                  `${name}: ${what} of ${found}`);
+      }
+      assert.equal(await fitPressed(), 'true', name);
+      await page.click('#fit');
+      picture = await page.evaluate(() => dovrinPage.picture);
+      console.log(`${name} with Fit: the picture is ${picture.width}x${picture.height} device pixels`);
+    }
+    assert.equal(await fitPressed(), 'false', name);
     assert.ok(whole >= 1, `${name}: no whole multiple fits`);
     assert.equal(picture.scale, whole, name);
     assert.deepEqual([picture.width, picture.height], [640 * whole, 480 * whole], name);
@@ -386,6 +430,17 @@ test('the picture fills the screen in whole multiples, is never cut off and keep
         x: wide.left + 160 * 5, y: wide.top + 110 * 6, dx: 0, dy: 1, count: 80 * 6 });
       assert.deepEqual([...new Set(across)], [5], `${name} in 320x200: ${across}`);
       assert.deepEqual([...new Set(down)], [6], `${name} in 320x200: ${down}`);
+    }
+    if (viewport.width === 1280 && ratio === 1) {
+      // Fit fills the space, and gives the whole multiple back.
+      const unit = Math.floor(Math.min(spaceWidth / 4, spaceHeight / 3));
+      await page.click('#fit');
+      const filled = await page.evaluate(() => dovrinPage.picture);
+      assert.deepEqual([filled.width, filled.height, filled.scale, await fitPressed()],
+                       [4 * unit, 3 * unit, 0, 'true'], name);
+      await page.click('#fit');
+      const back = await page.evaluate(() => dovrinPage.picture);
+      assert.deepEqual([back.width, back.scale, await fitPressed()], [640, 1, 'false'], name);
     }
     assert.deepEqual(page.errors, []);
     await page.close();
@@ -442,6 +497,49 @@ test('on a touch screen a tap is a left click and a long press a right click', a
     return { focused, keys: dovrinPage.keys - before, left: field.value };
   });
   assert.deepEqual(typedKeys, { focused: true, keys: 3, left: ' ' });
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('on a phone the help opens at its top and tells how clicks work as the README does',
+     async () => {
+  const viewport = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true,
+    hasTouch: true };
+  const page = await openPage({ viewport });
+  await page.tap('#help-button');
+  const help = await page.evaluate(() => {
+    const box = document.getElementById('help');
+    // Whether the element lies wholly inside the help's visible part and the screen, and is
+    // what shows at its middle.
+    const inSight = (element) => {
+      const place = element.getBoundingClientRect();
+      const frame = box.getBoundingClientRect();
+      const middle = document.elementFromPoint((place.left + place.right) / 2,
+                                               (place.top + place.bottom) / 2);
+      return place.top >= Math.max(0, frame.top) && place.left >= 0 &&
+        place.bottom <= Math.min(window.innerHeight, frame.bottom) &&
+        place.right <= window.innerWidth && element.contains(middle);
+    };
+    return {
+      shown: !box.hidden,
+      longer: box.scrollHeight > box.clientHeight,
+      title: inSight(document.getElementById('help-title')),
+      first: inSight(box.querySelector('p')),
+      keys: document.activeElement.id,
+      text: box.textContent.replace(/\s+/g, ' ').toLowerCase(),
+    };
+  });
+  const { text, ...place } = help;
+  // On a phone the help is longer than the screen, which is what makes its top matter.
+  assert.deepEqual(place, { shown: true, longer: true, title: true, first: true,
+    keys: 'help-close' });
+  const readme = fs.readFileSync(new URL('../../README.md', import.meta.url), 'utf8')
+    .replace(/\s+/g, ' ');
+  for (const opening of ['How clicks work, in two lines:', 'A window moves in three steps:']) {
+    const said = readme.match(new RegExp(opening + ' \\*\\*([^*]+)\\*\\*'));
+    assert.ok(said, `the README lacks "${opening}"`);
+    assert.ok(text.includes(said[1].toLowerCase()), `the help lacks "${said[1]}"`);
+  }
   assert.deepEqual(page.errors, []);
   await page.close();
 });

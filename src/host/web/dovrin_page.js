@@ -1,5 +1,6 @@
 // The page around the shell: the picture at the largest whole multiple that fits in device
-// pixels, the pointer drawn over it, the mouse, touch and keyboard in the PC's terms, the
+// pixels (or, where that leaves much of the space empty, as on a phone, at the largest 4:3
+// size), the pointer drawn over it, the mouse, touch and keyboard in the PC's terms, the
 // speaker through WebAudio, the message panel, the help, files dropped onto the page (checked
 // at once and kept in the browser), the drive as a zip, and links that carry a script. Nothing
 // leaves the page: the drive lives in the page's file system and the browser's IndexedDB.
@@ -52,7 +53,9 @@ var dovrinPage = (function () {
     clock: performance,  // the page's clock, which the shell reads
     audio: null,
     muted: false,
-    fit: false,          // the picture fills the space instead of a whole multiple
+    // The picture fills the space (true) or keeps whole multiples (false), as Fit chose;
+    // null until then, when the space decides.
+    fit: null,
     picture: null,       // the picture's place in device pixels: {left, top, width, height, scale}
     lastLink: null,      // the link "Copy link" made last
   };
@@ -66,6 +69,7 @@ var dovrinPage = (function () {
   var buttonsHeld = 0;
   var releaseNotBefore = { 1: 0, 2: 0 }; // page milliseconds, per button
   var screen, screenContext, arrow, arrowContext, view, panel, bar, status, help, typing;
+  var fitButton;
   var master = null;
 
   // Writes the shell's word of news, or null while no shell runs.
@@ -481,10 +485,13 @@ var dovrinPage = (function () {
     if (shown) panel.scrollTop = panel.scrollHeight;
   }
 
+  // The help opens at its top, its title and first lines in sight also where it is taller
+  // than the screen (on a phone), with the keys on its Close button at its end.
   function showHelp(shown) {
     help.hidden = !shown;
     if (shown) {
-      document.getElementById('help-close').focus();
+      help.scrollTop = 0;
+      document.getElementById('help-close').focus({ preventScroll: true });
     } else {
       view.focus({ preventScroll: true });
     }
@@ -1008,17 +1015,23 @@ var dovrinPage = (function () {
 
   // The picture's size in device pixels for a frame in a space: the frame's pixels in
   // whole multiples that make a 4:3 picture (1x1 for 640x480, 5x6 for 320x200), as many as
-  // fit; or, in fit mode or where not even one fits, the largest 4:3 size.
+  // fit; or the largest 4:3 size, with pixels of uneven size, when `fit` says so, where not
+  // even one multiple fits, or, when `fit` is null, where the whole multiples would be less
+  // than 3/5 as wide as the largest size: a phone's 390 CSS pixels at 3 device pixels each
+  // hold 1170, of which one multiple would take 640 (213 CSS pixels) and the largest 1168,
+  // while 640x480 in 1280x800 (1032 at the largest) keeps its even pixels.
   function pictureSize(width, height, spaceWidth, spaceHeight, fit) {
     var divisor = greatestDivisor(4 * height, 3 * width);
     var across = 4 * height / divisor; // device pixels a frame pixel takes, across and down
     var down = 3 * width / divisor;
     var whole = Math.floor(Math.min(spaceWidth / (width * across),
                                     spaceHeight / (height * down)));
-    if (!fit && whole >= 1 && across <= 8) {
-      return { width: width * across * whole, height: height * down * whole, scale: whole };
-    }
     var unit = Math.max(1, Math.floor(Math.min(spaceWidth / 4, spaceHeight / 3)));
+    var wholeWidth = width * across * whole;
+    var enough = fit === null ? 5 * wholeWidth >= 3 * 4 * unit : !fit;
+    if (enough && whole >= 1 && across <= 8) {
+      return { width: wholeWidth, height: height * down * whole, scale: whole };
+    }
     return { width: 4 * unit, height: 3 * unit, scale: 0 };
   }
 
@@ -1042,6 +1055,7 @@ var dovrinPage = (function () {
         size.width / (screen.width * ratio) + ', ' + size.height / (screen.height * ratio) + ')';
     page.picture = { left: left, top: top, width: size.width, height: size.height,
                      scale: size.scale, ratio: ratio };
+    fitButton.setAttribute('aria-pressed', String(size.scale === 0));
   }
   page.layout = layout;
 
@@ -1071,6 +1085,7 @@ var dovrinPage = (function () {
     status = document.getElementById('status');
     help = document.getElementById('help');
     typing = document.getElementById('typing');
+    fitButton = document.getElementById('fit');
     notAdded.box = document.getElementById('not-added');
     notAdded.list = document.getElementById('not-added-list');
     notAdded.title = document.getElementById('not-added-title');
@@ -1138,9 +1153,9 @@ var dovrinPage = (function () {
       typing.value = FIELD_TEXT;
       typing.focus({ preventScroll: true });
     });
-    onClick('fit', andBack(function (element) {
-      page.fit = !page.fit;
-      element.setAttribute('aria-pressed', String(page.fit));
+    // Fit turns to whichever of the two sizes the picture does not have.
+    onClick('fit', andBack(function () {
+      page.fit = page.picture.scale !== 0;
       layout();
     }));
     onClick('fullscreen', andBack(toggleFullscreen));
