@@ -795,6 +795,12 @@ private:
                            " becomes the empty text, since a text runs between two quotes");
                 return;
             }
+            if (open == std::string_view::npos && statement.tokenCount() >= 4) {
+                report(lineOf(i), columnOf(i, statement.token(4)), Severity::Warning,
+                       inQuotes(statement.token(4)) + " is no text in quotes: " + target +
+                           " becomes the empty text, since a text runs between two quotes");
+                return;
+            }
             for (int n = 4; n <= statement.tokenCount() && close != std::string_view::npos; ++n) {
                 if (static_cast<std::size_t>(statement.token(n).data() - text.data()) > close) {
                     firstDropped = n;
@@ -809,10 +815,10 @@ private:
             firstDropped = statement.tokenCount() > 5 ? 6 : 0;
             becomes = "character " + std::to_string(statement.character);
         }
-        if (firstDropped == 0) {
-            return;
-        }
         const std::string_view dropped = statement.token(firstDropped);
+        if (firstDropped == 0 || dropped.starts_with('\'')) {
+            return;  // nothing after it, or a comment, which is dropped as meant
+        }
         report(lineOf(i), columnOf(i, dropped), Severity::Warning,
                inQuotes(dropped) +
                    " does nothing here: a string let takes one text, copy or chr$, and joins "

@@ -208,6 +208,9 @@ std::optional<std::string> equivalentLine(const Diagnostic& d, const std::string
         return "print \"" + quotedAfter(d.message, "it prints ") + "\"" +
                (line.ends_with(';') ? ";" : "");
     }
+    if (says(d, "is no text in quotes")) {
+        return "let " + wordsOf(line)[1].second + " = \"\"";
+    }
     if (says(d, "is compared with")) {
         return "if " + wordsOf(line)[1].second + " = \"" +
                quotedAfter(d.message, "is compared with ") + "\"";
@@ -488,6 +491,7 @@ std::vector<Script> corpus() {
         "if s$ = \"a b\"",
         "end_if",
         "let s$ = \"a\" + \"b\"",
+        "let s$ = bare",
         "print s$",
         "sleep d%",
     };

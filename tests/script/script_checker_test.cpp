@@ -185,6 +185,12 @@ const Case kCases[] = {
      9,
      W,
      "s$ is compared with \"b\""},
+    {"LetTextWithoutQuotes",
+     {"dim s$", "let s$ = hello"},
+     3,
+     10,
+     W,
+     "\"hello\" is no text in quotes: s$ becomes the empty text"},
     {"StringsJoined", {"dim s$", "let s$ = \"a\" + \"b\""}, 3, 14, W, "so s$ becomes \"a\""},
 };
 
@@ -310,8 +316,9 @@ TEST(Checker, ScriptsThatDoWhatTheySayPassClean) {
         // the shell takes them.
         {"' Vyro_file", "dim k%", "dim m$", "newwin 0 1 1 T", "if k% = 1", "newwin 2 1 1 C",
          "end_if", "pset 1 1 1", "print 10 10 \"a\" 1", "line 1 1 5 5 2 Bf", "line 1 1 5 5 2 m$",
-         "play.nokia 4c2 8#d2 4- 4.g1", "play T120 L8 C D E; F G", "sleep 0", "let m$ = \"x y\"",
-         "if m$ = \"x\"", "end_if", "let m$ = chr$ 65", "end"},
+         "play.nokia 4c2 8#d2 4- 4.g1", "play T120 L8 C D E; F G", "sleep 0",
+         "let m$ = \"x y\" ' a text with a blank", "if m$ = \"x\"", "end_if", "let m$ = chr$ 65",
+         "end"},
         // Statements whose arguments are all optional, several of them in one bracket.
         {"' Vyro_file", "print", "print \"hi\"", "beep", "end"},
     };
