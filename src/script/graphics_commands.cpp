@@ -116,6 +116,16 @@ Outcome runPset(StatementContext& context, const Statement& statement) {
     return Outcome::Advance;
 }
 
+LineMode lineModeOf(std::string_view mode) {
+    if (mode == "b" || mode == "B") {
+        return LineMode::Box;
+    }
+    if (mode == "bf" || mode == "BF" || mode == "bF" || mode == "Bf") {
+        return LineMode::FilledBox;
+    }
+    return LineMode::Line;
+}
+
 Outcome runLine(StatementContext& context, const Statement& statement) {
     const WindowSlot& window = focusedSlot(context);
     const int x1 = limit(numericArgument(context, statement, 2), 0, window.width);
@@ -128,9 +138,10 @@ Outcome runLine(StatementContext& context, const Statement& statement) {
     const int left = window.left;
     const int top = window.top;
     beginDrawing(context);
-    if (mode == "b" || mode == "B") {
+    const LineMode drawn = lineModeOf(mode);
+    if (drawn == LineMode::Box) {
         context.machine.display.drawBox(left + x1, top + y1, left + x2, top + y2, colour);
-    } else if (mode == "bf" || mode == "BF" || mode == "bF" || mode == "Bf") {
+    } else if (drawn == LineMode::FilledBox) {
         context.machine.display.fillBox(left + x1, top + y1, left + x2, top + y2, colour);
     } else {
         context.machine.display.drawLine(left + x1, top + y1, left + x2, top + y2, colour);

@@ -8,6 +8,9 @@
 
 namespace dovrin {
 
+// The tempo at which play.nokia plays its ring tones.
+constexpr int16_t kRingtoneTempo = 160;
+
 // "T" and the tempo, then the conversion of every blank-separated token of the text, each
 // followed by one blank; dots anywhere in the text are dropped. Never fails: every token
 // yields some text, which the music player may still refuse.

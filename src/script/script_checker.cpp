@@ -9,10 +9,14 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 
 #include "platform/dos_names.h"
 #include "platform/dos_services.h"
+#include "platform/music_player.h"
+#include "script/ringtone_converter.h"
 #include "script/script_engine.h"
+#include "script/statement_handlers.h"
 #include "script/tokenizer.h"
 
 namespace dovrin {
@@ -149,6 +153,7 @@ public:
         collectDims();
         findReachable();
         findDeclarations();
+        findWindowKinds();
         for (int i = 0; i < kLines; ++i) {
             checkLine(i);
         }
@@ -158,6 +163,40 @@ public:
                              return a.line != b.line ? a.line < b.line : a.column < b.column;
                          });
         return diagnostics_;
+    }
+
+    // The file lines that a run can reach.
+    std::set<int> reachedLines() const {
+        std::set<int> reached;
+        for (int i = 0; i < kLines; ++i) {
+            if (reachable_[static_cast<std::size_t>(i)] &&
+                fileLine_[static_cast<std::size_t>(i)] > 0) {
+                reached.insert(lineOf(i));
+            }
+        }
+        return reached;
+    }
+
+    // The reachable lines that stop the script by mistake and cut lines off, each with the
+    // line that mends it: "end if" for "end_if", an empty line for a comment, and a let to an
+    // integer that no dim can have declared for its dim.
+    std::vector<std::pair<int, std::string>> mistakenStops() const {
+        std::vector<std::pair<int, std::string>> stops;
+        for (int i = 1; i < kLines; ++i) {
+            const Statement& statement = program_[static_cast<std::size_t>(i)];
+            if (!reachable_[static_cast<std::size_t>(i)] || !cutsOff(i)) {
+                continue;
+            }
+            if (statement.text().empty()) {
+                stops.emplace_back(lineOf(i), "rem");
+            } else if (statement.token(1) == "end" && statement.tokenCount() > 1 &&
+                       statement.token(2) == "if") {
+                stops.emplace_back(lineOf(i), "end_if");
+            } else if (stopsForGood(i)) {
+                stops.emplace_back(lineOf(i), "dim " + std::string(statement.token(2)));
+            }
+        }
+        return stops;
     }
 
 private:
@@ -399,12 +438,25 @@ private:
             checkLet(i);
         } else if (keyword == "newwin") {
             checkNewwin(i);
+        } else if (keyword == "dim") {
+            checkDimNames(i);
+        } else if (keyword == "pset") {
+            checkPset(i);
+        } else if (keyword == "print" || keyword == "input") {
+            checkPrint(i);
+        } else if (keyword == "play" || keyword == "play.nokia") {
+            checkMusic(i);
+        } else if (keyword == "line") {
+            checkLineMode(i);
+        } else if (keyword == "sleep") {
+            checkSleep(i);
         } else if (keyword == "end" && statement.tokenCount() > 1) {
             report(line, columnOf(i, statement.token(2)), Severity::Warning,
                    "end takes nothing after it: this line ends the script" +
                        std::string(statement.token(2) == "if" ? " (did you mean end_if?)" : ""));
         }
         checkNumbers(i);
+        checkPlainNumbers(i);
     }
 
     // An empty line stops the script for good: the lines after it run only when a jump from
@@ -414,15 +466,35 @@ private:
         if (!reachable_[static_cast<std::size_t>(stop)]) {
             return;
         }
-        for (int j = stop + 1; j <= std::min<int>(lineCount_, kLastIndex); ++j) {
-            if (program_[static_cast<std::size_t>(j)].text().empty()) {
-                continue;
-            }
-            if (!reachable_[static_cast<std::size_t>(j)]) {
-                report(lineOf(j), 1, severity, "this line never runs: " + why);
-            }
-            return;
+        if (const int j = lineAfter(stop); j >= 0 && !reachable_[static_cast<std::size_t>(j)]) {
+            report(lineOf(j), 1, severity, "this line never runs: " + why);
         }
+    }
+
+    // The first line after `stop` that is not empty and not an end_if that a reachable if
+    // passes over when its comparison fails (the run goes on after it), -1 for none.
+    int lineAfter(int stop) const {
+        for (int j = stop + 1; j <= std::min<int>(lineCount_, kLastIndex); ++j) {
+            if (!program_[static_cast<std::size_t>(j)].text().empty() && !passedOver(j)) {
+                return j;
+            }
+        }
+        return -1;
+    }
+    bool passedOver(int j) const {
+        for (int i = 0; i < j; ++i) {
+            const Statement& statement = program_[static_cast<std::size_t>(i)];
+            if (reachable_[static_cast<std::size_t>(i)] && statement.token(1) == "if" &&
+                statement.jumpTarget == j) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // Whether a stop on reachable line i leaves the next line that does something unreached.
+    bool cutsOff(int i) const {
+        const int j = lineAfter(i);
+        return j >= 0 && !reachable_[static_cast<std::size_t>(j)];
     }
 
     // A statement that asks for more tokens than the line has reads the line's last token in
@@ -461,10 +533,12 @@ private:
                      std::string(missing[n]);
         }
         const std::string_view last = statement.token(statement.tokenCount());
+        const bool noWait = entry.word == "sleep" && !(statement.operand(2)->value > 0);
         report(lineOf(i), columnOf(i, statement.token(1)), Severity::Warning,
                std::string(entry.word) + " takes " + std::string(entry.arguments) +
                    ": the missing " + names + (missing.size() == 1 ? " is" : " are") +
-                   " read from the line's last token, " + inQuotes(last));
+                   " read from the line's last token, " + inQuotes(last) +
+                   (noWait ? ", so the line does not wait" : ""));
     }
 
     void checkUnknownWord(int i, std::string_view word) {
@@ -504,7 +578,11 @@ private:
         const std::size_t open = text.find('"');
         const std::size_t close = open == std::string_view::npos ? open : text.find('"', open + 1);
         std::set<std::string> seen;
+        const std::vector<int> plain = plainNumberTokens(i);
         for (int n = 2; n <= statement.tokenCount(); ++n) {
+            if (std::find(plain.begin(), plain.end(), n) != plain.end()) {
+                continue;  // a plain number reads no variable, and checkPlainNumbers says so
+            }
             const std::string_view token = statement.token(n);
             const auto at = static_cast<std::size_t>(token.data() - text.data());
             if (open != std::string_view::npos && at >= open &&
@@ -605,10 +683,26 @@ private:
                        (kind == '$' ? "of texts (only = is)" : "(only =, > and < are)") +
                        ": the block always runs" + hint);
         }
+        if (statement.op == Op::IfText && statement.tokenCount() >= 4) {
+            // The text is the fourth word without its first and last character.
+            const std::string_view word = statement.token(4);
+            if (word.size() < 2 || !word.starts_with('"') || !word.ends_with('"')) {
+                report(lineOf(i), columnOf(i, word), Severity::Warning,
+                       "an if compares with its fourth word alone, without its first and last "
+                       "character (a text in quotes with no blank in it): " +
+                           std::string(statement.token(2)) + " is compared with " +
+                           inQuotes(statement.rightText));
+            }
+        }
     }
 
     void checkLet(int i) {
         const Statement& statement = program_[static_cast<std::size_t>(i)];
+        if (statement.op == Op::LetText || statement.op == Op::LetCopyString ||
+            statement.op == Op::LetCharacter) {
+            checkStringLet(i);
+            return;
+        }
         if (!statement.letsOperands()) {
             return;
         }
@@ -633,6 +727,14 @@ private:
 
     void checkNewwin(int i) {
         const Statement& statement = program_[static_cast<std::size_t>(i)];
+        const Operand& kind = *statement.operand(2);
+        if (statement.tokenCount() >= 2 && beginsWithNumber(kind.text) &&
+            (kind.rounded < 0 || kind.rounded > 2)) {
+            report(lineOf(i), columnOf(i, kind.text), Severity::Warning,
+                   "kind " + std::to_string(kind.rounded) +
+                       " is none of 0, 1 and 2: the window opens grey like a kind-1 window, "
+                       "but cls clears nothing in it and pset draws nothing");
+        }
         if (statement.tokenCount() > 5) {
             report(lineOf(i), columnOf(i, statement.token(6)), Severity::Warning,
                    "a window title is one word: only " + inQuotes(statement.token(5)) +
@@ -672,6 +774,302 @@ private:
                    inQuotes(operand->text) +
                        " lies outside the 16-bit range -32768 to 32767: it is read as " +
                        std::to_string(operand->rounded));
+        }
+    }
+
+    // "let x$ = ...": one text, one copy or one chr$; what follows is dropped, and a text
+    // whose quote is not closed is the empty text.
+    void checkStringLet(int i) {
+        const Statement& statement = program_[static_cast<std::size_t>(i)];
+        const std::string_view text = statement.text();
+        const std::string target(statement.token(2));
+        int firstDropped = 0;
+        std::string becomes;
+        if (statement.op == Op::LetText) {
+            const std::size_t open = text.find('"');
+            const std::size_t close =
+                open == std::string_view::npos ? open : text.find('"', open + 1);
+            if (open != std::string_view::npos && close == std::string_view::npos) {
+                report(lineOf(i), static_cast<int>(open) + 1, Severity::Warning,
+                       "the quote is not closed: " + target +
+                           " becomes the empty text, since a text runs between two quotes");
+                return;
+            }
+            if (open == std::string_view::npos && statement.tokenCount() >= 4) {
+                report(lineOf(i), columnOf(i, statement.token(4)), Severity::Warning,
+                       inQuotes(statement.token(4)) + " is no text in quotes: " + target +
+                           " becomes the empty text, since a text runs between two quotes");
+                return;
+            }
+            for (int n = 4; n <= statement.tokenCount() && close != std::string_view::npos; ++n) {
+                if (static_cast<std::size_t>(statement.token(n).data() - text.data()) > close) {
+                    firstDropped = n;
+                    break;
+                }
+            }
+            becomes = inQuotes(statement.rightText);
+        } else if (statement.op == Op::LetCopyString) {
+            firstDropped = statement.tokenCount() > 4 ? 5 : 0;
+            becomes = "a copy of " + std::string(statement.token(4));
+        } else {
+            firstDropped = statement.tokenCount() > 5 ? 6 : 0;
+            becomes = "character " + std::to_string(statement.character);
+        }
+        const std::string_view dropped = statement.token(firstDropped);
+        if (firstDropped == 0 || dropped.starts_with('\'')) {
+            return;  // nothing after it, or a comment, which is dropped as meant
+        }
+        report(lineOf(i), columnOf(i, dropped), Severity::Warning,
+               inQuotes(dropped) +
+                   " does nothing here: a string let takes one text, copy or chr$, and joins "
+                   "none, so " +
+                   target + " becomes " + becomes);
+    }
+
+    // Tokens that a statement reads as plain numbers where a variable's name reads 0 (or the
+    // number its first characters spell).
+    std::vector<int> plainNumberTokens(int i) const {
+        const Statement& statement = program_[static_cast<std::size_t>(i)];
+        const std::string_view keyword = statement.token(1);
+        if (keyword == "newwin") {
+            return {2, 3, 4};
+        }
+        if (keyword == "sleep") {
+            return {2};
+        }
+        if (const int n = statement.plainNumberToken(); n != 0) {
+            return {n};
+        }
+        return {};
+    }
+
+    void checkPlainNumbers(int i) {
+        const Statement& statement = program_[static_cast<std::size_t>(i)];
+        const std::string_view keyword = statement.token(1);
+        for (const int n : plainNumberTokens(i)) {
+            if (n > statement.tokenCount()) {
+                continue;
+            }
+            const Operand& operand = *statement.operand(n);
+            if (kindOf(operand.text) == 0) {
+                continue;
+            }
+            std::string word(keyword);
+            std::string consequence;
+            const std::string target(statement.token(2));
+            switch (statement.op) {
+                case Op::LetStepUp:
+                case Op::LetStepDown:
+                    word = statement.token(3);
+                    if (operand.value == 0) {
+                        consequence = ", so " + target + " stays";
+                    }
+                    break;
+                case Op::LetRandom:
+                    word = "rnd";
+                    if (operand.value == 0) {
+                        consequence = ", so " + target + " becomes 0";
+                    }
+                    break;
+                case Op::LetCharacter:
+                    word = "chr$";
+                    consequence = ", so " + target + " becomes character " +
+                                  std::to_string(statement.character);
+                    break;
+                default:
+                    if (keyword == "sleep" && !(operand.value > 0)) {
+                        consequence = ", so the line does not wait";
+                    }
+                    break;
+            }
+            report(lineOf(i), columnOf(i, operand.text), Severity::Warning,
+                   word + " reads a plain number, not a variable: " + inQuotes(operand.text) +
+                       " is read as " + std::to_string(operand.rounded) + consequence);
+            return;
+        }
+    }
+
+    // "dim a%, b%" declares a% alone.
+    void checkDimNames(int i) {
+        const Statement& statement = program_[static_cast<std::size_t>(i)];
+        const char kind = kindOf(statement.text());
+        if (kind == 0 || statement.tokenCount() < 3 || statement.token(3).starts_with('\'')) {
+            return;  // a dim that declares nothing is reported where the dims are read
+        }
+        const std::string_view extra = statement.token(3);
+        report(lineOf(i), columnOf(i, extra), Severity::Warning,
+               inQuotes(extra) + " does nothing here: a dim declares one variable, " +
+                   inQuotes(statement.token(2)) +
+                   (kindOf(statement.token(2)) != kind
+                        ? std::string(" (of the kind of the line's last character)")
+                        : std::string()) +
+                   "; write one dim a line");
+    }
+
+    // The kinds of the window that the script opened last, over the ways to each line.
+    static constexpr uint8_t kNoWindow = 1u << 4;
+    static uint8_t kindBit(int kind) {
+        return static_cast<uint8_t>(1u << (kind >= 0 && kind <= 2 ? kind : 3));
+    }
+    void findWindowKinds() {
+        kinds_.fill(0);
+        kinds_[0] = kNoWindow;
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (int i = 0; i < kLines; ++i) {
+                if (!reachable_[static_cast<std::size_t>(i)]) {
+                    continue;
+                }
+                const Statement& statement = program_[static_cast<std::size_t>(i)];
+                const uint8_t out = statement.token(1) == "newwin"
+                                        ? kindBit(statement.operand(2)->rounded)
+                                        : kinds_[static_cast<std::size_t>(i)];
+                for (const int next : successors(i)) {
+                    uint8_t& into = kinds_[static_cast<std::size_t>(next)];
+                    if ((into | out) != into) {
+                        into = static_cast<uint8_t>(into | out);
+                        changed = true;
+                    }
+                }
+            }
+        }
+    }
+    static std::string kindsText(uint8_t kinds) {
+        std::string text;
+        for (int kind = 0; kind <= 3; ++kind) {
+            if ((kinds & kindBit(kind)) != 0) {
+                text +=
+                    (text.empty() ? "" : " or ") + (kind == 3 ? std::string("a kind outside 0-2")
+                                                              : "kind " + std::to_string(kind));
+            }
+        }
+        return text;
+    }
+
+    void checkPset(int i) {
+        const uint8_t kinds = kinds_[static_cast<std::size_t>(i)];
+        if (kinds == 0 || (kinds & (kNoWindow | kindBit(2))) != 0) {
+            return;
+        }
+        const Statement& statement = program_[static_cast<std::size_t>(i)];
+        report(lineOf(i), columnOf(i, statement.token(1)), Severity::Warning,
+               "pset sets pixels in kind-2 windows only, and the window this script opened last "
+               "is of " +
+                   kindsText(kinds) + ": the line draws nothing");
+    }
+
+    // "print x y text" places its text in kind-1 and kind-2 windows only; a text whose quote
+    // is not closed is not shown.
+    void checkPrint(int i) {
+        const Statement& statement = program_[static_cast<std::size_t>(i)];
+        const std::string_view text = statement.text();
+        const bool input = statement.token(1) == "input";
+        const bool textWindow = kinds_[static_cast<std::size_t>(i)] == kindBit(0);
+        constexpr std::size_t kQuoteSearch = 5;
+        const std::size_t open = text.find('"', kQuoteSearch);
+        const std::size_t close = open == std::string_view::npos ? open : text.find('"', open + 1);
+        if (open != std::string_view::npos && close == std::string_view::npos &&
+            (!input || textWindow)) {
+            report(lineOf(i), static_cast<int>(open) + 1, Severity::Warning,
+                   "the quote is not closed, so " + std::string(statement.token(1)) +
+                       " shows its word " + inQuotes(statement.token(2)) + " in place of the " +
+                       (input ? "prompt" : "text"));
+            return;
+        }
+        if (input || !textWindow || statement.tokenCount() < 4 ||
+            !beginsWithNumber(statement.token(2)) || !beginsWithNumber(statement.token(3))) {
+            return;
+        }
+        const std::string_view shown = open != std::string_view::npos
+                                           ? text.substr(open + 1, close - open - 1)
+                                           : statement.token(2);
+        report(lineOf(i), columnOf(i, statement.token(2)), Severity::Warning,
+               "print takes a place only in windows of kind 1 and 2: in this kind-0 window it "
+               "prints " +
+                   inQuotes(shown) + " at the text cursor, and the numbers are ignored");
+    }
+
+    // Music that the player cannot play: it stops at the first bad command and drops the rest.
+    void checkMusic(int i) {
+        const Statement& statement = program_[static_cast<std::size_t>(i)];
+        const std::string_view text = statement.text();
+        const bool ringtone = statement.token(1) == "play.nokia";
+        const std::size_t start = ringtone ? 10 : 5;  // the characters cut before the music
+        if (text.size() <= start) {
+            return;
+        }
+        const std::string_view music = text.substr(start);
+        MusicState state;
+        if (!ringtone) {
+            const ParsedMusic parsed = parseMusic(music, state);
+            if (!parsed.badCommandAt) {
+                return;
+            }
+            const std::size_t at = *parsed.badCommandAt;
+            const std::string_view word = music.substr(at, music.find(' ', at) - at);
+            report(lineOf(i), static_cast<int>(start + at) + 1, Severity::Warning,
+                   "the music player stops at " + inQuotes(word.substr(0, 1)) +
+                       (word.size() > 1 ? " of " + inQuotes(word) : std::string()) +
+                       ", which it cannot play: it and the rest of the line are dropped");
+            return;
+        }
+        const std::string tones = convertRingtone(kRingtoneTempo, music);
+        const ParsedMusic parsed = parseMusic(tones, state);
+        if (!parsed.badCommandAt) {
+            return;
+        }
+        // The token whose commands hold the bad one: each token is converted alone, into its
+        // commands and a blank after the tempo's.
+        const std::size_t around = convertRingtone(kRingtoneTempo, {}).size();
+        std::size_t tokenStart = 0;
+        std::size_t convertedBefore = around - 1;
+        while (tokenStart <= music.size()) {
+            std::size_t tokenEnd = music.find(' ', tokenStart);
+            if (tokenEnd == std::string_view::npos) {
+                tokenEnd = music.size();
+            }
+            const std::string_view token = music.substr(tokenStart, tokenEnd - tokenStart);
+            const std::string alone = convertRingtone(kRingtoneTempo, token);
+            const std::string commands = alone.substr(around - 1, alone.size() - around);
+            const std::size_t converted = convertedBefore + commands.size() + 1;
+            if (*parsed.badCommandAt < converted || tokenEnd == music.size()) {
+                const std::string bad(1, tones[*parsed.badCommandAt]);
+                report(lineOf(i), static_cast<int>(start + tokenStart) + 1, Severity::Warning,
+                       "the ring tone's " + inQuotes(token) + " becomes " + inQuotes(commands) +
+                           " for the music player, which stops at " + inQuotes(bad) +
+                           ": it and the rest of the tune are dropped");
+                return;
+            }
+            convertedBefore = converted;
+            tokenStart = tokenEnd + 1;
+        }
+    }
+
+    void checkLineMode(int i) {
+        const Statement& statement = program_[static_cast<std::size_t>(i)];
+        if (statement.tokenCount() < 7) {
+            return;
+        }
+        const std::string_view mode = statement.token(7);
+        if (kindOf(mode) == '$' || statements::lineModeOf(mode) != statements::LineMode::Line) {
+            return;  // a string variable's mode is known only when the line runs
+        }
+        report(lineOf(i), columnOf(i, mode), Severity::Warning,
+               inQuotes(mode) +
+                   " does nothing here: a mode is b (a box) or bf (a filled box), in either "
+                   "case, so the line draws a plain line");
+    }
+
+    void checkSleep(int i) {
+        const Statement& statement = program_[static_cast<std::size_t>(i)];
+        if (statement.tokenCount() < 2 || !beginsWithNumber(statement.token(2))) {
+            return;
+        }
+        const double seconds = statement.operand(2)->value;
+        if (seconds < 0 || seconds != seconds) {
+            report(lineOf(i), columnOf(i, statement.token(2)), Severity::Warning,
+                   "sleep waits only for a time above 0: with " + inQuotes(statement.token(2)) +
+                       " the line goes on at once");
         }
     }
 
@@ -735,6 +1133,7 @@ private:
     }();
     std::array<Declared, kLines> declaredAt_{};
     std::array<Declared, kLines> mayDeclared_{};  // a dim may have run before the line
+    std::array<uint8_t, kLines> kinds_{};         // window kinds before the line, as bits
     std::set<std::string> labelSet_;
     bool labelsKnown_ = false;
     std::vector<Diagnostic> diagnostics_;
@@ -767,7 +1166,90 @@ std::vector<std::string> scriptFileLines(std::string_view contents) {
 }
 
 std::vector<Diagnostic> checkScript(const std::vector<std::string>& fileLines) {
-    return Checker(fileLines).run();
+    Checker first(fileLines);
+    std::vector<Diagnostic> diagnostics = first.run();
+    // A line that stops the script by mistake ("end if", an empty line, a let to an integer
+    // that no dim declares) is mended, and the lines it cut off are checked as the mended
+    // script runs them, round after round, so that one check reports every fault. The
+    // mended script has "end_if" for "end if", a comment for the empty line, and the missing
+    // dims after its first line.
+    std::set<std::tuple<int, int, std::string>> known;
+    for (const Diagnostic& diagnostic : diagnostics) {
+        known.emplace(diagnostic.line, diagnostic.column, diagnostic.message);
+    }
+    std::set<int> reached = first.reachedLines();
+    std::vector<std::pair<int, std::string>> stops = first.mistakenStops();
+    std::vector<std::string> replaced = fileLines;
+    std::vector<std::string> declared;
+    std::vector<int> mendedLines;
+    // Most lines a script loads; a mended script must still fit in them.
+    constexpr std::size_t kLoaded = ScriptSlot::kLines;
+    while (!stops.empty()) {
+        const std::size_t mendedBefore = mendedLines.size();
+        for (const auto& [line, mending] : stops) {
+            if (std::find(mendedLines.begin(), mendedLines.end(), line) != mendedLines.end()) {
+                continue;
+            }
+            if (mending.starts_with("dim ")) {
+                if (fileLines.size() + declared.size() >= kLoaded) {
+                    continue;  // no room for the dim
+                }
+                declared.push_back(mending);
+            } else {
+                replaced[static_cast<std::size_t>(line - 1)] = mending;
+            }
+            mendedLines.push_back(line);
+        }
+        if (mendedLines.size() == mendedBefore) {
+            break;
+        }
+        const int shift = static_cast<int>(declared.size());
+        std::vector<std::string> mended = replaced;
+        mended.insert(mended.begin() + 1, declared.begin(), declared.end());
+        // A line of the mended script as a line of the file; 0 for an added dim.
+        const auto fileLine = [shift](int line) {
+            return line <= 1 ? line : (line <= 1 + shift ? 0 : line - shift);
+        };
+        std::vector<int> sorted = mendedLines;
+        std::sort(sorted.begin(), sorted.end());
+        std::string which;
+        for (std::size_t n = 0; n < sorted.size(); ++n) {
+            which += (n == 0                   ? ""
+                      : n + 1 == sorted.size() ? " and "
+                                               : ", ") +
+                     std::to_string(sorted[n]);
+        }
+        const std::string once = " (this line runs only once line" +
+                                 std::string(sorted.size() > 1 ? "s " : " ") + which +
+                                 (sorted.size() > 1 ? " are" : " is") + " mended)";
+        Checker next(mended);
+        for (Diagnostic& diagnostic : next.run()) {
+            diagnostic.line = fileLine(diagnostic.line);
+            if (diagnostic.line == 0 || reached.count(diagnostic.line) != 0 ||
+                !known.emplace(diagnostic.line, diagnostic.column, diagnostic.message).second) {
+                continue;
+            }
+            diagnostic.message += once;
+            diagnostics.push_back(std::move(diagnostic));
+        }
+        for (const int line : next.reachedLines()) {
+            reached.insert(fileLine(line));
+        }
+        // Every round mends at least one line more, and a script has at most 61.
+        stops.clear();
+        for (auto& [line, mending] : next.mistakenStops()) {
+            const int original = fileLine(line);
+            if (original > 0 &&
+                std::find(mendedLines.begin(), mendedLines.end(), original) == mendedLines.end()) {
+                stops.emplace_back(original, std::move(mending));
+            }
+        }
+    }
+    std::stable_sort(diagnostics.begin(), diagnostics.end(),
+                     [](const Diagnostic& a, const Diagnostic& b) {
+                         return a.line != b.line ? a.line < b.line : a.column < b.column;
+                     });
+    return diagnostics;
 }
 
 std::string diagnosticText(std::string_view file, const Diagnostic& diagnostic) {

@@ -1,7 +1,9 @@
 // The checker behind dovrin-check: it reads a script file the way the shell loads it, with the
 // same statements the stepper runs, and reports what the shell would do quietly: lines it
 // skips or never reaches, words it does not know, jumps that land nowhere, variables that are
-// not declared when they are used, and arguments that are cut or saturated.
+// not declared when they are used, arguments that are cut, saturated or read otherwise than
+// they look, and music the player drops. A line that stops the script by mistake does not
+// end the check: the lines after it are checked as they run once it is mended.
 #pragma once
 
 #include <string>

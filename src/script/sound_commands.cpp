@@ -15,8 +15,6 @@ namespace dovrin::statements {
 
 namespace {
 
-constexpr int kRingtoneTempo = 160;
-
 // The stored line without its first characters; empty when the line is not longer.
 std::string_view withoutFirst(std::string_view line, std::size_t characters) {
     return line.size() > characters ? line.substr(characters) : std::string_view();

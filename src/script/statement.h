@@ -142,6 +142,20 @@ public:
     bool letsOperands() const { return op >= Op::LetCopy && op <= Op::LetDifference; }
     bool letsStep() const { return op == Op::LetStepUp || op == Op::LetStepDown; }
     bool compares() const { return op >= Op::IfNumberEqual && op <= Op::IfString; }
+    // The token that the decoded form reads as a plain number, never as a variable's value:
+    // the step of inc and dec, the bound of rnd, the code of chr$; 0 for none.
+    int plainNumberToken() const {
+        switch (op) {
+            case Op::LetStepUp:
+            case Op::LetStepDown:
+                return 4;
+            case Op::LetRandom:
+            case Op::LetCharacter:
+                return 5;
+            default:
+                return 0;
+        }
+    }
 
     // The instruction. For "goto" the label line, for "if" the matching "end_if" line
     // (kNoTarget when there is none). Whether it touches nothing but its script (effect

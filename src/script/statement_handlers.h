@@ -4,6 +4,7 @@
 // "dim", "let", "if" and "goto" are decoded into instructions that the stepper runs itself.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "script/statement_context.h"
@@ -39,6 +40,10 @@ Outcome runPlayNokia(StatementContext& context, const Statement& statement);
 // Windows and the system.
 Outcome runNewwin(StatementContext& context, const Statement& statement);
 Outcome runSystem(StatementContext& context, const Statement& statement);
+
+// What "line" draws for its mode: a line, a box, or a filled box (graphics_commands.cpp).
+enum class LineMode : uint8_t { Line, Box, FilledBox };
+LineMode lineModeOf(std::string_view mode);
 
 // Helpers of the drawing and text statements (graphics_commands.cpp).
 // The window at focusedWindow (the desktop entry when the number is out of range).

@@ -8,7 +8,12 @@
 //   last token, a number held at its bound, a title cut), is replaced by that other line (a
 //   comment, the line as the shell reads it), and the run is the same: the variables at every
 //   statement, the screen, the tones and the messages;
-// - a file said not to load leaves the shell without a script.
+// - a file said not to load leaves the shell without a script;
+// - a line said to do something else than it shows (a quote that is not closed) runs
+//   differently from the line as its author meant it, and a window kind said to be none of
+//   the three is the kind of a window that the script opened;
+// - a line said to run only once another is mended never runs, and its diagnostic holds in
+//   the script with that line mended.
 // A diagnostic that no rule confirms fails the test.
 #include <gtest/gtest.h>
 
@@ -44,6 +49,7 @@ struct ScriptRun {
     std::vector<uint8_t> screen;
     std::string tones;
     std::vector<ScriptMessage> messages;
+    std::set<int> windowKinds;  // of the windows that scripts own, whenever a statement ran
 };
 
 int fileLineOf(int index, int fileLines) {
@@ -52,10 +58,16 @@ int fileLineOf(int index, int fileLines) {
 
 class Recorder : public ScriptEngine::StatementObserver {
 public:
-    Recorder(ScriptRun& run, int fileLines) : run_(run), fileLines_(fileLines) {}
+    Recorder(ScriptRun& run, int fileLines, const WindowManager& windows)
+        : run_(run), fileLines_(fileLines), windows_(windows) {}
     void statementRuns(int, const ScriptSlot& script, int16_t line) override {
         if (script.fileName != "BOOT.BAS") {
             return;
+        }
+        for (const WindowSlot& window : windows_.windows) {
+            if (window.owner != 0) {
+                run_.windowKinds.insert(static_cast<int>(window.kind));
+            }
         }
         if (run_.steps.size() >= kMostSteps) {
             // Long enough: a run and its variant are compared over their first steps.
@@ -81,6 +93,7 @@ public:
 private:
     ScriptRun& run_;
     int fileLines_;
+    const WindowManager& windows_;
 };
 
 ScriptRun runScript(const std::vector<std::string>& lines) {
@@ -90,7 +103,7 @@ ScriptRun runScript(const std::vector<std::string>& lines) {
     shell.host.setEchoMessages(false);
     shell.shell.settings.bootWaits = BootWaits::Skipped;
     ScriptRun run;
-    Recorder recorder(run, static_cast<int>(lines.size()));
+    Recorder recorder(run, static_cast<int>(lines.size()), shell.shell.windows);
     shell.shell.scripts.setStatementObserver(&recorder);
     shell.runFor(kRunSeconds);
     run.screen = shell.shell.machine.display.pixels();
@@ -176,10 +189,34 @@ std::optional<std::string> equivalentLine(const Diagnostic& d, const std::string
     if (says(d, "does nothing in this language") || says(d, "is no keyword") ||
         says(d, "unknown statement word") || says(d, "begins with a tab") ||
         says(d, "dim declares nothing") || says(d, "is ignored") ||
-        says(d, "this line is never a target") || says(d, "without its end_if")) {
+        says(d, "this line is never a target") || says(d, "without its end_if") ||
+        says(d, "the line draws nothing") || says(d, "goes on at once")) {
         return "rem";
     }
-    if (says(d, "does nothing here") || says(d, "a window title is one word")) {
+    if (says(d, "reads a plain number")) {
+        // The token in its place, as the number it is read as.
+        const std::size_t at = d.message.find("is read as ") + 11;
+        const std::string value = d.message.substr(at, d.message.find_first_of(", ", at) - at);
+        for (const auto& [start, word] : wordsOf(line)) {
+            if (start == column) {
+                return line.substr(0, start) + value + line.substr(start + word.size());
+            }
+        }
+        return std::nullopt;
+    }
+    if (says(d, "at the text cursor")) {
+        return "print \"" + quotedAfter(d.message, "it prints ") + "\"" +
+               (line.ends_with(';') ? ";" : "");
+    }
+    if (says(d, "is no text in quotes")) {
+        return "let " + wordsOf(line)[1].second + " = \"\"";
+    }
+    if (says(d, "is compared with")) {
+        return "if " + wordsOf(line)[1].second + " = \"" +
+               quotedAfter(d.message, "is compared with ") + "\"";
+    }
+    if (says(d, "does nothing here") || says(d, "a window title is one word") ||
+        says(d, "the music player stops at") || says(d, "the ring tone's")) {
         std::string cut = line.substr(0, column);
         while (!cut.empty() && (cut.back() == ' ' || cut.back() == ',')) {
             cut.pop_back();
@@ -226,6 +263,50 @@ std::optional<std::string> equivalentLine(const Diagnostic& d, const std::string
 std::string confirm(const Diagnostic& d, const std::vector<std::string>& lines,
                     const ScriptRun& run) {
     const int fileLines = static_cast<int>(lines.size());
+    if (const std::size_t once = d.message.find(" (this line runs only once line");
+        once != std::string::npos) {
+        if (run.fileLinesRun.count(d.line) != 0) {
+            return "";
+        }
+        // The lines named, mended: an "end if" as end_if, an empty line as a comment, a let
+        // to an undeclared integer by its dim after the first line.
+        std::vector<std::string> mended = lines;
+        std::vector<std::string> dims;
+        const std::string named = d.message.substr(once);
+        for (std::size_t at = named.find_first_of("0123456789"); at != std::string::npos;
+             at = named.find_first_of("0123456789", named.find_first_not_of("0123456789", at))) {
+            const int line = std::stoi(named.substr(at));
+            std::string& text = mended[static_cast<std::size_t>(line - 1)];
+            const auto words = wordsOf(text);
+            if (words.empty()) {
+                text = "rem";
+            } else if (words[0].second == "end") {
+                text = "end_if";
+            } else if (words[0].second == "let") {
+                dims.push_back("dim " + words[1].second);
+            }
+        }
+        mended.insert(mended.begin() + 1, dims.begin(), dims.end());
+        Diagnostic inMended = d;
+        inMended.message = d.message.substr(0, once);
+        inMended.line += d.line > 1 ? static_cast<int>(dims.size()) : 0;
+        const std::string why = confirm(inMended, mended, runScript(mended));
+        return why.empty() ? "" : "mended, " + why;
+    }
+    if (says(d, "is not closed")) {
+        // The line with its quote closed, as its author meant it, runs otherwise.
+        if (run.fileLinesRun.count(d.line) == 0) {
+            return "";
+        }
+        return sameRun(run, runScript(withLine(lines, d.line,
+                                               lines[static_cast<std::size_t>(d.line - 1)] + "\"")))
+                   ? ""
+                   : "runs otherwise than meant";
+    }
+    if (says(d, "is none of 0, 1 and 2")) {
+        const int kind = std::stoi(d.message.substr(5));
+        return run.windowKinds.count(kind) != 0 ? "runs with a window of that kind" : "";
+    }
     if (says(d, "not the marker") || says(d, "the file is empty")) {
         return run.steps.empty() ? "nothing ran" : "";
     }
@@ -381,6 +462,52 @@ std::vector<Script> corpus() {
     for (Script& script : generatedScripts()) {
         scripts.push_back(std::move(script));
     }
+    // Scripts that once got a warning where they run as meant, and lines that run quietly
+    // otherwise than they look, in windows of each kind.
+    scripts.push_back(Script{"a quit key",
+                             {"' Vyro_file quit on q", "dim k$", "newwin 0 10 10 Keys", "inkey$ k$",
+                              "if k$ = \"q\"", "end", "end_if", "print \"still here\""}});
+    const std::vector<std::string> kQuiet = {
+        "dim d%",
+        "dim n%",
+        "dim s$",
+        "let d% = 5",
+        "let n% = 10",
+        "let n% inc d%",
+        "let n% dec d%",
+        "let n% = rnd d%",
+        "let s$ = chr$ d%",
+        "dim a%, b%",
+        "pset 5 5 15",
+        "print 10 20 \"placed\" 14",
+        "print 30 40 word 12",
+        "play C XYZ Q9",
+        "play.nokia 4c2 zz 4d2",
+        "line 1 2 30 40 5 q",
+        "sleep",
+        "sleep -1",
+        "print 5 50 \"unterminated 14",
+        "let s$ = \"open",
+        "if s$ = \"a b\"",
+        "end_if",
+        "let s$ = \"a\" + \"b\"",
+        "let s$ = bare",
+        "print s$",
+        "sleep d%",
+    };
+    for (const char* kind : {"0", "1", "2", "3"}) {
+        Script script{std::string("quiet faults in kind ") + kind,
+                      {"' Vyro_file quiet", std::string("newwin ") + kind + " 10 10 W", "cls"}};
+        script.lines.insert(script.lines.end(), kQuiet.begin(), kQuiet.end());
+        scripts.push_back(std::move(script));
+    }
+    scripts.push_back(
+        Script{"a variable as a kind",
+               {"' Vyro_file", "dim k%", "let k% = 2", "newwin k% 10 10 Plain", "pset 5 5 15"}});
+    // Three faults, each behind the one before, which stops the script.
+    scripts.push_back(Script{"three faults",
+                             {"' Vyro_file three", "newwin 2 10 10 W", "dim n%", "if n% = 0",
+                              "end if", "let m% = 1", "dim d%", "let n% inc d%", "end_if"}});
     // Files that are no scripts, and the longest script.
     scripts.push_back(Script{"a read-me", {"This is the read-me.", "", "It has paragraphs."}});
     Script longest{"a long script", {"' Vyro_file long", "newwin 2 10 10 Long"}};

@@ -10,6 +10,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -113,6 +116,82 @@ const Case kCases[] = {
      "the missing seconds is read from the line's last token, \"sleep\""},
     {"IfWithoutComparison", {"dim n%", "if n%", "end_if"}, 3, 1, W, "the missing = and b are"},
     {"LineAfterEnd", {"end", "beep"}, 3, 1, W, "never runs: the script ends at line 2"},
+    // Lines that run without a message and do otherwise than they look, each with what the
+    // shell does instead.
+    {"IncByAVariable",
+     {"dim n%", "dim d%", "let n% inc d%"},
+     4,
+     12,
+     W,
+     "inc reads a plain number, not a variable: \"d%\" is read as 0, so n% stays"},
+    {"DecByAVariable", {"dim n%", "dim d%", "let n% dec d%"}, 4, 12, W, "so n% stays"},
+    {"RndOfAVariable",
+     {"dim n%", "dim d%", "let n% = rnd d%"},
+     4,
+     14,
+     W,
+     "rnd reads a plain number, not a variable: \"d%\" is read as 0, so n% becomes 0"},
+    {"ChrOfAVariable",
+     {"dim s$", "dim d%", "let s$ = chr$ d%"},
+     4,
+     15,
+     W,
+     "so s$ becomes character 0"},
+    {"SleepForAVariable", {"dim t%", "sleep t%"}, 3, 7, W, "so the line does not wait"},
+    {"NewwinAtAVariable", {"dim x%", "newwin 0 x% 10 T"}, 3, 10, W, "\"x%\" is read as 0"},
+    {"DimOfTwoNames", {"dim a%, b%"}, 2, 9, W, "a dim declares one variable, \"a%\""},
+    {"PsetInATextWindow",
+     {"newwin 0 10 10 T", "pset 5 5 15"},
+     3,
+     1,
+     W,
+     "is of kind 0: the line draws nothing"},
+    {"PsetInAPanel", {"newwin 1 10 10 T", "pset 5 5 15"}, 3, 1, W, "the line draws nothing"},
+    {"PlacedPrintInATextWindow",
+     {"newwin 0 10 10 T", "print 10 20 \"hi\" 14"},
+     3,
+     7,
+     W,
+     "it prints \"hi\" at the text cursor"},
+    {"KindThree", {"newwin 3 10 10 T"}, 2, 8, W, "kind 3 is none of 0, 1 and 2"},
+    {"KindBelowZero", {"newwin -1 10 10 T"}, 2, 8, W, "kind -1 is none of 0, 1 and 2"},
+    {"MusicThePlayerDrops", {"play XYZ Q9"}, 2, 6, W, "stops at \"X\" of \"XYZ\""},
+    {"MusicAfterGoodNotes", {"play C D O9 E"}, 2, 10, W, "stops at \"O\" of \"O9\""},
+    {"MusicOfAVariable", {"play ab$"}, 2, 8, W, "stops at \"$\""},
+    {"RingToneThePlayerDrops",
+     {"play.nokia 4c2 zz 4d2"},
+     2,
+     16,
+     W,
+     "the ring tone's \"zz\" becomes \"zz\" for the music player, which stops at \"z\""},
+    {"LineModeNeitherBoxNorFilled", {"line 1 2 3 4 5 q"}, 2, 16, W, "draws a plain line"},
+    {"SleepBelowZero", {"sleep -1"}, 2, 7, W, "goes on at once"},
+    {"PrintWithAnOpenQuote",
+     {"print \"hello there"},
+     2,
+     7,
+     W,
+     "shows its word \"\"hello\" in place of the text"},
+    {"LetWithAnOpenQuote", {"dim s$", "let s$ = \"abc"}, 3, 10, W, "s$ becomes the empty text"},
+    {"IfTextWithABlank",
+     {"dim s$", "if s$ = \"a b\"", "end_if"},
+     3,
+     9,
+     W,
+     "s$ is compared with \"\""},
+    {"IfTextWithoutQuotes",
+     {"dim s$", "if s$ = abc", "end_if"},
+     3,
+     9,
+     W,
+     "s$ is compared with \"b\""},
+    {"LetTextWithoutQuotes",
+     {"dim s$", "let s$ = hello"},
+     3,
+     10,
+     W,
+     "\"hello\" is no text in quotes: s$ becomes the empty text"},
+    {"StringsJoined", {"dim s$", "let s$ = \"a\" + \"b\""}, 3, 14, W, "so s$ becomes \"a\""},
 };
 
 // Each row is one case that the checker once reported wrongly, or passed over in silence.
@@ -137,6 +216,21 @@ const WhyCase kWhyCases[] = {
     {"LinesAfterEndIf",
      {"' Vyro_file", "dim n%", "if n% = 0", "end if", "Beep", "end_if"},
      {"did you mean end_if?", "never runs: the script ends at line 4", "did you mean beep?"}},
+    // Three faults, each behind a line that stops the script: all three in one check, the
+    // later ones with the lines that must be mended before they run.
+    {"ThreeFaultsInOneCheck",
+     {"' Vyro_file", "newwin 2 10 10 W", "dim n%", "if n% = 0", "end if", "let m% = 1", "dim d%",
+      "let n% inc d%", "end_if"},
+     {"did you mean end_if?", "never runs: the script ends at line 5",
+      "\"variable not dimmed\" in every pass (this line runs only once line 5 is mended)",
+      "never runs: the script stays on line 6",
+      "\"d%\" is read as 0, so n% stays (this line runs only once lines 5 and 6 are mended)"}},
+    // An empty line mended: the line after it is checked as if it ran.
+    {"FaultAfterAnEmptyLine",
+     {"' Vyro_file", "beep", "", "sound 440"},
+     {"never runs: the script stops for good at the empty line 3",
+      "the missing ticks is read from the line's last token, \"440\" (this line runs only "
+      "once line 3 is mended)"}},
     // Missing arguments, for every statement that has required ones.
     {"TooFewArguments",
      {"' Vyro_file", "newwin 2", "circle 10 10", "pset 5", "line 1 2 3", "wait", "screen", "input",
@@ -214,7 +308,17 @@ TEST(Checker, ScriptsThatDoWhatTheySayPassClean) {
          "input \"Name\" s$", "let a% = len s$", "line 0 0 10 10 14 bf", "end"},
         // Lines after the script's end and a label reached only by a jump.
         {"' Vyro_file", "newwin 1 10 10 Title", "goto last", "beep", "last", "sleep 0.5",
-         "play.nokia 4c2 8#d2", "play ab$", "end"},
+         "play.nokia 4c2 8#d2", "play ab", "end"},
+        // A block that ends the script, and the line after it that a failing if reaches.
+        {"' Vyro_file quit on q", "dim k$", "newwin 0 10 10 Keys", "inkey$ k$", "if k$ = \"q\"",
+         "end", "end_if", "print \"still here\""},
+        // Windows of two kinds, either of which may be focused; modes, music and texts as
+        // the shell takes them.
+        {"' Vyro_file", "dim k%", "dim m$", "newwin 0 1 1 T", "if k% = 1", "newwin 2 1 1 C",
+         "end_if", "pset 1 1 1", "print 10 10 \"a\" 1", "line 1 1 5 5 2 Bf", "line 1 1 5 5 2 m$",
+         "play.nokia 4c2 8#d2 4- 4.g1", "play T120 L8 C D E; F G", "sleep 0",
+         "let m$ = \"x y\" ' a text with a blank", "if m$ = \"x\"", "end_if", "let m$ = chr$ 65",
+         "end"},
         // Statements whose arguments are all optional, several of them in one bracket.
         {"' Vyro_file", "print", "print \"hi\"", "beep", "end"},
     };
@@ -340,6 +444,43 @@ TEST(CheckProgram, RefusesWhatIsNoFileAndReadsOnlyTheScriptBound) {
                           ":1:1: warning: only the first 512 KB are read, by the shell as here; "
                           "the rest of the file is ignored\n");
     EXPECT_EQ(runCheck(scratch, {"--werror", big}, output), 1);
+}
+
+// The script fixtures pass clean, but for those that show a fault on purpose, which get just
+// the diagnostics of it.
+TEST(Checker, TheScriptFixturesShowOnlyTheirFaults) {
+    const std::map<std::string, std::vector<std::string>> kFaults = {
+        {"CIRCLE_SHORT_LINES.BAS", {"the missing colour and fill"}},
+        {"END.BAS", {"never runs: the script ends at line 5"}},
+        {"LINE_MODES.BAS", {"\"fb\" does nothing here"}},
+        {"MISSING_LABEL.BAS", {"LABEL NOT FOUND"}},
+        {"NEWWIN_TITLE.BAS", {"\"x%\" is read as 0", "only \"My\" is kept"}},
+        {"PSET_KIND0.BAS", {"the line draws nothing"}},
+        {"UNDIMMED.BAS", {"variable not dimmed", "never runs"}},
+    };
+    int fixtures = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(
+             std::filesystem::path(DOVRIN_SOURCE_DIR) / "tests/scripts")) {
+        if (entry.path().extension() != ".BAS") {
+            continue;
+        }
+        ++fixtures;
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        const std::vector<Diagnostic> diagnostics = checkScript(scriptFileLines(text));
+        const auto found = kFaults.find(name);
+        const std::vector<std::string> says =
+            found == kFaults.end() ? std::vector<std::string>{} : found->second;
+        ASSERT_EQ(diagnostics.size(), says.size()) << describe(diagnostics);
+        for (std::size_t n = 0; n < says.size(); ++n) {
+            EXPECT_NE(diagnostics[n].message.find(says[n]), std::string::npos)
+                << describe(diagnostics);
+        }
+    }
+    EXPECT_GT(fixtures, static_cast<int>(kFaults.size()));
 }
 
 TEST(CheckProgram, TheSampleDriveScriptsPassClean) {
