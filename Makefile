@@ -105,7 +105,7 @@ test-asan: deps
 		-DDOVRIN_WERROR=$(WERROR)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-		ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+		tools/run-tests $(ASAN_BUILD) -j $(JOBS)
 	tools/fault-tests $(ASAN_BUILD)/dovrin-headless
 
 # Benchmarks are measured in a Release build of their own.
