@@ -5,6 +5,8 @@ BENCH_BUILD ?= build-release
 JOBS ?= $(shell nproc)
 # WERROR=ON makes every compiler warning an error (.ci/run sets it).
 WERROR ?= OFF
+# The builds that cmake runs under make say nothing of entering and leaving their folders.
+MAKEFLAGS += --no-print-directory
 
 .PHONY: all deps deps-run build programs run run-headless demo screenshots package install test \
 	test-asan bench bench-peers bench-startup format format-check tidy clean
@@ -40,23 +42,27 @@ programs:
 			cmake --build $(BUILD) -j $(JOBS) --target dovrin; fi; } >$(PROGRAMS_LOG) 2>&1 || \
 		{ tail -n 30 $(PROGRAMS_LOG); echo "The build failed; the whole output is in $(PROGRAMS_LOG)"; exit 1; }
 
+# The headless host for a minute on the fresh copy of the sample drive, as run and run-headless
+# start it once the programs are built.
+RUN_HEADLESS = $(BUILD)/dovrin-headless --drive $(DRIVE) --max-time 60 \
+	--state $(BUILD)/run-state.json --png $(BUILD)/run-screen.png --pointer; \
+	echo "exit status $$?; screen in $(BUILD)/run-screen.png, state in $(BUILD)/run-state.json"
+
 run: deps-run programs
 	@$(COPY_DRIVE)
 	@if [ -z "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
 		echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): running the headless host instead."; \
-		$(MAKE) --no-print-directory run-headless; \
+		$(RUN_HEADLESS); \
 	elif [ -x $(BUILD)/dovrin ]; then \
 		$(BUILD)/dovrin --drive $(DRIVE); \
 	else \
 		echo "The window host is not built (SDL2 missing): running the headless host instead."; \
-		$(MAKE) --no-print-directory run-headless; \
+		$(RUN_HEADLESS); \
 	fi
 
 run-headless: programs
 	@$(COPY_DRIVE)
-	@$(BUILD)/dovrin-headless --drive $(DRIVE) --max-time 60 --state $(BUILD)/run-state.json \
-		--png $(BUILD)/run-screen.png --pointer; \
-	echo "exit status $$?; screen in $(BUILD)/run-screen.png, state in $(BUILD)/run-state.json"
+	@$(RUN_HEADLESS)
 
 # The tour of the sample drive in the headless host: screenshots with the pointer, the states,
 # an animation and the sound of the session, and a picture of the sample's DOS program as it
@@ -90,15 +96,16 @@ PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# A line as each tenth of the tests is done, and every failing test in full (tools/run-tests).
 test: deps build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	tools/run-tests $(BUILD) -j $(JOBS)
 
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDOVRIN_SANITIZE=ON -DDOVRIN_BENCH=OFF \
 		-DDOVRIN_WERROR=$(WERROR)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-		ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+		tools/run-tests $(ASAN_BUILD) -j $(JOBS)
 	tools/fault-tests $(ASAN_BUILD)/dovrin-headless
 
 # Benchmarks are measured in a Release build of their own.

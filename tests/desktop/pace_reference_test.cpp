@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +19,7 @@
 #include <tuple>
 #include <vector>
 
+#include "support/case_names.h"
 #include "support/test_drive.h"
 
 namespace dovrin {
@@ -331,22 +331,17 @@ TEST(PaceReferenceScripts, AllFoldersAreFound) {
     EXPECT_GE(allScripts().size(), 20u);
 }
 
-// "scripts/COUNTER.BAS" under the second timeline as "scripts_COUNTER_1".
-std::string caseName(const ::testing::TestParamInfo<std::tuple<Script, std::size_t>>& info) {
+// "scripts/COUNTER.BAS" under the timeline "keys" as "scripts_COUNTER_keys".
+std::string nameOfCase(const ::testing::TestParamInfo<std::tuple<Script, std::size_t>>& info) {
     const std::string& file = std::get<0>(info.param).name;
-    std::string name = file.substr(0, file.size() - 4);
-    for (char& c : name) {
-        if (std::isalnum(static_cast<unsigned char>(c)) == 0) {
-            c = '_';
-        }
-    }
-    return name + "_" + std::to_string(std::get<1>(info.param));
+    return test::caseName(fs::path(file).replace_extension().string(),
+                          kTimelines[std::get<1>(info.param)].name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, PaceReference,
                          ::testing::Combine(::testing::ValuesIn(allScripts()),
                                             ::testing::Range<std::size_t>(0, kTimelines.size())),
-                         caseName);
+                         nameOfCase);
 
 }  // namespace
 }  // namespace dovrin

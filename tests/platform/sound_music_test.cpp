@@ -9,6 +9,7 @@
 #include "host/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/music_player.h"
+#include "support/case_names.h"
 #include "support/temp_folder.h"
 
 namespace dovrin {
@@ -96,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MusicCase{"EitherCaseBlanksAndSemicolons",
                                 "t 240;o2 a 8 ;mlb",
                                 {{0, 440, 0.125 * 0.875}, {0.125, pitch(2, 11), 0.25}}}),
-    [](const ::testing::TestParamInfo<MusicCase>& info) { return std::string(info.param.name); });
+    test::ByName{});
 
 struct BadCase {
     const char* music;

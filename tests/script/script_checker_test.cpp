@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "script/script_slot.h"
+#include "support/case_names.h"
 #include "support/temp_folder.h"
 
 namespace dovrin {
@@ -270,10 +271,7 @@ TEST_P(CheckerCase, ReportsItAloneAtItsLineAndColumn) {
     EXPECT_NE(diagnostics[0].message.find(c.says), std::string::npos) << describe(diagnostics);
 }
 
-INSTANTIATE_TEST_SUITE_P(Diagnostics, CheckerCase, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Diagnostics, CheckerCase, ::testing::ValuesIn(kCases), test::ByName{});
 
 TEST(Checker, FirstLineWithoutTheMarkerIsAnError) {
     struct Marker {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/case_names.h"
 #include "support/test_drive.h"
 
 namespace dovrin::test {
@@ -416,17 +417,10 @@ TEST_P(ScriptFixture, Runs) {
     }
 }
 
-std::string testName(const ::testing::TestParamInfo<std::string>& info) {
-    std::string name = std::filesystem::path(info.param).stem().string();
-    for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) {
-            c = '_';
-        }
-    }
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Scripts, ScriptFixture, ::testing::ValuesIn(fixtureNames()), testName);
+INSTANTIATE_TEST_SUITE_P(Scripts, ScriptFixture, ::testing::ValuesIn(fixtureNames()),
+                         namedBy([](const std::string& file) {
+                             return std::filesystem::path(file).stem().string();
+                         }));
 
 }  // namespace
 }  // namespace dovrin::test
