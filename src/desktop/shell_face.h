@@ -129,6 +129,12 @@ public:
     // The screen as a host is shown it; the pixels are the display's own, valid until it
     // draws again.
     FrameView screen() const;
+    // One script slot (1-5) as snapshot() shows it, read without the rest of the shell.
+    ScriptSnapshot scriptSnapshot(int slot) const;
+    // Sets a declared variable of the script in a slot (a debugger's change): an integer
+    // ("n%") to a whole number from -32768 to 32767, a string ("a$") to a text no longer than
+    // a line of a text file. Empty on success, else why nothing was changed.
+    std::string setScriptVariable(int slot, std::string_view name, std::string_view value);
     // Watches the statements from now on; nullptr stops watching. The watcher outlives the
     // watch.
     void watchStatements(StatementWatcher* watcher);

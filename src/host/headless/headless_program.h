@@ -4,8 +4,10 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "desktop/shell_face.h"
 #include "host/headless/headless_host.h"
 
 namespace dovrin {
@@ -41,6 +43,9 @@ struct HeadlessArguments {
     std::optional<std::string> runner;
     bool allowHostPrograms = false;
     bool everyPass = false;  // --every-pass: the reference mode, every pass made, no waits
+    // --dap: a debug adapter on standard input and output, which is given the rest of the
+    // options by its launch request.
+    bool debugAdapter = false;
 };
 
 // Exit statuses of the program. A run that the shell ended itself (shutdown, no mouse) and
@@ -63,7 +68,22 @@ std::string headlessVersionLine();
 // are bad.
 std::optional<HeadlessArguments> parseHeadlessArguments(const std::vector<std::string>& words);
 
+// Something that follows a run from outside: the debug adapter. It is shown the host and
+// the shell before the run starts, watches the statements (passing them on to the trace,
+// when there is one) and the messages, and is asked with the signals whether the run must
+// stop.
+class RunAttachment : public StatementWatcher {
+public:
+    virtual void attach(HeadlessHost& host, ShellFace& shell, StatementWatcher* trace) = 0;
+    virtual void message(std::string_view line, const ScriptMessage* script) = 0;
+    // A reason to stop the run now, or empty.
+    virtual std::string stopCheck() = 0;
+    // The run is being stopped only to be made again from its start: the final dumps are
+    // left out.
+    virtual bool replaying() const = 0;
+};
+
 // Reads the timeline, runs the shell and writes the final dumps. Returns the exit status.
-int runHeadless(const HeadlessArguments& arguments);
+int runHeadless(const HeadlessArguments& arguments, RunAttachment* attachment = nullptr);
 
 }  // namespace dovrin
