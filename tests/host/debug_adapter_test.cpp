@@ -249,6 +249,23 @@ TEST(DebugAdapter, ConditionsAndHitCountsStopOnTheRightPass) {
     }
 }
 
+TEST(DebugAdapter, PauseStopsARunningScriptAndTheClockStandsStill) {
+    TestDrive drive;
+    drive.writeBootScript(
+        {"' Vyro_file runs for ever", "dim n%", "again", "let n% inc 1", "goto again"});
+    AdapterSession session;
+    session.start(drive, {});
+    usleep(100000);
+    ASSERT_TRUE(session.request("pause", {{"threadId", 1}})["success"]);
+    EXPECT_EQ(session.event("stopped")["body"]["reason"], "pause");
+    const std::string paused = session.stateOfSlot(1);
+    usleep(200000);
+    EXPECT_EQ(session.stateOfSlot(1), paused);
+    EXPECT_EQ(session.request("threads")["body"]["threads"].size(), 1U);
+    session.request("disconnect");
+    EXPECT_EQ(session.exitStatus(), 0);
+}
+
 TEST(DebugAdapter, BadConditionsAndLinesAreNotVerified) {
     TestDrive drive;
     drive.writeBootScript(kCounter);
@@ -472,6 +489,25 @@ TEST(DebugAdapter, ABadLaunchIsRefusedWithItsReason) {
         session.request("launch", {{"drive", (drive.root() / "none").string()}})["success"]);
     session.request("disconnect");
     EXPECT_EQ(session.exitStatus(), 0);
+}
+
+// Neovim from the system, headless, with the small Lua client of editors/nvim.
+TEST(DebugAdapter, NeovimStopsOnABreakpointAndReadsAVariable) {
+    if (std::system("command -v nvim >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "nvim is not installed";
+    }
+    TestDrive drive;
+    drive.writeBootScript(kCounter);
+    test::TempFolder scratch;
+    const std::string command =
+        std::string("cd '") + scratch.path().string() + "' && DOVRIN_SOURCE_DIR='" +
+        DOVRIN_SOURCE_DIR + "' DOVRIN_HEADLESS='" + DOVRIN_HEADLESS_PROGRAM + "' DOVRIN_DRIVE='" +
+        drive.root().string() + "' DOVRIN_RESULT='" + (scratch.path() / "result.txt").string() +
+        "' timeout 60 nvim --headless -u NONE -i NONE -n -c 'luafile " + DOVRIN_SOURCE_DIR +
+        "/tests/host/nvim_dap_session.lua' </dev/null >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(scratch.readFile("result.txt"),
+              "stopped breakpoint thread 1\nat BOOT.BAS:5\nn% = 7\nadapter exited 0\n");
 }
 
 }  // namespace
