@@ -95,6 +95,8 @@ public:
                                script.lines[static_cast<std::size_t>(line)]);
     }
 
+    StatementWatcher& watcher() const { return watcher_; }
+
 private:
     StatementWatcher& watcher_;
 };
@@ -169,8 +171,22 @@ std::string ShellFace::setScriptVariable(int slot, std::string_view name, std::s
 }
 
 void ShellFace::watchStatements(StatementWatcher* watcher) {
-    relay_ = watcher != nullptr ? std::make_unique<StatementRelay>(*watcher) : nullptr;
-    shell_->scripts.setStatementObserver(relay_.get());
+    StatementRelay* relay = nullptr;
+    if (watcher != nullptr) {
+        for (const std::unique_ptr<StatementRelay>& kept : relays_) {
+            if (&kept->watcher() == watcher) {
+                relay = kept.get();
+            }
+        }
+        if (relay == nullptr) {
+            relay = relays_.emplace_back(std::make_unique<StatementRelay>(*watcher)).get();
+        }
+    }
+    shell_->scripts.setStatementObserver(relay);
+}
+
+uint64_t ShellFace::passes() const {
+    return shell_->passes();
 }
 
 std::optional<std::string> plainDosName(std::string_view hostName) {

@@ -262,6 +262,16 @@ TEST(DebugAdapter, PauseStopsARunningScriptAndTheClockStandsStill) {
     usleep(200000);
     EXPECT_EQ(session.stateOfSlot(1), paused);
     EXPECT_EQ(session.request("threads")["body"]["threads"].size(), 1U);
+
+    // The statements before the pause were not watched: the first step back makes the run
+    // again to here, watching them, and then goes back one pass; a step comes back here.
+    ASSERT_TRUE(session.request("stepBack", {{"threadId", 1}})["success"]);
+    ASSERT_EQ(session.event("stopped")["body"]["reason"], "step");
+    const std::string before = session.stateOfSlot(1);
+    EXPECT_NE(before, paused);
+    ASSERT_TRUE(session.request("next", {{"threadId", 1}})["success"]);
+    ASSERT_EQ(session.event("stopped")["body"]["reason"], "step");
+    EXPECT_EQ(session.stateOfSlot(1), paused);
     session.request("disconnect");
     EXPECT_EQ(session.exitStatus(), 0);
 }

@@ -291,7 +291,11 @@ DebugAdapter::Resume DebugAdapter::handle(const DapChannel::Frame& frame, bool s
         return Resume::None;
     }
     try {
-        return request(message, stopped);
+        const Resume resume = request(message, stopped);
+        if (!stopped) {
+            updateWatch();
+        }
+        return resume;
     } catch (const json::exception& error) {
         refuse(message, std::string("bad arguments: ") + error.what());
     } catch (const std::exception& error) {
@@ -759,7 +763,7 @@ std::optional<json> DebugAdapter::evaluate(int slot, const std::string& expressi
     return std::nullopt;
 }
 
-std::optional<uint64_t> DebugAdapter::backTarget(bool toBreakpoint, std::string& error) const {
+std::optional<uint64_t> DebugAdapter::backTarget(bool toBreakpoint, std::string& error) {
     if (driveCopy_ == std::nullopt) {
         error =
             "stepping back makes the run again on a copy of the drive, and " + driveCopyRefused_;
@@ -771,21 +775,40 @@ std::optional<uint64_t> DebugAdapter::backTarget(bool toBreakpoint, std::string&
                 return *at;
             }
         }
-        // No breakpoint before: back to the first statement the run keeps.
-        if (!history_.empty() && history_.front().index < stoppedAt_) {
-            return history_.front().index;
-        }
-    } else {
-        for (auto at = history_.rbegin(); at != history_.rend(); ++at) {
-            if (at->index < stoppedAt_ && at->slot == stoppedSlot_) {
-                return at->index;
-            }
+        error = "the run made no breakpoint stop before this one";
+        return std::nullopt;
+    }
+    for (auto at = history_.rbegin(); at != history_.rend() && at->index >= observedSince_; ++at) {
+        if (at->index < stoppedAt_ && at->slot == stoppedSlot_) {
+            return at->index;
         }
     }
-    error = history_.empty() || history_.front().index <= 1
-                ? "this is the script's first statement of the run"
-                : "the run keeps no more than 65536 statements to step back through";
+    if (observedSince_ > 0) {
+        // The statements were not watched all the way: the run is made again to here, watching
+        // them, and goes back from there.
+        scouting_ = true;
+        return stoppedAt_;
+    }
+    error = history_.size() < kHistory ? "this is the script's first statement of the run"
+                                       : "the run keeps no more than 65536 statements to step "
+                                         "back through";
     return std::nullopt;
+}
+
+bool DebugAdapter::armed() const {
+    return replayTo_ || pausePending_ || stepSlot_ != 0 || stopOnEntry_ ||
+           (!noDebug_ && !breakpoints_.empty());
+}
+
+void DebugAdapter::updateWatch() {
+    if (shell_ == nullptr || armed() == watching_) {
+        return;
+    }
+    watching_ = !watching_;
+    if (watching_) {
+        observedSince_ = shell_->passes();
+    }
+    shell_->watchStatements(watching_ ? this : trace_);
 }
 
 bool DebugAdapter::conditionHolds(int slot, const Condition& condition) const {
@@ -864,6 +887,11 @@ void DebugAdapter::attach(HeadlessHost& host, ShellFace& shell, StatementWatcher
     host_ = &host;
     shell_ = &shell;
     trace_ = trace;
+    // Every statement is watched from the start while anything is armed; with nothing armed
+    // the run goes as without the adapter (the trace, if any, watching alone).
+    watching_ = armed();
+    observedSince_ = 0;
+    shell.watchStatements(watching_ ? this : trace);
 }
 
 void DebugAdapter::statementRuns(int slot, std::string_view fileName, int16_t line,
@@ -871,7 +899,9 @@ void DebugAdapter::statementRuns(int slot, std::string_view fileName, int16_t li
     if (trace_ != nullptr) {
         trace_->statementRuns(slot, fileName, line, text);
     }
-    const uint64_t index = ++passIndex_;
+    // A pass runs at most one statement: its number says where the run is.
+    const uint64_t index = shell_->passes();
+    ++statements_;
     history_.push_back({index, slot, line});
     if (history_.size() > kHistory) {
         history_.pop_front();
@@ -896,18 +926,30 @@ void DebugAdapter::statementRuns(int slot, std::string_view fileName, int16_t li
             return;
         }
         replayTo_.reset();
+        if (scouting_) {
+            // Here again with the way here watched: back from here to where the step goes.
+            scouting_ = false;
+            stoppedAt_ = index;
+            std::string error;
+            if (const std::optional<uint64_t> target = backTarget(false, error)) {
+                replayTo_ = *target;
+                goingBack_ = true;
+                throw HostStopped(kGoingBack);
+            }
+        }
         stopHere(replayReason_, slot, "", replayReason_ == "breakpoint" ? hit : std::vector<int>{});
         return;
     }
     if (pausePending_) {
         stopHere("pause", slot, "", {});
-    } else if (stopOnEntry_ && index == 1) {
+    } else if (stopOnEntry_) {
+        stopOnEntry_ = false;
         stopHere("entry", slot, "", {});
     } else if (!hit.empty()) {
         stopHere("breakpoint", slot, "", hit);
     } else if (stepSlot_ == slot) {
         stopHere("step", slot, "", {});
-    } else if (index % kPollEvery == 0) {
+    } else if (statements_ % kPollEvery == 0) {
         takeArrivedMessages();
         if (ending_ != Ending::None) {
             throw HostStopped(kEndedBySession);
@@ -937,7 +979,7 @@ void DebugAdapter::stopHere(const std::string& reason, int slot, const std::stri
     stepSlot_ = 0;
     stopped_ = true;
     stoppedSlot_ = slot;
-    stoppedAt_ = passIndex_;
+    stoppedAt_ = shell_->passes();
     json body = {{"reason", reason}, {"threadId", slot}, {"allThreadsStopped", true}};
     if (!text.empty()) {
         body["text"] = text;
@@ -965,6 +1007,7 @@ void DebugAdapter::stopHere(const std::string& reason, int slot, const std::stri
     if (resume == Resume::End) {
         throw HostStopped(kEndedBySession);
     }
+    updateWatch();
     event("continued", {{"threadId", slot}, {"allThreadsContinued", true}});
 }
 
@@ -1042,7 +1085,7 @@ int DebugAdapter::serve() {
     keepDrive();
     int status = 0;
     for (;;) {
-        passIndex_ = 0;
+        statements_ = 0;
         history_.clear();
         breakpointStops_.clear();
         for (auto& [file, list] : breakpoints_) {

@@ -105,7 +105,7 @@ private:
         uint64_t hitCount = 0;
     };
     struct Pass {
-        uint64_t index = 0;  // of the statement in the run, from 1
+        uint64_t index = 0;  // the main-loop pass that ran the statement
         int slot = 0;
         int16_t line = 0;
     };
@@ -136,7 +136,12 @@ private:
     nlohmann::json shellVariables() const;
     std::optional<nlohmann::json> evaluate(int slot, const std::string& expression) const;
     // Where a step back or reverse continue stops: the pass, or why there is none.
-    std::optional<uint64_t> backTarget(bool toBreakpoint, std::string& error) const;
+    // A step back from statements not watched all the way goes through the stop once more.
+    std::optional<uint64_t> backTarget(bool toBreakpoint, std::string& error);
+    // Whether anything needs every statement watched (a breakpoint, a step, a pause, a
+    // replay); the watch follows it.
+    bool armed() const;
+    void updateWatch();
 
     // Stops the run at the current statement and serves requests until it goes on.
     void stopHere(const std::string& reason, int slot, const std::string& text,
@@ -164,7 +169,10 @@ private:
     ShellFace* shell_ = nullptr;
     StatementWatcher* trace_ = nullptr;
 
-    uint64_t passIndex_ = 0;
+    uint64_t statements_ = 0;     // watched in this run
+    bool watching_ = false;       // the statements are watched
+    uint64_t observedSince_ = 0;  // the pass since which they were all watched
+    bool scouting_ = false;       // the replay goes to the stop, then back from there
     bool pausePending_ = false;
     int stepSlot_ = 0;  // a step stops at this slot's next statement
     bool stopped_ = false;

@@ -530,7 +530,6 @@ int runHeadless(const HeadlessArguments& arguments, RunAttachment* attachment) {
     if (trace || attachment != nullptr) {
         if (attachment != nullptr) {
             attachment->attach(host, shell, trace ? &*trace : nullptr);
-            shell.watchStatements(attachment);
         } else {
             shell.watchStatements(&*trace);
         }

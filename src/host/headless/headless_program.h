@@ -69,9 +69,9 @@ std::string headlessVersionLine();
 std::optional<HeadlessArguments> parseHeadlessArguments(const std::vector<std::string>& words);
 
 // Something that follows a run from outside: the debug adapter. It is shown the host and
-// the shell before the run starts, watches the statements (passing them on to the trace,
-// when there is one) and the messages, and is asked with the signals whether the run must
-// stop.
+// the shell before the run starts and sets the watch of the statements (passing them on to
+// the trace, when there is one, or leaving the trace to watch alone); it is told of the
+// messages and asked with the signals whether the run must stop.
 class RunAttachment : public StatementWatcher {
 public:
     virtual void attach(HeadlessHost& host, ShellFace& shell, StatementWatcher* trace) = 0;
