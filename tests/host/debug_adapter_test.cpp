@@ -272,6 +272,21 @@ TEST(DebugAdapter, PauseStopsARunningScriptAndTheClockStandsStill) {
     ASSERT_TRUE(session.request("next", {{"threadId", 1}})["success"]);
     ASSERT_EQ(session.event("stopped")["body"]["reason"], "step");
     EXPECT_EQ(session.stateOfSlot(1), paused);
+
+    // A variable set here is set again when a step back comes here.
+    ASSERT_TRUE(session.request(
+        "setVariable", {{"variablesReference", 11}, {"name", "n%"}, {"value", "-5"}})["success"]);
+    const std::string changed = session.stateOfSlot(1);
+    ASSERT_TRUE(session.request("next", {{"threadId", 1}})["success"]);
+    ASSERT_EQ(session.event("stopped")["body"]["reason"], "step");
+    const std::string after = session.stateOfSlot(1);
+    ASSERT_TRUE(session.request("stepBack", {{"threadId", 1}})["success"]);
+    ASSERT_EQ(session.event("stopped")["body"]["reason"], "step");
+    EXPECT_EQ(session.stateOfSlot(1), changed);
+    EXPECT_EQ(session.evaluate("n%"), "-5");
+    ASSERT_TRUE(session.request("next", {{"threadId", 1}})["success"]);
+    ASSERT_EQ(session.event("stopped")["body"]["reason"], "step");
+    EXPECT_EQ(session.stateOfSlot(1), after);
     session.request("disconnect");
     EXPECT_EQ(session.exitStatus(), 0);
 }

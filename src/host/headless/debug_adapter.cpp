@@ -26,6 +26,7 @@ constexpr int kScopesPerSlot = 10;
 constexpr int kIntegerScope = 1;
 constexpr int kStringScope = 2;
 constexpr uint64_t kPollEvery = 256;  // statements between two looks at the input
+constexpr double kReplayLeadSeconds = 0.05;
 const char* const kFaultFilter = "faults";
 const char* const kEndedBySession = "the debugger ended the session";
 const char* const kGoingBack = "the debugger goes back";
@@ -471,7 +472,7 @@ DebugAdapter::Resume DebugAdapter::request(const json& message, bool stopped) {
             refuse(message, error);
             return Resume::None;
         }
-        changes_.push_back({stoppedAt_, slot, name, value});
+        changes_.push_back({stoppedAt_, stoppedSeconds_, slot, name, value});
         respond(message, {{"value", name.back() == '$' ? quoted(value) : value},
                           {"type", name.back() == '$' ? "string" : "integer"},
                           {"variablesReference", 0}});
@@ -772,6 +773,7 @@ std::optional<uint64_t> DebugAdapter::backTarget(bool toBreakpoint, std::string&
     if (toBreakpoint) {
         for (auto at = breakpointStops_.rbegin(); at != breakpointStops_.rend(); ++at) {
             if (*at < stoppedAt_) {
+                replaySeconds_ = 0;  // with breakpoints every statement is watched anyway
                 return *at;
             }
         }
@@ -780,10 +782,12 @@ std::optional<uint64_t> DebugAdapter::backTarget(bool toBreakpoint, std::string&
     }
     for (auto at = history_.rbegin(); at != history_.rend() && at->index >= observedSince_; ++at) {
         if (at->index < stoppedAt_ && at->slot == stoppedSlot_) {
+            replaySeconds_ = at->seconds;
             return at->index;
         }
     }
     if (observedSince_ > 0) {
+        replaySeconds_ = stoppedSeconds_;
         // The statements were not watched all the way: the run is made again to here, watching
         // them, and goes back from there.
         scouting_ = true;
@@ -796,7 +800,7 @@ std::optional<uint64_t> DebugAdapter::backTarget(bool toBreakpoint, std::string&
 }
 
 bool DebugAdapter::armed() const {
-    return replayTo_ || pausePending_ || stepSlot_ != 0 || stopOnEntry_ ||
+    return (replayTo_ && replayNear_) || pausePending_ || stepSlot_ != 0 || stopOnEntry_ ||
            (!noDebug_ && !breakpoints_.empty());
 }
 
@@ -889,6 +893,23 @@ void DebugAdapter::attach(HeadlessHost& host, ShellFace& shell, StatementWatcher
     trace_ = trace;
     // Every statement is watched from the start while anything is armed; with nothing armed
     // the run goes as without the adapter (the trace, if any, watching alone).
+    // A replay watches from a little before the first pass it must see (the pass it goes to,
+    // a variable set on the way), so that the passes before go as quickly as without it.
+    replayNear_ = true;
+    if (replayTo_) {
+        double from = replaySeconds_;
+        for (const Change& change : changes_) {
+            from = std::min(from, change.seconds);
+        }
+        from -= kReplayLeadSeconds;
+        if (from > 0) {
+            replayNear_ = false;
+            host.scheduleAction(from, [this] {
+                replayNear_ = true;
+                updateWatch();
+            });
+        }
+    }
     watching_ = armed();
     observedSince_ = 0;
     shell.watchStatements(watching_ ? this : trace);
@@ -902,7 +923,7 @@ void DebugAdapter::statementRuns(int slot, std::string_view fileName, int16_t li
     // A pass runs at most one statement: its number says where the run is.
     const uint64_t index = shell_->passes();
     ++statements_;
-    history_.push_back({index, slot, line});
+    history_.push_back({index, slot, line, host_->now()});
     if (history_.size() > kHistory) {
         history_.pop_front();
     }
@@ -926,12 +947,16 @@ void DebugAdapter::statementRuns(int slot, std::string_view fileName, int16_t li
             return;
         }
         replayTo_.reset();
+        replayNear_ = false;
         if (scouting_) {
             // Here again with the way here watched: back from here to where the step goes.
             scouting_ = false;
             stoppedAt_ = index;
             std::string error;
             if (const std::optional<uint64_t> target = backTarget(false, error)) {
+                if (scouting_) {
+                    replaySeconds_ = 0;  // the pass is further back: watch the whole way
+                }
                 replayTo_ = *target;
                 goingBack_ = true;
                 throw HostStopped(kGoingBack);
@@ -980,6 +1005,7 @@ void DebugAdapter::stopHere(const std::string& reason, int slot, const std::stri
     stopped_ = true;
     stoppedSlot_ = slot;
     stoppedAt_ = shell_->passes();
+    stoppedSeconds_ = host_->now();
     json body = {{"reason", reason}, {"threadId", slot}, {"allThreadsStopped", true}};
     if (!text.empty()) {
         body["text"] = text;

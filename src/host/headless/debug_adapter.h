@@ -108,9 +108,11 @@ private:
         uint64_t index = 0;  // the main-loop pass that ran the statement
         int slot = 0;
         int16_t line = 0;
+        double seconds = 0;  // the virtual time when it began
     };
     struct Change {
         uint64_t index = 0;
+        double seconds = 0;
         int slot = 0;
         std::string name;
         std::string value;
@@ -181,7 +183,10 @@ private:
     std::deque<Pass> history_;
     std::deque<uint64_t> breakpointStops_;
     std::vector<Change> changes_;
+    double stoppedSeconds_ = 0;
     std::optional<uint64_t> replayTo_;
+    double replaySeconds_ = 0;  // the virtual time of the pass replayTo_
+    bool replayNear_ = false;   // the replay has come near enough to watch
     std::string replayReason_;
     bool goingBack_ = false;  // the run is being stopped to be made again
     Ending ending_ = Ending::None;
