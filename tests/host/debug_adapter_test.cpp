@@ -512,6 +512,14 @@ TEST(DebugAdapter, ABadLaunchIsRefusedWithItsReason) {
     EXPECT_NE(answer["message"].get<std::string>().find("--frobnicate"), std::string::npos);
     EXPECT_FALSE(
         session.request("launch", {{"drive", (drive.root() / "none").string()}})["success"]);
+    test::TempFolder scratch;
+    scratch.writeFile("bad.timeline", "wait 1\nfly to the moon\n");
+    const json timeline =
+        session.request("launch", {{"drive", drive.root().string()},
+                                   {"timeline", (scratch.path() / "bad.timeline").string()}});
+    EXPECT_FALSE(timeline["success"]);
+    EXPECT_NE(timeline["message"].get<std::string>().find("bad.timeline:2"), std::string::npos)
+        << timeline.dump();
     session.request("disconnect");
     EXPECT_EQ(session.exitStatus(), 0);
 }

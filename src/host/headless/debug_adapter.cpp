@@ -11,9 +11,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <system_error>
+
+#include "host/headless/timeline.h"
 
 namespace dovrin {
 
@@ -543,6 +546,21 @@ json DebugAdapter::launch(const json& arguments, std::string& error) {
         const std::string text = said.str();
         error = text.empty() ? "the launch arguments are refused" : text.substr(0, text.find('\n'));
         return {};
+    }
+    // A timeline that cannot be read is refused now, with its line, not at the start of the
+    // run.
+    if (parsed->eventsFile) {
+        std::ifstream in(*parsed->eventsFile, std::ios::binary);
+        if (!in) {
+            error = "cannot read the timeline " + *parsed->eventsFile;
+            return {};
+        }
+        try {
+            parseTimeline(in, *parsed->eventsFile);
+        } catch (const TimelineError& bad) {
+            error = bad.what();
+            return {};
+        }
     }
     arguments_ = *parsed;
     std::error_code failed;
