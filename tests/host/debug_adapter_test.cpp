@@ -64,6 +64,7 @@ public:
     AdapterSession(const AdapterSession&) = delete;
     AdapterSession& operator=(const AdapterSession&) = delete;
 
+    void signal(int number) const { kill(pid_, number); }
     void sendRaw(const std::string& text) {
         ASSERT_EQ(write(in_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
     }
@@ -312,6 +313,7 @@ TEST(DebugAdapter, BadConditionsAndLinesAreNotVerified) {
     }
     EXPECT_TRUE(breakpoints[4]["verified"]);
     session.request("disconnect");
+    EXPECT_EQ(session.exitStatus(), 0);
 }
 
 TEST(DebugAdapter, AtMostTwoHundredFiftySixBreakpointsAreKept) {
@@ -331,6 +333,7 @@ TEST(DebugAdapter, AtMostTwoHundredFiftySixBreakpointsAreKept) {
     }
     EXPECT_EQ(verified, 256);
     session.request("disconnect");
+    EXPECT_EQ(session.exitStatus(), 0);
 }
 
 TEST(DebugAdapter, NextStepsOneLineAndSetVariableChangesTheOutcome) {
@@ -432,6 +435,19 @@ TEST(DebugAdapter, StopsOnAScriptFaultAndDisconnectEmptiesTmp) {
     EXPECT_FALSE(drive.tmpFiles().empty());
     session.request("disconnect");
     EXPECT_EQ(session.exitStatus(), 0);
+    EXPECT_TRUE(drive.tmpFiles().empty());
+}
+
+TEST(DebugAdapter, AStopSignalWhileStoppedEndsTheRunInOrder) {
+    TestDrive drive;
+    drive.writeBootScript(kDots);
+    AdapterSession session;
+    session.start(drive, {json{{"line", 7}}});
+    ASSERT_EQ(session.event("stopped")["body"]["reason"], "breakpoint");
+    ASSERT_FALSE(drive.tmpFiles().empty());
+    session.signal(SIGTERM);
+    EXPECT_EQ(session.event("exited")["body"]["exitCode"], 128 + SIGTERM);
+    EXPECT_EQ(session.exitStatus(), 128 + SIGTERM);
     EXPECT_TRUE(drive.tmpFiles().empty());
 }
 

@@ -30,6 +30,9 @@ constexpr int kIntegerScope = 1;
 constexpr int kStringScope = 2;
 constexpr uint64_t kPollEvery = 256;  // statements between two looks at the input
 constexpr double kReplayLeadSeconds = 0.05;
+constexpr int kPausedLookMs = 200;
+constexpr int kSignalled = 128;  // runHeadless's status after a stop signal, 128 + N  // a stopped
+                                 // run looks for stop signals this often
 const char* const kFaultFilter = "faults";
 const char* const kEndedBySession = "the debugger ended the session";
 const char* const kGoingBack = "the debugger goes back";
@@ -122,13 +125,13 @@ std::string unquoted(const std::string& value) {
 
 // --- framing ---
 
-bool DapChannel::fill(bool wait) {
+bool DapChannel::fill(int waitMs) {
     if (closed_) {
         return false;
     }
     pollfd watch{in_, POLLIN, 0};
     for (;;) {
-        const int ready = ::poll(&watch, 1, wait ? -1 : 0);
+        const int ready = ::poll(&watch, 1, waitMs);
         if (ready < 0 && errno == EINTR) {
             continue;
         }
@@ -228,7 +231,7 @@ std::optional<DapChannel::Frame> DapChannel::takeFrame() {
     return Frame{std::move(message), ""};
 }
 
-std::optional<DapChannel::Frame> DapChannel::receive(bool wait) {
+std::optional<DapChannel::Frame> DapChannel::receive(int waitMs) {
     for (;;) {
         if (std::optional<Frame> frame = takeFrame()) {
             badInARow_ = frame->message ? 0 : badInARow_ + 1;
@@ -238,7 +241,7 @@ std::optional<DapChannel::Frame> DapChannel::receive(bool wait) {
             }
             return frame;
         }
-        if (!fill(wait)) {
+        if (!fill(waitMs)) {
             return std::nullopt;
         }
     }
@@ -310,7 +313,7 @@ DebugAdapter::Resume DebugAdapter::handle(const DapChannel::Frame& frame, bool s
 
 void DebugAdapter::takeArrivedMessages() {
     while (ending_ == Ending::None) {
-        std::optional<DapChannel::Frame> frame = channel_.receive(false);
+        std::optional<DapChannel::Frame> frame = channel_.receive(0);
         if (!frame) {
             break;
         }
@@ -905,7 +908,9 @@ std::vector<int> DebugAdapter::breakpointsHit(int slot, std::string_view fileNam
     return hit;
 }
 
-void DebugAdapter::attach(HeadlessHost& host, ShellFace& shell, StatementWatcher* trace) {
+void DebugAdapter::attach(HeadlessHost& host, ShellFace& shell, StatementWatcher* trace,
+                          std::function<bool()> stopAsked) {
+    stopAsked_ = std::move(stopAsked);
     host_ = &host;
     shell_ = &shell;
     trace_ = trace;
@@ -1035,7 +1040,15 @@ void DebugAdapter::stopHere(const std::string& reason, int slot, const std::stri
     event("stopped", body);
     Resume resume = Resume::None;
     while (resume == Resume::None) {
-        std::optional<DapChannel::Frame> frame = channel_.receive(true);
+        std::optional<DapChannel::Frame> frame = channel_.receive(kPausedLookMs);
+        if (!frame && !channel_.closed()) {
+            // A stop signal ends the run while it stands still, too.
+            if (stopAsked_ && stopAsked_()) {
+                ending_ = Ending::Disconnect;
+                resume = Resume::End;
+            }
+            continue;
+        }
         if (!frame) {
             ending_ = Ending::Disconnect;  // the editor went away
             resume = Resume::End;
@@ -1117,7 +1130,7 @@ bool DebugAdapter::restoreDrive(std::string& error) {
 int DebugAdapter::serve() {
     // Before the run: the launch and the configuration.
     while (!(launched_ && configured_) && ending_ == Ending::None) {
-        std::optional<DapChannel::Frame> frame = channel_.receive(true);
+        std::optional<DapChannel::Frame> frame = channel_.receive(-1);
         if (!frame) {
             return 0;
         }
@@ -1139,6 +1152,10 @@ int DebugAdapter::serve() {
         }
         goingBack_ = false;
         status = runHeadless(arguments_, this);
+        stopAsked_ = nullptr;
+        if (status >= kSignalled) {
+            ending_ = Ending::Disconnect;  // a stop signal ends the session with the run
+        }
         host_ = nullptr;
         shell_ = nullptr;
         trace_ = nullptr;
@@ -1160,9 +1177,12 @@ int DebugAdapter::serve() {
     }
     event("exited", {{"exitCode", status}});
     event("terminated");
+    if (status >= kSignalled) {
+        return status;
+    }
     // After the run: requests until the editor disconnects.
     while (ending_ != Ending::Disconnect) {
-        std::optional<DapChannel::Frame> frame = channel_.receive(true);
+        std::optional<DapChannel::Frame> frame = channel_.receive(-1);
         if (!frame) {
             break;
         }

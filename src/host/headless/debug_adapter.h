@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -41,9 +42,9 @@ public:
 
     DapChannel(int in, int out) : in_(in), out_(out) {}
 
-    // The next frame; nullopt when none is complete (without `wait`), or at the end of the
-    // input (closed() then says so).
-    std::optional<Frame> receive(bool wait);
+    // The next frame, waiting at most `waitMs` ms for one (-1: until it comes); nullopt when
+    // none came, or at the end of the input (closed() then says so).
+    std::optional<Frame> receive(int waitMs);
     bool closed() const { return closed_; }
     // Sends one message with the next sequence number.
     void send(nlohmann::json message);
@@ -51,8 +52,8 @@ public:
 private:
     // Takes a frame out of the buffer when a whole one is there.
     std::optional<Frame> takeFrame();
-    // Reads what the input holds (waiting for some with `wait`); false when nothing came.
-    bool fill(bool wait);
+    // Reads what the input holds (waiting for some as receive does); false when nothing came.
+    bool fill(int waitMs);
 
     int in_;
     int out_;
@@ -78,7 +79,8 @@ public:
     // back) and those after it, until disconnect or the end of the input. The exit status.
     int serve();
 
-    void attach(HeadlessHost& host, ShellFace& shell, StatementWatcher* trace) override;
+    void attach(HeadlessHost& host, ShellFace& shell, StatementWatcher* trace,
+                std::function<bool()> stopAsked) override;
     void statementRuns(int slot, std::string_view fileName, int16_t line,
                        std::string_view text) override;
     void message(std::string_view line, const ScriptMessage* script) override;
@@ -170,6 +172,7 @@ private:
     HeadlessHost* host_ = nullptr;
     ShellFace* shell_ = nullptr;
     StatementWatcher* trace_ = nullptr;
+    std::function<bool()> stopAsked_;  // a stop signal came
 
     uint64_t statements_ = 0;     // watched in this run
     bool watching_ = false;       // the statements are watched

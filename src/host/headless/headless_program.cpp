@@ -529,7 +529,7 @@ int runHeadless(const HeadlessArguments& arguments, RunAttachment* attachment) {
     }
     if (trace || attachment != nullptr) {
         if (attachment != nullptr) {
-            attachment->attach(host, shell, trace ? &*trace : nullptr);
+            attachment->attach(host, shell, trace ? &*trace : nullptr, stopAsked);
         } else {
             shell.watchStatements(&*trace);
         }

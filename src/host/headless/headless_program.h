@@ -2,6 +2,7 @@
 // headless host with a timeline of input and the dumps at the end.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,7 +75,9 @@ std::optional<HeadlessArguments> parseHeadlessArguments(const std::vector<std::s
 // messages and asked with the signals whether the run must stop.
 class RunAttachment : public StatementWatcher {
 public:
-    virtual void attach(HeadlessHost& host, ShellFace& shell, StatementWatcher* trace) = 0;
+    // stopAsked says whether a stop signal came, for the times the run stands still.
+    virtual void attach(HeadlessHost& host, ShellFace& shell, StatementWatcher* trace,
+                        std::function<bool()> stopAsked) = 0;
     virtual void message(std::string_view line, const ScriptMessage* script) = 0;
     // A reason to stop the run now, or empty.
     virtual std::string stopCheck() = 0;
