@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "host/headless/debug_adapter.h"
 #include "host/headless/headless_program.h"
 
 int main(int argc, char** argv) {
@@ -10,6 +11,9 @@ int main(int argc, char** argv) {
     std::optional<dovrin::HeadlessArguments> arguments = dovrin::parseHeadlessArguments(words);
     if (!arguments) {
         return static_cast<int>(dovrin::HeadlessExit::BadArguments);
+    }
+    if (arguments->debugAdapter) {
+        return dovrin::runDebugAdapter();
     }
     return dovrin::runHeadless(*arguments);
 }

@@ -15,6 +15,30 @@ static_assert(std::tuple_size_v<decltype(ShellSnapshot::scripts)> == ScriptEngin
 static_assert(std::tuple_size_v<decltype(ShellSnapshot::config)> ==
               std::tuple_size_v<decltype(ConfigTable::entries)>);
 
+namespace {
+
+ScriptSnapshot snapshotOf(const ScriptSlot& slot) {
+    ScriptSnapshot script;
+    script.fileName = slot.fileName;
+    script.lineCount = slot.lineCount;
+    script.programCounter = slot.programCounter;
+    for (int k = 1; k <= slot.intVarCount && k < ScriptSlot::kVariables; ++k) {
+        script.intVars.emplace_back(slot.intVarNames[static_cast<std::size_t>(k)],
+                                    slot.intVarValues[static_cast<std::size_t>(k)]);
+    }
+    for (int k = 1; k <= slot.strVarCount && k < ScriptSlot::kVariables; ++k) {
+        script.strVars.emplace_back(slot.strVarNames[static_cast<std::size_t>(k)],
+                                    slot.strVarValues[static_cast<std::size_t>(k)]);
+    }
+    script.sharedString = slot.strVarValues[0];
+    script.inputActive = slot.inputActive;
+    script.sleepStart = slot.sleepStart;
+    script.lines.assign(slot.lines.begin(), slot.lines.end());
+    return script;
+}
+
+}  // namespace
+
 ShellSnapshot Shell::snapshot() const {
     ShellSnapshot shot;
     shot.displayMode = static_cast<int16_t>(values.displayMode());
@@ -31,23 +55,7 @@ ShellSnapshot Shell::snapshot() const {
                            slot.owner,  slot.textX, slot.textY};
     }
     for (std::size_t n = 1; n <= ScriptEngine::kSlots; ++n) {
-        const ScriptSlot& slot = scripts.slots()[n];
-        ScriptSnapshot& script = shot.scripts[n];
-        script.fileName = slot.fileName;
-        script.lineCount = slot.lineCount;
-        script.programCounter = slot.programCounter;
-        for (int k = 1; k <= slot.intVarCount && k < ScriptSlot::kVariables; ++k) {
-            script.intVars.emplace_back(slot.intVarNames[static_cast<std::size_t>(k)],
-                                        slot.intVarValues[static_cast<std::size_t>(k)]);
-        }
-        for (int k = 1; k <= slot.strVarCount && k < ScriptSlot::kVariables; ++k) {
-            script.strVars.emplace_back(slot.strVarNames[static_cast<std::size_t>(k)],
-                                        slot.strVarValues[static_cast<std::size_t>(k)]);
-        }
-        script.sharedString = slot.strVarValues[0];
-        script.inputActive = slot.inputActive;
-        script.sleepStart = slot.sleepStart;
-        script.lines.assign(slot.lines.begin(), slot.lines.end());
+        shot.scripts[n] = snapshotOf(scripts.slots()[n]);
     }
     shot.config = config.entries;
     for (int i = 1; i <= listing.listingCount && i < ListingTable::kEntries; ++i) {
@@ -87,6 +95,8 @@ public:
                                script.lines[static_cast<std::size_t>(line)]);
     }
 
+    StatementWatcher& watcher() const { return watcher_; }
+
 private:
     StatementWatcher& watcher_;
 };
@@ -114,9 +124,69 @@ FrameView ShellFace::screen() const {
     return shell_->screen();
 }
 
+ScriptSnapshot ShellFace::scriptSnapshot(int slot) const {
+    if (slot < 1 || slot > ScriptEngine::kSlots) {
+        return {};
+    }
+    return snapshotOf(shell_->scripts.slots()[static_cast<std::size_t>(slot)]);
+}
+
+std::string ShellFace::setScriptVariable(int slot, std::string_view name, std::string_view value) {
+    if (slot < 1 || slot > ScriptEngine::kSlots ||
+        shell_->scripts.slots()[static_cast<std::size_t>(slot)].lineCount == 0) {
+        return "no script is loaded in slot " + std::to_string(slot);
+    }
+    ScriptSlot& script = shell_->scripts.slot(slot);
+    if (!name.empty() && name.back() == '%') {
+        const int index = shell_->scripts.findIntVariable(slot, name);
+        if (index == 0) {
+            return "the script has no integer " + std::string(name);
+        }
+        std::string digits(value);
+        const std::size_t sign = !digits.empty() && (digits[0] == '-' || digits[0] == '+') ? 1 : 0;
+        if (digits.size() <= sign || digits.size() > sign + 6 ||
+            digits.find_first_not_of("0123456789", sign) != std::string::npos) {
+            return "\"" + digits + "\" is no whole number";
+        }
+        const long number = std::stol(digits);
+        if (number < INT16_MIN || number > INT16_MAX) {
+            return digits + " is outside -32768 to 32767";
+        }
+        script.intVarValues[static_cast<std::size_t>(index)] = static_cast<int16_t>(number);
+        return {};
+    }
+    if (!name.empty() && name.back() == '$') {
+        const int index = shell_->scripts.findStringVariable(slot, name);
+        if (index == 0) {
+            return "the script has no string " + std::string(name);
+        }
+        if (value.size() > DosFiles::kMaxLineLength) {
+            return "a string holds at most " + std::to_string(DosFiles::kMaxLineLength) +
+                   " characters";
+        }
+        script.strVarValues[static_cast<std::size_t>(index)] = std::string(value);
+        return {};
+    }
+    return "\"" + std::string(name) + "\" names no variable (it ends in % or $)";
+}
+
 void ShellFace::watchStatements(StatementWatcher* watcher) {
-    relay_ = watcher != nullptr ? std::make_unique<StatementRelay>(*watcher) : nullptr;
-    shell_->scripts.setStatementObserver(relay_.get());
+    StatementRelay* relay = nullptr;
+    if (watcher != nullptr) {
+        for (const std::unique_ptr<StatementRelay>& kept : relays_) {
+            if (&kept->watcher() == watcher) {
+                relay = kept.get();
+            }
+        }
+        if (relay == nullptr) {
+            relay = relays_.emplace_back(std::make_unique<StatementRelay>(*watcher)).get();
+        }
+    }
+    shell_->scripts.setStatementObserver(relay);
+}
+
+uint64_t ShellFace::passes() const {
+    return shell_->passes();
 }
 
 std::optional<std::string> plainDosName(std::string_view hostName) {

@@ -129,14 +129,24 @@ public:
     // The screen as a host is shown it; the pixels are the display's own, valid until it
     // draws again.
     FrameView screen() const;
+    // One script slot (1-5) as snapshot() shows it, read without the rest of the shell.
+    ScriptSnapshot scriptSnapshot(int slot) const;
+    // Sets a declared variable of the script in a slot (a debugger's change): an integer
+    // ("n%") to a whole number from -32768 to 32767, a string ("a$") to a text no longer than
+    // a line of a text file. Empty on success, else why nothing was changed.
+    std::string setScriptVariable(int slot, std::string_view name, std::string_view value);
     // Watches the statements from now on; nullptr stops watching. The watcher outlives the
-    // watch.
+    // watch. A watcher may change the watch while it is told of a statement.
     void watchStatements(StatementWatcher* watcher);
+    // The main-loop passes made so far; a pass runs at most one statement.
+    uint64_t passes() const;
 
 private:
     class StatementRelay;
     std::unique_ptr<Shell> shell_;
-    std::unique_ptr<StatementRelay> relay_;
+    // One relay for each watcher there has been (a few), kept while the shell lives, since
+    // the statement that changed the watch still tells the relay that was watching.
+    std::vector<std::unique_ptr<StatementRelay>> relays_;
 };
 
 // The names and the font of the shell, for hosts that show or match them as the shell does.

@@ -171,7 +171,8 @@ public:
 
     // Told of every statement just before it runs (the trace of dovrin-headless), and of how
     // it ended, with the host's clock caught up to the shell's each time; nullptr, the
-    // default, for none. The observer must outlive the engine's use of it.
+    // default, for none. The observer must outlive the engine's use of it, which lasts to
+    // the end of a statement that replaced it.
     class StatementObserver {
     public:
         virtual ~StatementObserver() = default;

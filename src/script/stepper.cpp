@@ -438,11 +438,14 @@ Outcome ScriptEngine::runObservedStatement(const Statement& statement) {
     const int16_t s = context_.values.currentScript();
     ScriptSlot& slot = context_.currentSlot();
     // The observer may read the host's clock: it is brought up to the polls made so far.
+    // It may also stop watching while the statement runs: the one told of the start is told
+    // of the end.
+    StatementObserver* const observer = observer_;
     context_.machine.host.catchUp();
-    observer_->statementRuns(s, slot, slot.programCounter);
+    observer->statementRuns(s, slot, slot.programCounter);
     const Outcome outcome = execute(slot, boundOf(s), statement);
     context_.machine.host.catchUp();
-    observer_->statementEnded(outcome);
+    observer->statementEnded(outcome);
     return outcome;
 }
 

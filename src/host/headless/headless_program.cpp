@@ -36,7 +36,7 @@ const char* const kHeadlessUsage =
     "                       [--gif-interval SECONDS] [--trace FILE]\n"
     "                       [--trace-limit LINES] [--run-programs]\n"
     "                       [--runner PROGRAM] [--allow-host-programs]\n"
-    "                       [--help] [--version]\n";
+    "                       [--dap] [--help] [--version]\n";
 
 const char* const kHeadlessHelp =
     "Runs the shell on a drive folder with a virtual clock, input from a timeline,\n"
@@ -89,6 +89,9 @@ const char* const kHeadlessHelp =
     "  --allow-host-programs  with --run-programs, let desk files that are programs\n"
     "                         of this machine run, with your rights (default: they\n"
     "                         are refused)\n"
+    "  --dap                  serve a debugger over standard input and output (the\n"
+    "                         Debug Adapter Protocol); its launch request gives the\n"
+    "                         drive, the timeline and the other options (default: off)\n"
     "  --help                 this text\n"
     "  --version              the version and the licence\n"
     "\n"
@@ -338,6 +341,7 @@ std::optional<HeadlessArguments> parseHeadlessArguments(const std::vector<std::s
                      : option == "--allow-host-programs" ? &arguments.allowHostPrograms
                      : option == "--help"                ? &arguments.showHelp
                      : option == "--version"             ? &arguments.showVersion
+                     : option == "--dap"                 ? &arguments.debugAdapter
                                                          : nullptr;
         if (flag != nullptr) {
             if (joinedValue) {
@@ -430,7 +434,7 @@ std::optional<HeadlessArguments> parseHeadlessArguments(const std::vector<std::s
     return arguments;
 }
 
-int runHeadless(const HeadlessArguments& arguments) {
+int runHeadless(const HeadlessArguments& arguments, RunAttachment* attachment) {
     if (arguments.showHelp) {
         std::cout << kHeadlessUsage << "\n" << kHeadlessHelp;
         return static_cast<int>(HeadlessExit::Ended);
@@ -501,9 +505,12 @@ int runHeadless(const HeadlessArguments& arguments) {
         host.setProgramRunner(*runner);
     }
     host.setStopCheck(
-        [&signals]() -> std::string {
+        [&signals, attachment]() -> std::string {
             const int signal = signals.check();
-            return signal == 0 ? "" : stopSignalName(signal);
+            if (signal != 0) {
+                return stopSignalName(signal);
+            }
+            return attachment != nullptr ? attachment->stopCheck() : "";
         },
         SignalWatch::kCheckSeconds);
     // The trace outlives the shell that reports to it.
@@ -530,10 +537,22 @@ int runHeadless(const HeadlessArguments& arguments) {
         traceBuffer.emplace(traceFile);
         traceOut.emplace(&*traceBuffer);
         trace.emplace(*traceOut, host, arguments.traceLimit);
-        shell.watchStatements(&*trace);
-        host.setMessageListener([&trace](std::string_view line, const ScriptMessage* message) {
-            trace->message(line, message);
-        });
+    }
+    if (trace || attachment != nullptr) {
+        if (attachment != nullptr) {
+            attachment->attach(host, shell, trace ? &*trace : nullptr, stopAsked);
+        } else {
+            shell.watchStatements(&*trace);
+        }
+        host.setMessageListener(
+            [&trace, attachment](std::string_view line, const ScriptMessage* message) {
+                if (trace) {
+                    trace->message(line, message);
+                }
+                if (attachment != nullptr) {
+                    attachment->message(line, message);
+                }
+            });
     }
 
     bool dumpFailed = false;
@@ -600,7 +619,8 @@ int runHeadless(const HeadlessArguments& arguments) {
         std::cerr << "dovrin-headless: the run failed: " << error.what() << "\n";
         reason = ExitReason::Stopped;
     }
-    if (player != nullptr) {
+    const bool finalDumps = attachment == nullptr || !attachment->replaying();
+    if (player != nullptr && finalDumps) {
         // The first few by name, so that a long timeline cut short says it in a few lines.
         constexpr int kNamedDumpsLeft = 10;
         int left = 0;
@@ -618,23 +638,23 @@ int runHeadless(const HeadlessArguments& arguments) {
         }
     }
 
-    if (arguments.stateFile) {
+    if (arguments.stateFile && finalDumps) {
         dumpFailed |=
             !writeStateFile(userPlace(*arguments.stateFile), shell.snapshot(), host, reason);
     }
-    if (arguments.frameFile) {
+    if (arguments.frameFile && finalDumps) {
         dumpFailed |= !writeFrameFile(userPlace(*arguments.frameFile), shell.screen());
     }
-    if (arguments.pngFile) {
+    if (arguments.pngFile && finalDumps) {
         dumpFailed |= !writePngFile(userPlace(*arguments.pngFile), shell.screen(), pointer);
     }
-    if (arguments.tonesFile) {
+    if (arguments.tonesFile && finalDumps) {
         dumpFailed |= !writeTonesFile(userPlace(*arguments.tonesFile), host);
     }
-    if (arguments.wavFile) {
+    if (arguments.wavFile && finalDumps) {
         dumpFailed |= !writeWavFile(userPlace(*arguments.wavFile), host, host.now());
     }
-    if (gif) {
+    if (gif && finalDumps) {
         gif->capture(shell.screen());
         dumpFailed |= !gif->finish();
     }
@@ -643,7 +663,7 @@ int runHeadless(const HeadlessArguments& arguments) {
     }
     // The dumps above still list the backing files; then tmp is emptied as the shutdown
     // would have done.
-    if (reason == ExitReason::Stopped && !arguments.keepTmp) {
+    if (reason == ExitReason::Stopped && (!arguments.keepTmp || !finalDumps)) {
         shell.finishStoppedRun();
     }
     // A run a signal ended says so, even when a dump failed on the way (an output that no one

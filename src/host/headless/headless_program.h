@@ -2,10 +2,13 @@
 // headless host with a timeline of input and the dumps at the end.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "desktop/shell_face.h"
 #include "host/headless/headless_host.h"
 
 namespace dovrin {
@@ -41,6 +44,9 @@ struct HeadlessArguments {
     std::optional<std::string> runner;
     bool allowHostPrograms = false;
     bool everyPass = false;  // --every-pass: the reference mode, every pass made, no waits
+    // --dap: a debug adapter on standard input and output, which is given the rest of the
+    // options by its launch request.
+    bool debugAdapter = false;
 };
 
 // Exit statuses of the program. A run that the shell ended itself (shutdown, no mouse) and
@@ -60,7 +66,24 @@ extern const char* const kHeadlessHelp;
 // are bad.
 std::optional<HeadlessArguments> parseHeadlessArguments(const std::vector<std::string>& words);
 
+// Something that follows a run from outside: the debug adapter. It is shown the host and
+// the shell before the run starts and sets the watch of the statements (passing them on to
+// the trace, when there is one, or leaving the trace to watch alone); it is told of the
+// messages and asked with the signals whether the run must stop.
+class RunAttachment : public StatementWatcher {
+public:
+    // stopAsked says whether a stop signal came, for the times the run stands still.
+    virtual void attach(HeadlessHost& host, ShellFace& shell, StatementWatcher* trace,
+                        std::function<bool()> stopAsked) = 0;
+    virtual void message(std::string_view line, const ScriptMessage* script) = 0;
+    // A reason to stop the run now, or empty.
+    virtual std::string stopCheck() = 0;
+    // The run is being stopped only to be made again from its start: the final dumps are
+    // left out.
+    virtual bool replaying() const = 0;
+};
+
 // Reads the timeline, runs the shell and writes the final dumps. Returns the exit status.
-int runHeadless(const HeadlessArguments& arguments);
+int runHeadless(const HeadlessArguments& arguments, RunAttachment* attachment = nullptr);
 
 }  // namespace dovrin
