@@ -791,3 +791,62 @@ test('F1 and ? open the help, and the controls are reached by keyboard with a vi
   assert.deepEqual(page.errors, []);
   await page.close();
 });
+
+// The headless host's recording of BOUNCE, whose ball moves after every retrace (more often
+// than a GIF's hundredths), from a moment of the run as Shift+F12 would start it: Chromium
+// plays it in the 3 s it was recorded. The browser's own screencast gives the moments at which
+// its pictures were painted, from the first frame's until the first frame comes round again
+// (a canvas would only ever draw an animation's first frame).
+test('a GIF recording of a moving picture plays in Chromium in the time it was recorded',
+     async (t) => {
+  const drive = driveWith('gif-drive', {});
+  const events = path.join(temporary, 'gif.events');
+  fs.writeFileSync(events, ['wait 13', 'click left 45 135', 'wait 4', ''].join('\n'));
+  const recording = path.join(temporary, 'bounce.gif');
+  const run = spawnSync(headlessProgram,
+                        ['--drive', drive, '--events', events, '--gif', recording,
+                         '--gif-interval', '0.01', '--gif-from', '14.05'],
+                        { stdio: ['ignore', 'ignore', 'pipe'] });
+  assert.ok(run.status === 0 || run.status === 3, `dovrin-headless ended with ${run.status}`);
+  const recordedSeconds = 17.05 - 14.05;
+
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport({ width: 640, height: 480 });
+  await page.goto(`${address}recording`); // an empty page of the server's own
+  await page.evaluate(() => { document.body.style.margin = '0'; });
+  const session = await page.createCDPSession();
+  const painted = []; // { picture, seconds }
+  session.on('Page.screencastFrame', ({ data, metadata, sessionId }) => {
+    painted.push({ picture: data, seconds: metadata.timestamp });
+    session.send('Page.screencastFrameAck', { sessionId }).catch(() => {});
+  });
+  await session.send('Page.startScreencast', { format: 'png', everyNthFrame: 1 });
+  await sleep(0.5);
+  const empty = painted.length > 0 ? painted[painted.length - 1].picture : null;
+  await page.evaluate((gif) => {
+    const image = new Image();
+    image.src = `data:image/gif;base64,${gif}`;
+    document.body.appendChild(image);
+  }, fs.readFileSync(recording).toString('base64'));
+  // The moment the first frame was painted, and the moment it was painted again after others.
+  const playing = () => {
+    const start = painted.findIndex((p) => p.picture !== empty);
+    if (start < 0) return null;
+    const first = painted[start];
+    const other = painted.findIndex((p, i) => i > start && p.picture !== first.picture);
+    const again = painted.findIndex((p, i) => other > 0 && i > other &&
+                                    p.picture === first.picture);
+    return again < 0 ? null : { seconds: painted[again].seconds - first.seconds,
+      pictures: new Set(painted.slice(start, again).map((p) => p.picture)).size };
+  };
+  for (let waited = 0; waited < 15 && playing() === null; waited += 0.25) await sleep(0.25);
+  await session.send('Page.stopScreencast');
+  const played = playing();
+  assert.ok(played !== null, 'the recording did not come round in 15 s');
+  assert.ok(played.pictures > 20, `only ${played.pictures} pictures showed`);
+  assert.ok(Math.abs(played.seconds - recordedSeconds) <= 0.2,
+            `it played in ${played.seconds} s, recorded in ${recordedSeconds} s`);
+  t.diagnostic(`played in ${played.seconds.toFixed(2)} s, recorded in ${recordedSeconds} s`);
+  await context.close();
+});
