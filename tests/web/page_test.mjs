@@ -794,9 +794,11 @@ test('F1 and ? open the help, and the controls are reached by keyboard with a vi
 
 // The headless host's recording of BOUNCE, whose ball moves after every retrace (more often
 // than a GIF's hundredths), from a moment of the run as Shift+F12 would start it: Chromium
-// plays it in the 3 s it was recorded. The browser's own screencast gives the moments at which
-// its pictures were painted, from the first frame's until the first frame comes round again
-// (a canvas would only ever draw an animation's first frame).
+// plays it round in the 3 s it was recorded. The browser's own screencast gives the moments at
+// which it painted its pictures (a canvas would only ever draw an animation's first frame);
+// a picture painted again after others is mostly the same frame a round later (the ball's
+// wiped window recurs within a round too). Not every frame is caught in every round, so the
+// time of a round is where most returns fall.
 test('a GIF recording of a moving picture plays in Chromium in the time it was recorded',
      async (t) => {
   const drive = driveWith('gif-drive', {});
@@ -821,32 +823,38 @@ test('a GIF recording of a moving picture plays in Chromium in the time it was r
     painted.push({ picture: data, seconds: metadata.timestamp });
     session.send('Page.screencastFrameAck', { sessionId }).catch(() => {});
   });
-  await session.send('Page.startScreencast', { format: 'png', everyNthFrame: 1 });
-  await sleep(0.5);
-  const empty = painted.length > 0 ? painted[painted.length - 1].picture : null;
+  // Small pictures, cheap to make, so that the screencast keeps up.
+  await session.send('Page.startScreencast',
+                     { format: 'jpeg', quality: 50, maxWidth: 320, maxHeight: 240 });
   await page.evaluate((gif) => {
     const image = new Image();
     image.src = `data:image/gif;base64,${gif}`;
     document.body.appendChild(image);
   }, fs.readFileSync(recording).toString('base64'));
-  // The moment the first frame was painted, and the moment it was painted again after others.
-  const playing = () => {
-    const start = painted.findIndex((p) => p.picture !== empty);
-    if (start < 0) return null;
-    const first = painted[start];
-    const other = painted.findIndex((p, i) => i > start && p.picture !== first.picture);
-    const again = painted.findIndex((p, i) => other > 0 && i > other &&
-                                    p.picture === first.picture);
-    return again < 0 ? null : { seconds: painted[again].seconds - first.seconds,
-      pictures: new Set(painted.slice(start, again).map((p) => p.picture)).size };
-  };
-  for (let waited = 0; waited < 15 && playing() === null; waited += 0.25) await sleep(0.25);
+  // Two rounds and some: a round much longer than the recording shows no return at all.
+  await sleep(2 * (recordedSeconds + 0.2) + 1);
   await session.send('Page.stopScreencast');
-  const played = playing();
-  assert.ok(played !== null, 'the recording did not come round in 15 s');
-  assert.ok(played.pictures > 20, `only ${played.pictures} pictures showed`);
-  assert.ok(Math.abs(played.seconds - recordedSeconds) <= 0.2,
-            `it played in ${played.seconds} s, recorded in ${recordedSeconds} s`);
-  t.diagnostic(`played in ${played.seconds.toFixed(2)} s, recorded in ${recordedSeconds} s`);
   await context.close();
+
+  const returns = [];
+  const lastSeen = new Map(); // picture -> index of its last painting
+  painted.forEach(({ picture, seconds }, index) => {
+    const before = lastSeen.get(picture);
+    if (before !== undefined && before < index - 1) {
+      returns.push(seconds - painted[before].seconds);
+    }
+    lastSeen.set(picture, index);
+  });
+  assert.ok(lastSeen.size > 20, `only ${lastSeen.size} pictures were painted`);
+  assert.ok(returns.length > 0, 'no picture was painted again: the recording did not come round');
+  const near = (seconds) => returns.filter((other) => Math.abs(other - seconds) <= 0.05);
+  const most = returns.reduce((best, seconds) =>
+    (near(seconds).length > near(best).length ? seconds : best));
+  const round = near(most).sort((a, b) => a - b);
+  const seconds = round[Math.floor(round.length / 2)];
+  assert.ok(round.length >= 5, `only ${round.length} returns near ${seconds} s`);
+  assert.ok(Math.abs(seconds - recordedSeconds) <= 0.2,
+            `it played round in ${seconds} s, recorded in ${recordedSeconds} s`);
+  t.diagnostic(`played round in ${seconds.toFixed(3)} s (${round.length} returns), ` +
+               `recorded in ${recordedSeconds} s`);
 });
