@@ -2,6 +2,7 @@
 // format's hundredths), with the pointer moving over it, from a moment of the run to its end,
 // read back by Pillow and held against the host's own PNG dumps of the same run, one a
 // hundredth (tests/host/scripts/gif_frames_check.py says what it checks).
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -67,6 +68,27 @@ TEST(GifRecording, EveryFrameIsTheScreenOfItsTimeAndNoneIsShorterThanTwoHundredt
         std::to_string(kLength) + " >'" + (work.path() / "check.txt").string() + "' 2>&1";
     const int status = std::system(check.c_str());
     EXPECT_EQ(status, 0) << work.readFile("check.txt");
+}
+
+// A run that ends before the animation was to begin still leaves a whole file: the screen at
+// the end, shown for the shortest frame.
+TEST(GifRecording, ARunThatEndsBeforeItsStartGivesTheLastScreen) {
+    TestDrive drive;
+    TempFolder work;
+    const ProgramRun run = runProgram(work,
+                                      {"--drive", drive.root().string(), "--max-time", "1", "--gif",
+                                       "run.gif", "--gif-from", "5"},
+                                      work.path());
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName((work.path() / "run.gif").c_str(), &error);
+    ASSERT_NE(gif, nullptr) << GifErrorString(error);
+    EXPECT_EQ(DGifSlurp(gif), GIF_OK);
+    ASSERT_EQ(gif->ImageCount, 1);
+    GraphicsControlBlock control{};
+    DGifSavedExtensionToGCB(gif, 0, &control);
+    EXPECT_EQ(control.DelayTime, 2);
+    DGifCloseFile(gif, &error);
 }
 
 }  // namespace
