@@ -50,9 +50,10 @@ void checkHeadless(const std::vector<std::string>& words) {
     // a longer list a value may itself look like "--x=y", which only the option before it
     // tells, and a flag given a value is refused.)
     static const std::set<std::string, std::less<>> kValueOptions = {
-        "--drive", "--events", "--boot",        "--start-time",    "--max-time",
-        "--gif",   "--state",  "--frame",       "--png",           "--tones",
-        "--wav",   "--trace",  "--trace-limit", "--type-interval", "--gif-interval"};
+        "--drive",       "--events",        "--boot",         "--start-time",
+        "--max-time",    "--gif",           "--state",        "--frame",
+        "--png",         "--tones",         "--wav",          "--trace",
+        "--trace-limit", "--type-interval", "--gif-interval", "--gif-from"};
     std::optional<HeadlessArguments> twoWords;
     if (words.size() == 1 && kValueOptions.count(words[0].substr(0, words[0].find('='))) != 0) {
         twoWords = parseHeadlessArguments(splitJoined(words));

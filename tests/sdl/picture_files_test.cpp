@@ -76,7 +76,10 @@ TEST(PictureFilesTest, ARecordingKeepsEachFrameForAsLongAsItShowed) {
     EXPECT_EQ(colours, (std::vector<int>{1, 3, 4}));
     // The pointer's outline at its hot spot, its fill inside, in the nearest palette entries.
     const GifByteType* firstPixels = gif->SavedImages[0].RasterBits;
-    const ColorMapObject* map = gif->SavedImages[0].ImageDesc.ColorMap;
+    // The first frame's colours are the file's own table.
+    const ColorMapObject* map = gif->SavedImages[0].ImageDesc.ColorMap != nullptr
+                                    ? gif->SavedImages[0].ImageDesc.ColorMap
+                                    : gif->SColorMap;
     ASSERT_NE(map, nullptr);
     const GifColorType outline = map->Colors[firstPixels[5 * 64 + 10]];
     const GifColorType fill = map->Colors[firstPixels[7 * 64 + 11]];

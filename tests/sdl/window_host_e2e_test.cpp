@@ -2,6 +2,7 @@
 // on the mouse and keyboard and SDL's disk audio driver for the speaker. The picture and the
 // tones are checked against dovrin-headless on the same drive. Skipped when xvfb-run or
 // xdotool is missing, unless DOVRIN_REQUIRE_WINDOW_TEST is set (continuous integration).
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
@@ -765,6 +766,81 @@ TEST(WindowHostEndToEndTest, TheFirstClickAfterARestartWithoutAMoveRunsTheIconUn
     ASSERT_EQ(shots[0].width, shots[1].width);
     EXPECT_GT(differingPixels(shots[0], shots[1], 260, 10, 600, 200), 1000)
         << "no window opened where Ask's opens";
+}
+
+// Shift+F12 records the ball that moves after every retrace: no frame shorter than 2
+// hundredths (which a browser would show for a tenth), the frames as long as the recording,
+// and the last one composited shows the ball whole.
+TEST(WindowHostEndToEndTest, AShiftF12RecordingOfAMovingPictureKeepsItsTime) {
+    if (skipWithoutWindowTools()) {
+        GTEST_SKIP() << "xvfb-run or xdotool is missing: the window host's end-to-end test "
+                        "is skipped";
+    }
+    TestDrive drive;
+    std::ifstream in(std::filesystem::path(DOVRIN_SOURCE_DIR) / "examples/drive/desk/BOUNCE.BAS",
+                     std::ios::binary);
+    const std::string bounce((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(bounce.empty());
+    drive.writeFile("desk/BOOT.BAS", "' Vyro_file boot" + bounce.substr(bounce.find('\r')));
+    TempFolder work;
+    const std::string hand =
+        "sleep 10\n"
+        "xdotool key shift+F12\n"
+        "sleep 2\n"
+        "xdotool key shift+F12\n"
+        "sleep 0.5\n"
+        "xdotool key Escape\n"
+        "sleep 1\n"
+        "xdotool key Escape\n";
+    ASSERT_EQ(runWindowSession(work.path(), drive, hand), 0)
+        << "the session ended badly; the program wrote:\n"
+        << work.readFile("stderr.txt");
+    std::filesystem::path recording;
+    for (const auto& entry : std::filesystem::directory_iterator(work.path())) {
+        if (entry.path().extension() == ".gif") {
+            recording = entry.path();
+        }
+    }
+    ASSERT_FALSE(recording.empty()) << work.readFile("stdout.txt");
+
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(recording.c_str(), &error);
+    ASSERT_NE(gif, nullptr) << GifErrorString(error);
+    ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+    EXPECT_EQ(gif->SWidth, 640);
+    EXPECT_EQ(gif->SHeight, 480);
+    EXPECT_GT(gif->ImageCount, 10) << "the ball hardly moved";
+    int total = 0;
+    Picture last{gif->SWidth, gif->SHeight,
+                 std::vector<uint8_t>(static_cast<std::size_t>(gif->SWidth * gif->SHeight) * 3)};
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        GraphicsControlBlock control{};
+        DGifSavedExtensionToGCB(gif, i, &control);
+        EXPECT_GE(control.DelayTime, 2) << "frame " << i;
+        total += control.DelayTime;
+        const SavedImage& image = gif->SavedImages[i];
+        const GifImageDesc& desc = image.ImageDesc;
+        const ColorMapObject* map = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
+        for (int y = 0; y < desc.Height; ++y) {
+            for (int x = 0; x < desc.Width; ++x) {
+                const int index = image.RasterBits[y * desc.Width + x];
+                if (index != control.TransparentColor) {
+                    const GifColorType colour = map->Colors[index];
+                    const std::size_t at =
+                        (static_cast<std::size_t>(desc.Top + y) * gif->SWidth + desc.Left + x) * 3;
+                    last.rgb[at] = colour.Red;
+                    last.rgb[at + 1] = colour.Green;
+                    last.rgb[at + 2] = colour.Blue;
+                }
+            }
+        }
+    }
+    DGifCloseFile(gif, &error);
+    // Two seconds between the keys, give or take the time xdotool takes.
+    EXPECT_GT(total, 180);
+    EXPECT_LT(total, 260);
+    const std::array<uint8_t, 3> yellow{255, 255, 85};
+    EXPECT_GT(countColour(last, 260, 10, 600, 220, yellow), 200) << "no whole ball";
 }
 
 }  // namespace

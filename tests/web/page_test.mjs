@@ -927,3 +927,70 @@ test('F1 and ? open the help, and the controls are reached by keyboard with a vi
   assert.deepEqual(page.errors, []);
   await page.close();
 });
+
+// The headless host's recording of BOUNCE, whose ball moves after every retrace (more often
+// than a GIF's hundredths), from a moment of the run as Shift+F12 would start it: Chromium
+// plays it round in the 3 s it was recorded. The browser's own screencast gives the moments at
+// which it painted its pictures (a canvas would only ever draw an animation's first frame);
+// a picture painted again after others is mostly the same frame a round later (the ball's
+// wiped window recurs within a round too). Not every frame is caught in every round, so the
+// time of a round is where most returns fall.
+test('a GIF recording of a moving picture plays in Chromium in the time it was recorded',
+     async (t) => {
+  const drive = driveWith('gif-drive', {});
+  const events = path.join(temporary, 'gif.events');
+  fs.writeFileSync(events, ['wait 13', 'click left 45 135', 'wait 4', ''].join('\n'));
+  const recording = path.join(temporary, 'bounce.gif');
+  const run = spawnSync(headlessProgram,
+                        ['--drive', drive, '--events', events, '--gif', recording,
+                         '--gif-interval', '0.01', '--gif-from', '14.05'],
+                        { stdio: ['ignore', 'ignore', 'pipe'] });
+  assert.ok(run.status === 0 || run.status === 3, `dovrin-headless ended with ${run.status}`);
+  const recordedSeconds = 17.05 - 14.05;
+
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport({ width: 640, height: 480 });
+  await page.goto(`${address}recording`); // an empty page of the server's own
+  await page.evaluate(() => { document.body.style.margin = '0'; });
+  const session = await page.createCDPSession();
+  const painted = []; // { picture, seconds }
+  session.on('Page.screencastFrame', ({ data, metadata, sessionId }) => {
+    painted.push({ picture: data, seconds: metadata.timestamp });
+    session.send('Page.screencastFrameAck', { sessionId }).catch(() => {});
+  });
+  // Small pictures, cheap to make, so that the screencast keeps up.
+  await session.send('Page.startScreencast',
+                     { format: 'jpeg', quality: 50, maxWidth: 320, maxHeight: 240 });
+  await page.evaluate((gif) => {
+    const image = new Image();
+    image.src = `data:image/gif;base64,${gif}`;
+    document.body.appendChild(image);
+  }, fs.readFileSync(recording).toString('base64'));
+  // Two rounds and some: a round much longer than the recording shows no return at all.
+  await sleep(2 * (recordedSeconds + 0.2) + 1);
+  await session.send('Page.stopScreencast');
+  await context.close();
+
+  const returns = [];
+  const lastSeen = new Map(); // picture -> index of its last painting
+  painted.forEach(({ picture, seconds }, index) => {
+    const before = lastSeen.get(picture);
+    if (before !== undefined && before < index - 1) {
+      returns.push(seconds - painted[before].seconds);
+    }
+    lastSeen.set(picture, index);
+  });
+  assert.ok(lastSeen.size > 20, `only ${lastSeen.size} pictures were painted`);
+  assert.ok(returns.length > 0, 'no picture was painted again: the recording did not come round');
+  const near = (seconds) => returns.filter((other) => Math.abs(other - seconds) <= 0.05);
+  const most = returns.reduce((best, seconds) =>
+    (near(seconds).length > near(best).length ? seconds : best));
+  const round = near(most).sort((a, b) => a - b);
+  const seconds = round[Math.floor(round.length / 2)];
+  assert.ok(round.length >= 5, `only ${round.length} returns near ${seconds} s`);
+  assert.ok(Math.abs(seconds - recordedSeconds) <= 0.2,
+            `it played round in ${seconds} s, recorded in ${recordedSeconds} s`);
+  t.diagnostic(`played round in ${seconds.toFixed(3)} s (${round.length} returns), ` +
+               `recorded in ${recordedSeconds} s`);
+});

@@ -33,8 +33,8 @@ const char* const kHeadlessUsage =
     "                       [--every-pass] [--dump-dir DIR] [--state FILE]\n"
     "                       [--frame FILE] [--png FILE] [--pointer]\n"
     "                       [--tones FILE] [--wav FILE] [--gif FILE]\n"
-    "                       [--gif-interval SECONDS] [--trace FILE]\n"
-    "                       [--trace-limit LINES] [--run-programs]\n"
+    "                       [--gif-interval SECONDS] [--gif-from SECONDS]\n"
+    "                       [--trace FILE] [--trace-limit LINES] [--run-programs]\n"
     "                       [--runner PROGRAM] [--allow-host-programs]\n"
     "                       [--dap] [--help] [--version]\n";
 
@@ -77,6 +77,8 @@ const char* const kHeadlessHelp =
     "  --gif FILE             an animation of the run, 640x480, pointer drawn\n"
     "                         (default: none)\n"
     "  --gif-interval SECONDS  virtual seconds between its pictures (default: 0.5)\n"
+    "  --gif-from SECONDS     the virtual second at which the animation begins\n"
+    "                         (default: 0)\n"
     "  --trace FILE           every statement and message as it happens\n"
     "                         (default: none)\n"
     "  --trace-limit LINES    lines of the trace before it is cut (default: 1000000)\n"
@@ -366,7 +368,7 @@ std::optional<HeadlessArguments> parseHeadlessArguments(const std::vector<std::s
         bool known = file != nullptr || option == "--drive" || option == "--dump-dir" ||
                      option == "--start-time" || option == "--max-time" ||
                      option == "--trace-limit" || option == "--type-interval" ||
-                     option == "--gif-interval";
+                     option == "--gif-interval" || option == "--gif-from";
         if (!known) {
             complain("unknown option \"" + option + "\"");
             return std::nullopt;
@@ -409,6 +411,8 @@ std::optional<HeadlessArguments> parseHeadlessArguments(const std::vector<std::s
                 arguments.typeIntervalSeconds = *seconds;
             } else if (option == "--gif-interval") {
                 arguments.gifIntervalSeconds = *seconds;
+            } else if (option == "--gif-from") {
+                arguments.gifFromSeconds = *seconds;
             } else {
                 (isStart ? arguments.hostOptions.startTimeOfDaySeconds
                          : arguments.hostOptions.maxSeconds) = *seconds;
@@ -594,22 +598,25 @@ int runHeadless(const HeadlessArguments& arguments, RunAttachment* attachment) {
         // A file that cannot be written is reported here and counted as a failed dump at the
         // end, like the other dumps.
         gif->start(userPlace(*arguments.gifFile));
-        // Pictures up to the end of the run; with neither timeline nor a time limit that ends
-        // sooner, at most an hour of them. Each picture schedules the next, so the schedule
-        // holds one at a time.
+        // Pictures from --gif-from up to the end of the run; with neither timeline nor a time
+        // limit that ends sooner, at most an hour of them. Each picture schedules the next, so
+        // the schedule holds one at a time.
         double end = std::min(arguments.hostOptions.maxSeconds, 3600.0);
         if (arguments.eventsFile) {
             end = std::min(end, host.endOfTimeline().value_or(end));
         }
-        captureAt = [&, end](double at) {
-            host.scheduleAction(at, [&, at] {
-                gif->capture(shell.screen());
+        const double from = arguments.gifFromSeconds;
+        captureAt = [&, end, from](double at) {
+            host.scheduleAction(at, [&, at, end, from] {
+                gif->capture(shell.screen(), at - from);
                 if (at + arguments.gifIntervalSeconds <= end) {
                     captureAt(at + arguments.gifIntervalSeconds);
                 }
             });
         };
-        captureAt(0);
+        if (from <= end) {
+            captureAt(from);
+        }
     }
 
     ExitReason reason = ExitReason::Stopped;
@@ -656,8 +663,10 @@ int runHeadless(const HeadlessArguments& arguments, RunAttachment* attachment) {
         dumpFailed |= !writeWavFile(userPlace(*arguments.wavFile), host, host.now());
     }
     if (gif && finalDumps) {
-        gif->capture(shell.screen());
-        dumpFailed |= !gif->finish();
+        // The screen at the end, also when the run ended before the animation was to begin.
+        const double at = std::max(host.now() - arguments.gifFromSeconds, 0.0);
+        gif->capture(shell.screen(), at);
+        dumpFailed |= !gif->finish(at);
     }
     if (traceOut) {
         traceOut->flush();

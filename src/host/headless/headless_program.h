@@ -25,8 +25,9 @@ struct HeadlessArguments {
     std::optional<std::string> pngFile;
     std::optional<std::string> tonesFile;
     std::optional<std::string> wavFile;
-    std::optional<std::string> gifFile;  // an animation of the whole run
+    std::optional<std::string> gifFile;  // an animation of the run
     double gifIntervalSeconds = 0.5;     // between its pictures
+    double gifFromSeconds = 0;           // the virtual second at which it begins
     // A script to boot instead of desk\BOOT.BAS: copied into desk under its own name for the
     // run and removed again afterwards.
     std::optional<std::string> bootFile;

@@ -1,14 +1,15 @@
-// PNG screenshots through libpng and GIF recordings through giflib.
+// PNG screenshots through libpng and GIF recordings through the GIF encoder.
 #include "host/sdl/picture_files.h"
 
-#include <gif_lib.h>
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 
-#include <cmath>
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
-
-#include "host/common/gif_file.h"
 
 namespace dovrin {
 
@@ -46,121 +47,90 @@ std::filesystem::path timestampedName(const std::filesystem::path& folder, std::
 }
 
 GifRecording::~GifRecording() {
-    if (file_ != nullptr) {
-        int error = 0;
-        EGifCloseFile(file_, &error);
+    if (descriptor_ >= 0) {
+        ::close(descriptor_);
     }
 }
 
 bool GifRecording::start(const std::filesystem::path& path, const FrameCopy& frame,
                          double nowSeconds) {
-    int error = 0;
-    file_ = createGifFile(path, error);
-    if (file_ == nullptr) {
-        error_ = GifErrorString(error);
+    // The usual mode (0666 less the umask), as the PNG screenshots get: recordings are made to
+    // be shared.
+    descriptor_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (descriptor_ < 0) {
+        error_ = std::strerror(errno);
         return false;
     }
     path_ = path;
-    width_ = frame.width;
-    height_ = frame.height;
+    width_ = std::max(frame.width, 1);
+    height_ = std::max(frame.height, 1);
     startSeconds_ = nowSeconds;
-    writtenHundredths_ = 0;
     failed_ = false;
-    EGifSetGifVersion(file_, true);
-    if (EGifPutScreenDesc(file_, width_, height_, 8, 0, nullptr) == GIF_ERROR) {
-        failed_ = true;
-    }
-    // Loop for ever, as viewers expect of a screen recording.
-    const unsigned char loop[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
-    const unsigned char repeat[] = {1, 0, 0};
-    if (EGifPutExtensionLeader(file_, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
-        EGifPutExtensionBlock(file_, sizeof loop, loop) == GIF_ERROR ||
-        EGifPutExtensionBlock(file_, sizeof repeat, repeat) == GIF_ERROR ||
-        EGifPutExtensionTrailer(file_) == GIF_ERROR) {
-        failed_ = true;
-    }
-    keep(frame);
+    encoder_.emplace(width_, height_);
+    addFrame(frame, nowSeconds);
     return true;
 }
 
 void GifRecording::addFrame(const FrameCopy& frame, double nowSeconds) {
-    if (file_ == nullptr) {
+    if (descriptor_ < 0) {
         return;
     }
-    // A frame replaced within the same hundredth never showed in the recording's time.
-    const long long now = std::llround((nowSeconds - startSeconds_) * 100);
-    if (now > writtenHundredths_ && !writePending(nowSeconds)) {
-        failed_ = true;
-    }
     keep(frame);
+    encoder_->show(picture_.data(), frame.palette, nowSeconds - startSeconds_);
+    writeOut();
 }
 
 void GifRecording::keep(const FrameCopy& frame) {
-    pending_.assign(static_cast<std::size_t>(width_) * height_, 0);
-    std::vector<uint8_t> indices;
-    composeIndexedPicture(frame, indices);
+    composeIndexedPicture(frame, indices_);
     if (frame.width == width_ && frame.height == height_) {
-        pending_ = std::move(indices);
-    } else if (frame.width > 0 && frame.height > 0) {
+        picture_.swap(indices_);
+        return;
+    }
+    picture_.assign(static_cast<std::size_t>(width_) * height_, 0);
+    if (frame.width > 0 && frame.height > 0) {
         for (int y = 0; y < height_; ++y) {
             const int sourceY = y * frame.height / height_;
             for (int x = 0; x < width_; ++x) {
                 const int sourceX = x * frame.width / width_;
-                pending_[static_cast<std::size_t>(y) * width_ + x] =
-                    indices[static_cast<std::size_t>(sourceY) * frame.width + sourceX];
+                picture_[static_cast<std::size_t>(y) * width_ + x] =
+                    indices_[static_cast<std::size_t>(sourceY) * frame.width + sourceX];
             }
         }
     }
-    pendingPalette_ = frame.palette;
 }
 
-bool GifRecording::writePending(double endSeconds) {
-    const long long end =
-        std::max(std::llround((endSeconds - startSeconds_) * 100), writtenHundredths_ + 1);
-    const long long delay = std::min<long long>(end - writtenHundredths_, 65535);
-    writtenHundredths_ += delay;
-
-    GraphicsControlBlock control{};
-    control.DisposalMode = DISPOSAL_UNSPECIFIED;
-    control.DelayTime = static_cast<int>(delay);
-    control.TransparentColor = NO_TRANSPARENT_COLOR;
-    GifByteType extension[4];
-    const std::size_t length = EGifGCBToExtension(&control, extension);
-
-    std::array<GifColorType, 256> colours{};
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-        const uint32_t rgb = paletteColour(pendingPalette_[i]);
-        colours[i] =
-            GifColorType{static_cast<GifByteType>(rgb >> 16), static_cast<GifByteType>(rgb >> 8),
-                         static_cast<GifByteType>(rgb)};
+void GifRecording::writeOut() {
+    const std::vector<uint8_t>& bytes = encoder_->output();
+    std::size_t done = 0;
+    while (!failed_ && done < bytes.size()) {
+        const ssize_t written = ::write(descriptor_, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            failed_ = true;
+            error_ = written < 0 ? std::strerror(errno) : "the file could not be written";
+            break;
+        }
+        done += static_cast<std::size_t>(written);
     }
-    ColorMapObject* map = GifMakeMapObject(256, colours.data());
-    bool ok = map != nullptr &&
-              EGifPutExtension(file_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length),
-                               extension) != GIF_ERROR &&
-              EGifPutImageDesc(file_, 0, 0, width_, height_, false, map) != GIF_ERROR;
-    for (int y = 0; ok && y < height_; ++y) {
-        ok = EGifPutLine(file_, pending_.data() + static_cast<std::size_t>(y) * width_, width_) !=
-             GIF_ERROR;
-    }
-    GifFreeMapObject(map);
-    return ok;
+    encoder_->clearOutput();
 }
 
 bool GifRecording::finish(double nowSeconds) {
-    if (file_ == nullptr) {
+    if (descriptor_ < 0) {
         return false;
     }
-    bool ok = !failed_ && writePending(nowSeconds);
-    int error = 0;
-    if (EGifCloseFile(file_, &error) == GIF_ERROR) {
-        ok = false;
+    encoder_->finish(nowSeconds - startSeconds_);
+    writeOut();
+    encoder_.reset();
+    const bool closed = ::close(descriptor_) == 0;
+    descriptor_ = -1;
+    if (!closed && !failed_) {
+        failed_ = true;
+        error_ = std::strerror(errno);
     }
-    file_ = nullptr;
-    if (!ok) {
-        error_ = "the file could not be written";
-    }
-    return ok;
+    return !failed_;
 }
 
 }  // namespace dovrin

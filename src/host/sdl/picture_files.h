@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/common/gif_encoder.h"
 #include "host/common/picture.h"
-
-struct GifFileType;
 
 namespace dovrin {
 
@@ -24,9 +24,10 @@ std::filesystem::path timestampedName(const std::filesystem::path& folder, std::
                                       const char* extension);
 
 // An animated GIF being recorded. Frames are the palette images the shell draws (with the
-// pointer); each is written once the next one replaces it, with the time it showed, rounded
-// to the format's hundredths of a second on the running total so no time is lost. Frames of
-// another size than the first are scaled to it (nearest pixel).
+// pointer), written by the GIF encoder: each is held until the next one replaces it, and kept
+// for the time it showed, in hundredths of a second on the recording's clock. Frames of
+// another size than the first are scaled to it (nearest pixel). The file is written as the
+// recording goes; only the picture on show is held.
 class GifRecording {
 public:
     GifRecording() = default;
@@ -41,23 +42,23 @@ public:
     // Writes the last frame and closes the file; false when writing failed.
     bool finish(double nowSeconds);
 
-    bool active() const { return file_ != nullptr; }
+    bool active() const { return descriptor_ >= 0; }
     const std::string& error() const { return error_; }
     const std::filesystem::path& path() const { return path_; }
 
 private:
     void keep(const FrameCopy& frame);
-    bool writePending(double endSeconds);
+    void writeOut();
 
-    GifFileType* file_ = nullptr;
+    int descriptor_ = -1;
+    std::optional<GifEncoder> encoder_;
     std::filesystem::path path_;
     std::string error_;
     int width_ = 0;
     int height_ = 0;
     double startSeconds_ = 0;
-    std::vector<uint8_t> pending_;  // the frame on the screen, not yet written
-    std::array<std::array<uint8_t, 3>, 256> pendingPalette_{};
-    long long writtenHundredths_ = 0;  // the recording's length so far
+    std::vector<uint8_t> picture_;  // the frame just offered, at the recording's size
+    std::vector<uint8_t> indices_;  // its palette image, kept to reuse its memory
     bool failed_ = false;
 };
 
