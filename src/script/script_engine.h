@@ -202,8 +202,21 @@ private:
         Bindings& bound = bindings_[static_cast<std::size_t>(s)];
         return {bound.integers.data(), bound.strings.data()};
     }
+    // Within a span of quiet passes (kInSpan) a statement that would report a fault does
+    // nothing and gives Rest.
+    template <bool kInSpan>
     [[gnu::always_inline]] inline Outcome execute(ScriptSlot& slot, const Bound& bound,
                                                   const Statement& statement);
+    // Up to `most` quiet passes of the slot's script, made without the clock (a span of
+    // clockSpanFrom): it stops before a statement that touches more than its script or that
+    // would report a fault. The passes made, the line the last one ran, whether every
+    // statement only ordered lines.
+    struct SpanEnd {
+        uint64_t passes;
+        int16_t line;
+        bool controlOnly;
+    };
+    SpanEnd runSpan(ScriptSlot& slot, const Program& program, const Bound& bound, uint64_t most);
     // Binds the symbols of a slot's program to the variables declared so far.
     void bindSymbols(int slot);
 

@@ -87,6 +87,12 @@ enum class Op : uint8_t {
 
 enum class Compare : uint8_t { Equal, Greater, Less };
 
+// How a run of quiet passes takes a line: it stops before it (it touches more than its
+// script), runs it, runs a "goto" and the label it lands on as two passes at once, or runs
+// an "if" whose next line is such a "goto" and, when the comparison holds, that line and its
+// label as well.
+enum class QuietStep : uint8_t { Stops, Runs, GotoLabel, IfThenGotoLabel };
+
 struct StatementContext;
 enum class Outcome : uint8_t;     // statement_context.h
 enum class StepEffect : uint8_t;  // script_engine.h
@@ -157,6 +163,9 @@ public:
     // label), so that the two passes can be run as one.
     int16_t failLine = 0;
     bool landsOnLabel = false;
+    QuietStep quiet = QuietStep::Stops;
+    // Whether it may change a variable (a "dim" or "let": StepEffect::VariablesOnly).
+    bool changesVariables = false;
     // The operands of the decoded forms: the target (or left side) and the right side, as
     // their tokens read them: b's number and whole number, or its text.
     Symbol target = kNoSymbol;

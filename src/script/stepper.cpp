@@ -3,10 +3,12 @@
 // run of quiet passes.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <string>
 #include <unordered_map>
 
 #include "platform/machine.h"
+#include "script/clock_span.h"
 #include "script/script_engine.h"
 #include "script/statement_handlers.h"
 #include "script/tokenizer.h"
@@ -191,6 +193,20 @@ void ScriptEngine::readScript(const std::array<std::string, ScriptSlot::kLines>&
         statement.landsOnLabel =
             label.op == Op::Nothing && label.scriptOnly && label.effect == StepEffect::ControlOnly;
     }
+    for (std::size_t i = 0; i < program.statements.size(); ++i) {
+        Statement& statement = program[i];
+        statement.changesVariables = statement.effect == StepEffect::VariablesOnly;
+        if (!statement.scriptOnly) {
+            statement.quiet = QuietStep::Stops;
+        } else if (statement.landsOnLabel) {
+            statement.quiet = QuietStep::GotoLabel;
+        } else if (statement.compares() && i + 1 < program.statements.size() &&
+                   program[i + 1].landsOnLabel) {
+            statement.quiet = QuietStep::IfThenGotoLabel;
+        } else {
+            statement.quiet = QuietStep::Runs;
+        }
+    }
 }
 
 void ScriptEngine::readLines(int slot) {
@@ -246,8 +262,20 @@ constexpr int16_t kMostVariables = ScriptSlot::kVariables - 1;  // entries 1-15
     return Outcome::Stay;
 }
 
+// Within a span of quiet passes a fault is not reported but only said (Rest, which no other
+// script-only statement gives): the pass is made again the plain way, which reports it.
+template <bool kInSpan>
+[[gnu::always_inline]] inline Outcome undeclaredTarget(StatementContext& context,
+                                                       const Statement& statement) {
+    if constexpr (kInSpan) {
+        return Outcome::Rest;
+    }
+    return reportUndeclaredTarget(context, statement);
+}
+
 }  // namespace
 
+template <bool kInSpan>
 Outcome ScriptEngine::execute(ScriptSlot& slot, const Bound& bound, const Statement& statement) {
     const auto integer = [&](Symbol symbol) -> int16_t& {
         return slot.intVarValues[static_cast<std::size_t>(
@@ -283,6 +311,9 @@ Outcome ScriptEngine::execute(ScriptSlot& slot, const Bound& bound, const Statem
             slot.programCounter = statement.jumpTarget;
             return Outcome::Stay;  // the label line runs in the next pass
         case Op::GotoMissing:
+            if constexpr (kInSpan) {
+                return Outcome::Rest;
+            }
             reportFault(context_, statement, "LABEL NOT FOUND", statement.token(2));
             break;
         case Op::DimInteger: {
@@ -313,13 +344,13 @@ Outcome ScriptEngine::execute(ScriptSlot& slot, const Bound& bound, const Statem
         // An integer "let" first finds its target declared, or reports it.
         case Op::LetKeep:
             if (target() == nullptr) [[unlikely]] {
-                return reportUndeclaredTarget(context_, statement);
+                return undeclaredTarget<kInSpan>(context_, statement);
             }
             break;
         case Op::LetCopy: {
             int16_t* const x = target();
             if (x == nullptr) [[unlikely]] {
-                return reportUndeclaredTarget(context_, statement);
+                return undeclaredTarget<kInSpan>(context_, statement);
             }
             *x = first();
             break;
@@ -328,7 +359,7 @@ Outcome ScriptEngine::execute(ScriptSlot& slot, const Bound& bound, const Statem
         case Op::LetDifference: {
             int16_t* const x = target();
             if (x == nullptr) [[unlikely]] {
-                return reportUndeclaredTarget(context_, statement);
+                return undeclaredTarget<kInSpan>(context_, statement);
             }
             // The first operand is stored before the second is read, so a target named as
             // the second operand already holds the first.
@@ -350,7 +381,7 @@ Outcome ScriptEngine::execute(ScriptSlot& slot, const Bound& bound, const Statem
         case Op::LetStepDown: {
             int16_t* const x = target();
             if (x == nullptr) [[unlikely]] {
-                return reportUndeclaredTarget(context_, statement);
+                return undeclaredTarget<kInSpan>(context_, statement);
             }
             *x = sumWith(*x, statement, statement.op == Op::LetStepUp);
             break;
@@ -358,7 +389,7 @@ Outcome ScriptEngine::execute(ScriptSlot& slot, const Bound& bound, const Statem
         case Op::LetRandom: {
             int16_t* const x = target();
             if (x == nullptr) [[unlikely]] {
-                return reportUndeclaredTarget(context_, statement);
+                return undeclaredTarget<kInSpan>(context_, statement);
             }
             *x = roundToInt16(context_.machine.clock.randomUnit() * statement.rightValue);
             break;
@@ -366,7 +397,7 @@ Outcome ScriptEngine::execute(ScriptSlot& slot, const Bound& bound, const Statem
         case Op::LetLength: {
             int16_t* const x = target();
             if (x == nullptr) [[unlikely]] {
-                return reportUndeclaredTarget(context_, statement);
+                return undeclaredTarget<kInSpan>(context_, statement);
             }
             const std::size_t length = string(statement.right).size();
             *x = length > 32767 ? int16_t{32767} : static_cast<int16_t>(length);
@@ -431,7 +462,7 @@ Outcome ScriptEngine::runStatement(const Statement& statement) {
         return runObservedStatement(statement);
     }
     const int16_t s = context_.values.currentScript();
-    return execute(slots_[static_cast<std::size_t>(s)], boundOf(s), statement);
+    return execute<false>(slots_[static_cast<std::size_t>(s)], boundOf(s), statement);
 }
 
 Outcome ScriptEngine::runObservedStatement(const Statement& statement) {
@@ -440,7 +471,7 @@ Outcome ScriptEngine::runObservedStatement(const Statement& statement) {
     // The observer may read the host's clock: it is brought up to the polls made so far.
     context_.machine.host.catchUp();
     observer_->statementRuns(s, slot, slot.programCounter);
-    const Outcome outcome = execute(slot, boundOf(s), statement);
+    const Outcome outcome = execute<false>(slot, boundOf(s), statement);
     context_.machine.host.catchUp();
     observer_->statementEnded(outcome);
     return outcome;
@@ -480,7 +511,30 @@ ScriptEngine::QuietRun ScriptEngine::runQuietPasses(QuietTerms& clock, double un
         run.line = line;
         run.controlOnly = controlOnly;
     };
+    // The stretch of times whose sums cannot be kept as a span (see clockSpanFrom), once
+    // found: the passes there are made with the additions.
+    uint64_t noSpanField = ~uint64_t{0};
     for (;;) {
+        if (std::bit_cast<uint64_t>(now) >> 52 != noSpanField) {
+            const ClockSpan span = clockSpanFrom(now, cost, polls, until);
+            if (span.passes == 0 && span.step == 0) {
+                noSpanField = std::bit_cast<uint64_t>(now) >> 52;
+            } else if (span.passes > 0) {
+                const SpanEnd end = runSpan(slot, program, bound, span.passes);
+                if (end.passes > 0) {
+                    passes += end.passes;
+                    now = span.after(end.passes);
+                    lastStart = span.after(end.passes - 1);
+                    line = end.line;
+                    step = program[static_cast<std::size_t>(end.line)].op == Op::Goto
+                               ? Outcome::Stay
+                               : Outcome::Advance;
+                    controlOnly = controlOnly && end.controlOnly;
+                }
+            }
+        }
+        // A pass the span did not take: past its stretch, at the quiet time, or one that
+        // touches more than its script or faults.
         const int16_t pc = slot.programCounter;
         if (static_cast<uint16_t>(pc) >= ScriptSlot::kLines) {
             break;
@@ -518,7 +572,7 @@ ScriptEngine::QuietRun ScriptEngine::runQuietPasses(QuietTerms& clock, double un
         lastStart = now;
         // A statement that reports a fault reads the clock as the pass left it.
         clock.nowSeconds = afterMouse;
-        step = execute(slot, bound, next);
+        step = execute<false>(slot, bound, next);
         line = pc;
         ++passes;
         if (context_.faults != faults) [[unlikely]] {
@@ -541,6 +595,47 @@ ScriptEngine::QuietRun ScriptEngine::runQuietPasses(QuietTerms& clock, double un
     clock.nowSeconds = now;
     endRun();
     return run;
+}
+
+ScriptEngine::SpanEnd ScriptEngine::runSpan(ScriptSlot& slot, const Program& program,
+                                            const Bound& bindings, uint64_t most) {
+    // The clock is not touched here: the passes' times are known from their count.
+    const Bound bound = bindings;
+    uint64_t left = most;
+    int16_t line = 0;
+    bool changesVariables = false;
+    while (left > 0) {
+        const int16_t pc = slot.programCounter;
+        if (static_cast<uint16_t>(pc) >= ScriptSlot::kLines) [[unlikely]] {
+            break;
+        }
+        const Statement& next = program[static_cast<std::size_t>(pc)];
+        const QuietStep quiet = next.quiet;
+        if (quiet == QuietStep::Stops) [[unlikely]] {
+            break;
+        }
+        if (quiet == QuietStep::GotoLabel && left >= 2) {
+            // The "goto" and the label line it lands on; the label only moves on.
+            line = next.jumpTarget;
+            slot.programCounter = static_cast<int16_t>(next.jumpTarget + 1);
+            left -= 2;
+            continue;
+        }
+        if (execute<true>(slot, bound, next) == Outcome::Rest) [[unlikely]] {
+            break;  // a fault, reported when the pass is made the plain way
+        }
+        line = pc;
+        changesVariables |= next.changesVariables;
+        --left;
+        if (quiet == QuietStep::IfThenGotoLabel && left >= 2 && slot.programCounter == pc + 1) {
+            // The comparison held: the "goto" after it and its label follow.
+            const Statement& jump = program[static_cast<std::size_t>(pc + 1)];
+            line = jump.jumpTarget;
+            slot.programCounter = static_cast<int16_t>(jump.jumpTarget + 1);
+            left -= 2;
+        }
+    }
+    return SpanEnd{most - left, line, !changesVariables};
 }
 
 bool ScriptEngine::readsKeyNext() const {
