@@ -202,10 +202,14 @@ private:
         Bindings& bound = bindings_[static_cast<std::size_t>(s)];
         return {bound.integers.data(), bound.strings.data()};
     }
+    // A "dim": declares the variable, or zeroes an integer one already declared.
+    [[gnu::noinline]] void declare(ScriptSlot& slot, const Bound& bound,
+                                   const Statement& statement);
     // Within a span of quiet passes (kInSpan) a statement that would report a fault does
     // nothing and gives Rest.
     template <bool kInSpan>
-    [[gnu::always_inline]] inline Outcome execute(ScriptSlot& slot, const Bound& bound,
+    // `pc` is the slot's program counter, which the instruction moves.
+    [[gnu::always_inline]] inline Outcome execute(ScriptSlot& slot, int16_t& pc, const Bound& bound,
                                                   const Statement& statement);
     // Up to `most` quiet passes of the slot's script, made without the clock (a span of
     // clockSpanFrom): it stops before a statement that touches more than its script or that

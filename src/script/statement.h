@@ -97,7 +97,8 @@ struct StatementContext;
 enum class Outcome : uint8_t;     // statement_context.h
 enum class StepEffect : uint8_t;  // script_engine.h
 
-class Statement {
+// A line's instruction takes 128 bytes, so that finding line n of a program is a shift.
+class alignas(64) Statement {
 public:
     using Handler = Outcome (*)(StatementContext&, const Statement&);
     static constexpr int16_t kNoTarget = -1;

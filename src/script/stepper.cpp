@@ -275,8 +275,37 @@ template <bool kInSpan>
 
 }  // namespace
 
+void ScriptEngine::declare(ScriptSlot& slot, const Bound& bound, const Statement& statement) {
+    if (statement.op == Op::DimInteger) {
+        int8_t& k = bound.integers[static_cast<std::size_t>(statement.target)];
+        if (k != 0) {
+            slot.intVarValues[static_cast<std::size_t>(k)] = 0;
+        } else if (slot.intVarCount < kMostVariables) {
+            // A sixteenth declaration does nothing: the table holds 15 variables.
+            ++slot.intVarCount;
+            const auto n = static_cast<std::size_t>(slot.intVarCount);
+            slot.intVarNames[n] = std::string(statement.token(2));
+            slot.intVarValues[n] = 0;
+            k = static_cast<int8_t>(slot.intVarCount);
+        }
+        return;
+    }
+    if (statement.op == Op::DimString) {
+        int8_t& k = bound.strings[static_cast<std::size_t>(statement.target)];
+        if (k == 0 && slot.strVarCount < kMostVariables) {
+            ++slot.strVarCount;
+            const auto n = static_cast<std::size_t>(slot.strVarCount);
+            slot.strVarNames[n] = std::string(statement.token(2));
+            slot.strVarValues[n].clear();
+            k = static_cast<int8_t>(slot.strVarCount);
+        }
+        return;
+    }
+}
+
 template <bool kInSpan>
-Outcome ScriptEngine::execute(ScriptSlot& slot, const Bound& bound, const Statement& statement) {
+Outcome ScriptEngine::execute(ScriptSlot& slot, int16_t& pc, const Bound& bound,
+                              const Statement& statement) {
     const auto integer = [&](Symbol symbol) -> int16_t& {
         return slot.intVarValues[static_cast<std::size_t>(
             bound.integers[static_cast<std::size_t>(symbol)])];
@@ -296,8 +325,11 @@ Outcome ScriptEngine::execute(ScriptSlot& slot, const Bound& bound, const Statem
     };
     // An "if" moves on to the next line when its comparison holds, else to its fail line.
     const auto ending = [&](bool holdsNow) {
-        slot.programCounter =
-            holdsNow ? static_cast<int16_t>(slot.programCounter + 1) : statement.failLine;
+        if (holdsNow) [[likely]] {
+            pc = static_cast<int16_t>(pc + 1);
+        } else {
+            pc = statement.failLine;
+        }
         return Outcome::Advance;
     };
     Outcome outcome = Outcome::Advance;
@@ -305,10 +337,13 @@ Outcome ScriptEngine::execute(ScriptSlot& slot, const Bound& bound, const Statem
         case Op::Nothing:
             break;
         case Op::Call:
+            if constexpr (kInSpan) {
+                return Outcome::Rest;  // never taken: a handler's line stops the span
+            }
             outcome = statement.run(context_, statement);
             break;
         case Op::Goto:
-            slot.programCounter = statement.jumpTarget;
+            pc = statement.jumpTarget;
             return Outcome::Stay;  // the label line runs in the next pass
         case Op::GotoMissing:
             if constexpr (kInSpan) {
@@ -316,31 +351,10 @@ Outcome ScriptEngine::execute(ScriptSlot& slot, const Bound& bound, const Statem
             }
             reportFault(context_, statement, "LABEL NOT FOUND", statement.token(2));
             break;
-        case Op::DimInteger: {
-            int8_t& k = bound.integers[static_cast<std::size_t>(statement.target)];
-            if (k != 0) {
-                slot.intVarValues[static_cast<std::size_t>(k)] = 0;
-            } else if (slot.intVarCount < kMostVariables) {
-                // A sixteenth declaration does nothing: the table holds 15 variables.
-                ++slot.intVarCount;
-                const auto n = static_cast<std::size_t>(slot.intVarCount);
-                slot.intVarNames[n] = std::string(statement.token(2));
-                slot.intVarValues[n] = 0;
-                k = static_cast<int8_t>(slot.intVarCount);
-            }
+        case Op::DimInteger:
+        case Op::DimString:
+            declare(slot, bound, statement);
             break;
-        }
-        case Op::DimString: {
-            int8_t& k = bound.strings[static_cast<std::size_t>(statement.target)];
-            if (k == 0 && slot.strVarCount < kMostVariables) {
-                ++slot.strVarCount;
-                const auto n = static_cast<std::size_t>(slot.strVarCount);
-                slot.strVarNames[n] = std::string(statement.token(2));
-                slot.strVarValues[n].clear();
-                k = static_cast<int8_t>(slot.strVarCount);
-            }
-            break;
-        }
         // An integer "let" first finds its target declared, or reports it.
         case Op::LetKeep:
             if (target() == nullptr) [[unlikely]] {
@@ -446,7 +460,7 @@ Outcome ScriptEngine::execute(ScriptSlot& slot, const Bound& bound, const Statem
     }
     // Line indices stay far below the 16-bit bound.
     if (outcome < Outcome::Stay) {
-        slot.programCounter = static_cast<int16_t>(slot.programCounter + 1);
+        pc = static_cast<int16_t>(pc + 1);
     }
     return outcome;
 }
@@ -462,7 +476,8 @@ Outcome ScriptEngine::runStatement(const Statement& statement) {
         return runObservedStatement(statement);
     }
     const int16_t s = context_.values.currentScript();
-    return execute<false>(slots_[static_cast<std::size_t>(s)], boundOf(s), statement);
+    ScriptSlot& slot = slots_[static_cast<std::size_t>(s)];
+    return execute<false>(slot, slot.programCounter, boundOf(s), statement);
 }
 
 Outcome ScriptEngine::runObservedStatement(const Statement& statement) {
@@ -471,7 +486,7 @@ Outcome ScriptEngine::runObservedStatement(const Statement& statement) {
     // The observer may read the host's clock: it is brought up to the polls made so far.
     context_.machine.host.catchUp();
     observer_->statementRuns(s, slot, slot.programCounter);
-    const Outcome outcome = execute<false>(slot, boundOf(s), statement);
+    const Outcome outcome = execute<false>(slot, slot.programCounter, boundOf(s), statement);
     context_.machine.host.catchUp();
     observer_->statementEnded(outcome);
     return outcome;
@@ -572,7 +587,7 @@ ScriptEngine::QuietRun ScriptEngine::runQuietPasses(QuietTerms& clock, double un
         lastStart = now;
         // A statement that reports a fault reads the clock as the pass left it.
         clock.nowSeconds = afterMouse;
-        step = execute<false>(slot, bound, next);
+        step = execute<false>(slot, slot.programCounter, bound, next);
         line = pc;
         ++passes;
         if (context_.faults != faults) [[unlikely]] {
@@ -599,13 +614,14 @@ ScriptEngine::QuietRun ScriptEngine::runQuietPasses(QuietTerms& clock, double un
 
 ScriptEngine::SpanEnd ScriptEngine::runSpan(ScriptSlot& slot, const Program& program,
                                             const Bound& bindings, uint64_t most) {
-    // The clock is not touched here: the passes' times are known from their count.
+    // The clock is not touched here: the passes' times are known from their count. The
+    // program counter is kept here and stored when the span ends.
     const Bound bound = bindings;
+    int16_t pc = slot.programCounter;
     uint64_t left = most;
     int16_t line = 0;
     bool changesVariables = false;
     while (left > 0) {
-        const int16_t pc = slot.programCounter;
         if (static_cast<uint16_t>(pc) >= ScriptSlot::kLines) [[unlikely]] {
             break;
         }
@@ -617,24 +633,26 @@ ScriptEngine::SpanEnd ScriptEngine::runSpan(ScriptSlot& slot, const Program& pro
         if (quiet == QuietStep::GotoLabel && left >= 2) {
             // The "goto" and the label line it lands on; the label only moves on.
             line = next.jumpTarget;
-            slot.programCounter = static_cast<int16_t>(next.jumpTarget + 1);
+            pc = static_cast<int16_t>(next.jumpTarget + 1);
             left -= 2;
             continue;
         }
-        if (execute<true>(slot, bound, next) == Outcome::Rest) [[unlikely]] {
+        const int16_t ran = pc;
+        if (execute<true>(slot, pc, bound, next) == Outcome::Rest) [[unlikely]] {
             break;  // a fault, reported when the pass is made the plain way
         }
-        line = pc;
+        line = ran;
         changesVariables |= next.changesVariables;
         --left;
-        if (quiet == QuietStep::IfThenGotoLabel && left >= 2 && slot.programCounter == pc + 1) {
+        if (quiet == QuietStep::IfThenGotoLabel && left >= 2 && pc == ran + 1) {
             // The comparison held: the "goto" after it and its label follow.
-            const Statement& jump = program[static_cast<std::size_t>(pc + 1)];
+            const Statement& jump = program[static_cast<std::size_t>(pc)];
             line = jump.jumpTarget;
-            slot.programCounter = static_cast<int16_t>(jump.jumpTarget + 1);
+            pc = static_cast<int16_t>(jump.jumpTarget + 1);
             left -= 2;
         }
     }
+    slot.programCounter = pc;
     return SpanEnd{most - left, line, !changesVariables};
 }
 

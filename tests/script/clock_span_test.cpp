@@ -2,6 +2,8 @@
 // time, cost, poll count and quiet time, the span's passes and the time after each of them
 // are exactly what the additions give, and the span ends only where the additions say it
 // must (the quiet time, or the end of the start time's stretch of equally spaced doubles).
+#include "script/clock_span.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -10,8 +12,6 @@
 #include <limits>
 #include <random>
 #include <vector>
-
-#include "script/clock_span.h"
 
 namespace dovrin::test {
 namespace {
@@ -119,19 +119,19 @@ TEST(ClockSpan, EveryPassEndsWhereThePollsAddedOneByOneEnd) {
     // Times and costs that no span can take, and quiet times that allow no pass.
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (const Sample& s : std::vector<Sample>{{0.0, 1e-5, 2, 1.0},
-                                               {-1.0, 1e-5, 2, 1.0},
-                                               {std::numeric_limits<double>::denorm_min(), 1e-5,
-                                                2, 1.0},
-                                               {inf, 1e-5, 2, inf},
-                                               {nan, 1e-5, 2, inf},
-                                               {1.0, -1e-5, 2, 2.0},
-                                               {1.0, nan, 2, 2.0},
-                                               {1.0, 1e-5, 2, nan},
-                                               {1.0, 1e-5, 2, -inf},
-                                               {1.0, 1e-5, 2, 1.0},
-                                               {1.0, 4.0, 2, inf},
-                                               {1.0, 0.0, 3, 0.5}}) {
+    for (const Sample& s :
+         std::vector<Sample>{{0.0, 1e-5, 2, 1.0},
+                             {-1.0, 1e-5, 2, 1.0},
+                             {std::numeric_limits<double>::denorm_min(), 1e-5, 2, 1.0},
+                             {inf, 1e-5, 2, inf},
+                             {nan, 1e-5, 2, inf},
+                             {1.0, -1e-5, 2, 2.0},
+                             {1.0, nan, 2, 2.0},
+                             {1.0, 1e-5, 2, nan},
+                             {1.0, 1e-5, 2, -inf},
+                             {1.0, 1e-5, 2, 1.0},
+                             {1.0, 4.0, 2, inf},
+                             {1.0, 0.0, 3, 0.5}}) {
         samples.push_back(s);
     }
     uint64_t spans = 0;

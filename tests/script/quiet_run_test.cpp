@@ -112,10 +112,9 @@ TEST(QuietRun, MatchesPassesMadeOneByOneAcrossStretchesOfTheClock) {
     // across a stretch's end, near the quiet time and with a cost that rounds to even, it must
     // still give the passes and times that stepping one pass at a time with the polls added
     // in turn gives.
-    const std::vector<std::string> script = {"' Vyro_file", "dim n%",    "dim m%",
-                                             "let n% = 9000", "again",   "let m% = n% + 7",
-                                             "let n% dec 1",  "if n% > 0", "goto again",
-                                             "end_if",        "beep"};
+    const std::vector<std::string> script = {
+        "' Vyro_file",  "dim n%",    "dim m%",     "let n% = 9000", "again", "let m% = n% + 7",
+        "let n% dec 1", "if n% > 0", "goto again", "end_if",        "beep"};
     struct Case {
         const char* name;
         double start;
