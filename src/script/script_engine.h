@@ -220,7 +220,7 @@ private:
         int16_t line;
         bool controlOnly;
     };
-    SpanEnd runSpan(ScriptSlot& slot, const Program& program, const Bound& bound, uint64_t most);
+    SpanEnd runSpan(ScriptSlot& slot, const Program& program, const Bound& bindings, uint64_t most);
     // Binds the symbols of a slot's program to the variables declared so far.
     void bindSymbols(int slot);
 
