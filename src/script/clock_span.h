@@ -7,11 +7,24 @@
 // known without the additions, and exactly equal to them.
 #pragma once
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace dovrin {
+
+// A double's bits and back, as std::bit_cast gives them (which the web toolchain's library
+// lacks).
+inline uint64_t bitsOfDouble(double value) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+inline double doubleOfBits(uint64_t bits) {
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
 
 struct ClockSpan {
     // The passes that can be made from the start time: each pass's last poll stays before
@@ -23,7 +36,7 @@ struct ClockSpan {
 
     // The time after `pass` passes (at most `passes`): exactly the polls' sums.
     double after(uint64_t pass) const {
-        return std::bit_cast<double>(exponentBits + (start + pass * step - kLeadingBit));
+        return doubleOfBits(exponentBits + (start + pass * step - kLeadingBit));
     }
 
     static constexpr uint64_t kLeadingBit = uint64_t{1} << 52;
@@ -36,7 +49,7 @@ struct ClockSpan {
 // unit more than a whole number of them).
 inline ClockSpan clockSpanFrom(double now, double cost, int polls, double until) {
     ClockSpan span;
-    const auto bits = std::bit_cast<uint64_t>(now);
+    const uint64_t bits = bitsOfDouble(now);
     const uint64_t field = bits >> 52;  // sign and exponent
     if (field == 0 || field >= 0x7ff || !(cost >= 0) || polls < 1) {
         return span;

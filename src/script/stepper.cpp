@@ -3,7 +3,6 @@
 // run of quiet passes.
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <string>
 #include <unordered_map>
 
@@ -530,10 +529,10 @@ ScriptEngine::QuietRun ScriptEngine::runQuietPasses(QuietTerms& clock, double un
     // found: the passes there are made with the additions.
     uint64_t noSpanField = ~uint64_t{0};
     for (;;) {
-        if (std::bit_cast<uint64_t>(now) >> 52 != noSpanField) {
+        if (bitsOfDouble(now) >> 52 != noSpanField) {
             const ClockSpan span = clockSpanFrom(now, cost, polls, until);
             if (span.passes == 0 && span.step == 0) {
-                noSpanField = std::bit_cast<uint64_t>(now) >> 52;
+                noSpanField = bitsOfDouble(now) >> 52;
             } else if (span.passes > 0) {
                 const SpanEnd end = runSpan(slot, program, bound, span.passes);
                 if (end.passes > 0) {

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -63,7 +62,7 @@ uint64_t checkAgainstAdditions(const Sample& s, uint64_t most) {
             return span.passes;
         }
         t = next;
-        if (std::bit_cast<uint64_t>(span.after(pass + 1)) != std::bit_cast<uint64_t>(t)) {
+        if (bitsOfDouble(span.after(pass + 1)) != bitsOfDouble(t)) {
             ADD_FAILURE() << "pass " << pass + 1 << ": " << span.after(pass + 1) << " for " << t;
             return span.passes;
         }
