@@ -212,9 +212,9 @@ private:
     [[gnu::always_inline]] inline Outcome execute(ScriptSlot& slot, int16_t& pc, const Bound& bound,
                                                   const Statement& statement);
     // Up to `most` quiet passes of the slot's script, made without the clock (a span of
-    // clockSpanFrom): it stops before a statement that touches more than its script or that
-    // would report a fault. The passes made, the line the last one ran, whether every
-    // statement only ordered lines.
+    // clockSpanFrom), all but the last two: it stops before a statement that touches more
+    // than its script or that would report a fault. The passes made, the line the last one ran,
+    // whether every statement only ordered lines.
     struct SpanEnd {
         uint64_t passes;
         int16_t line;

@@ -164,7 +164,6 @@ public:
     // label), so that the two passes can be run as one.
     int16_t failLine = 0;
     bool landsOnLabel = false;
-    QuietStep quiet = QuietStep::Stops;
     // Whether it may change a variable (a "dim" or "let": StepEffect::VariablesOnly).
     bool changesVariables = false;
     // The operands of the decoded forms: the target (or left side) and the right side, as
@@ -195,6 +194,9 @@ struct Program {
     static constexpr int kLines = 61;  // ScriptSlot::kLines
     std::array<Statement, kLines> statements;
     std::vector<std::string_view> symbols;
+    // How a run of quiet passes takes each line, and the line after the last, which stops it
+    // (so that no line index a pass can move to needs a bounds test).
+    std::array<QuietStep, kLines + 1> quiet{};
 
     const Statement& operator[](std::size_t i) const { return statements[i]; }
     Statement& operator[](std::size_t i) { return statements[i]; }

@@ -195,17 +195,19 @@ void ScriptEngine::readScript(const std::array<std::string, ScriptSlot::kLines>&
     for (std::size_t i = 0; i < program.statements.size(); ++i) {
         Statement& statement = program[i];
         statement.changesVariables = statement.effect == StepEffect::VariablesOnly;
+        QuietStep& quiet = program.quiet[i];
         if (!statement.scriptOnly) {
-            statement.quiet = QuietStep::Stops;
+            quiet = QuietStep::Stops;
         } else if (statement.landsOnLabel) {
-            statement.quiet = QuietStep::GotoLabel;
+            quiet = QuietStep::GotoLabel;
         } else if (statement.compares() && i + 1 < program.statements.size() &&
                    program[i + 1].landsOnLabel) {
-            statement.quiet = QuietStep::IfThenGotoLabel;
+            quiet = QuietStep::IfThenGotoLabel;
         } else {
-            statement.quiet = QuietStep::Runs;
+            quiet = QuietStep::Runs;
         }
     }
+    program.quiet.back() = QuietStep::Stops;
 }
 
 void ScriptEngine::readLines(int slot) {
@@ -620,22 +622,25 @@ ScriptEngine::SpanEnd ScriptEngine::runSpan(ScriptSlot& slot, const Program& pro
     uint64_t left = most;
     int16_t line = 0;
     bool changesVariables = false;
-    while (left > 0) {
-        if (static_cast<uint16_t>(pc) >= ScriptSlot::kLines) [[unlikely]] {
-            break;
-        }
-        const Statement& next = program[static_cast<std::size_t>(pc)];
-        const QuietStep quiet = next.quiet;
-        if (quiet == QuietStep::Stops) [[unlikely]] {
-            break;
-        }
-        if (quiet == QuietStep::GotoLabel && left >= 2) {
+    // Every line a pass moves to is a line of the script or the one after the last, which
+    // stops the span; so only the first needs a bounds test. The last two passes are left to
+    // the caller, so that a "goto" with its label never asks whether two remain.
+    if (static_cast<uint16_t>(pc) >= ScriptSlot::kLines) {
+        return SpanEnd{0, 0, true};
+    }
+    while (left > 2) {
+        const QuietStep quiet = program.quiet[static_cast<std::size_t>(pc)];
+        if (quiet == QuietStep::GotoLabel) {
             // The "goto" and the label line it lands on; the label only moves on.
-            line = next.jumpTarget;
-            pc = static_cast<int16_t>(next.jumpTarget + 1);
+            line = program[static_cast<std::size_t>(pc)].jumpTarget;
+            pc = static_cast<int16_t>(line + 1);
             left -= 2;
             continue;
         }
+        if (quiet == QuietStep::Stops) [[unlikely]] {
+            break;
+        }
+        const Statement& next = program[static_cast<std::size_t>(pc)];
         const int16_t ran = pc;
         if (execute<true>(slot, pc, bound, next) == Outcome::Rest) [[unlikely]] {
             break;  // a fault, reported when the pass is made the plain way
@@ -643,11 +648,10 @@ ScriptEngine::SpanEnd ScriptEngine::runSpan(ScriptSlot& slot, const Program& pro
         line = ran;
         changesVariables |= next.changesVariables;
         --left;
-        if (quiet == QuietStep::IfThenGotoLabel && left >= 2 && pc == ran + 1) {
+        if (quiet == QuietStep::IfThenGotoLabel && pc == ran + 1) {
             // The comparison held: the "goto" after it and its label follow.
-            const Statement& jump = program[static_cast<std::size_t>(pc)];
-            line = jump.jumpTarget;
-            pc = static_cast<int16_t>(jump.jumpTarget + 1);
+            line = program[static_cast<std::size_t>(pc)].jumpTarget;
+            pc = static_cast<int16_t>(line + 1);
             left -= 2;
         }
     }
