@@ -628,31 +628,41 @@ ScriptEngine::SpanEnd ScriptEngine::runSpan(ScriptSlot& slot, const Program& pro
     if (static_cast<uint16_t>(pc) >= ScriptSlot::kLines) {
         return SpanEnd{0, 0, true};
     }
-    while (left > 2) {
-        const QuietStep quiet = program.quiet[static_cast<std::size_t>(pc)];
-        if (quiet == QuietStep::GotoLabel) {
-            // The "goto" and the label line it lands on; the label only moves on.
-            line = program[static_cast<std::size_t>(pc)].jumpTarget;
-            pc = static_cast<int16_t>(line + 1);
-            left -= 2;
-            continue;
-        }
-        if (quiet == QuietStep::Stops) [[unlikely]] {
-            break;
-        }
+    // A statement run as it is; with an "if" whose next line is a "goto" to a label, when
+    // its comparison holds, the "goto" and the label as well.
+    const auto runs = [&](const QuietStep quiet) __attribute__((always_inline)) {
         const Statement& next = program[static_cast<std::size_t>(pc)];
         const int16_t ran = pc;
         if (execute<true>(slot, pc, bound, next) == Outcome::Rest) [[unlikely]] {
-            break;  // a fault, reported when the pass is made the plain way
+            return false;  // a fault, reported when the pass is made the plain way
         }
         line = ran;
         changesVariables |= next.changesVariables;
         --left;
         if (quiet == QuietStep::IfThenGotoLabel && pc == ran + 1) {
-            // The comparison held: the "goto" after it and its label follow.
             line = program[static_cast<std::size_t>(pc)].jumpTarget;
             pc = static_cast<int16_t>(line + 1);
             left -= 2;
+        }
+        return true;
+    };
+    while (left > 2) {
+        const QuietStep quiet = program.quiet[static_cast<std::size_t>(pc)];
+        if (quiet == QuietStep::Runs) {
+            if (!runs(QuietStep::Runs)) [[unlikely]] {
+                break;
+            }
+        } else if (quiet == QuietStep::GotoLabel) {
+            // The "goto" and the label line it lands on; the label only moves on.
+            line = program[static_cast<std::size_t>(pc)].jumpTarget;
+            pc = static_cast<int16_t>(line + 1);
+            left -= 2;
+        } else if (quiet == QuietStep::IfThenGotoLabel) {
+            if (!runs(QuietStep::IfThenGotoLabel)) [[unlikely]] {
+                break;
+            }
+        } else {
+            break;
         }
     }
     slot.programCounter = pc;
