@@ -76,13 +76,13 @@ set_target_properties(dovrin_web PROPERTIES CXX_LINKER_LAUNCHER
 # statements only order lines and set variables), so they are left as they are: otherwise
 # their calls through pointers, which Asyncify must assume may wait, would slow down every
 # statement that reports a fault or copies a string, and every quiet pass.
+# Binaryen inlines a function into its one caller before Asyncify sees it, however large: the
+# quiet passes would become part of the main loop, which waits, and be rewritten with it. So
+# only functions of up to 500 expressions are inlined so; the run of quiet passes and its span
+# stay functions of their own, which the list below names.
 set(asyncify_imports "['dovrin_page_wait','dovrin_page_yield','dovrin_page_ended','invoke_*']")
 set(asyncify_never_waits
-    "['std::*','void.std::*','bool.std::*','int.std::*','unsigned.int.std::*','long.std::*','unsigned.long.std::*','long.long.std::*','unsigned.long.long.std::*','double.std::*','float.std::*','char*.std::*','wchar_t*.std::*','virtual.thunk.to.std::*','operator.new*','operator.delete*','__cxa_*','__cxxabiv1::*','__dynamic_cast','__toread','__shgetc','__fseeko*','__ftello*','fflush','fclose','fread','fwrite','__fwritex','printf_core','pop_arg','out','pad','fmt_fp','vsnprintf','snprintf','vasprintf','vsscanf','sscanf','__floatscan','scanexp','strtox','strtod','dovrin::reportFault*','dovrin::InputPort::releaseHeldKeys*','dovrin::FramePresenter::*','dovrin::ScriptEngine::runQuietPasses*']")
-# The optimiser runs before Asyncify and would otherwise fold a function called from one place
-# into its caller whatever its size: the run of quiet passes, folded into the main loop, which
-# waits, would be rewritten with it. Only small functions are folded that way.
-set(asyncify_inline_limit 200)
+    "['std::*','void.std::*','bool.std::*','int.std::*','unsigned.int.std::*','long.std::*','unsigned.long.std::*','long.long.std::*','unsigned.long.long.std::*','double.std::*','float.std::*','char*.std::*','wchar_t*.std::*','virtual.thunk.to.std::*','operator.new*','operator.delete*','__cxa_*','__cxxabiv1::*','__dynamic_cast','__toread','__shgetc','__fseeko*','__ftello*','fflush','fclose','fread','fwrite','__fwritex','printf_core','pop_arg','out','pad','fmt_fp','vsnprintf','snprintf','vasprintf','vsscanf','sscanf','__floatscan','scanexp','strtox','strtod','dovrin::reportFault*','dovrin::InputPort::releaseHeldKeys*','dovrin::FramePresenter::*','dovrin::ScriptEngine::runQuietPasses*','dovrin::ScriptEngine::runSpan*']")
 target_link_options(dovrin_web PRIVATE
     ${web_features}
     -fexceptions
@@ -90,7 +90,7 @@ target_link_options(dovrin_web PRIVATE
     "-sASYNCIFY_IMPORTS=${asyncify_imports}"
     "-sASYNCIFY_REMOVE=${asyncify_never_waits}"
     -sASYNCIFY_STACK_SIZE=65536
-    -sBINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=${asyncify_inline_limit}
+    -sBINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=500
     -sALLOW_MEMORY_GROWTH=1
     -sINITIAL_MEMORY=33554432
     -sTOTAL_STACK=1048576

@@ -203,8 +203,25 @@ private:
         Bindings& bound = bindings_[static_cast<std::size_t>(s)];
         return {bound.integers.data(), bound.strings.data()};
     }
-    [[gnu::always_inline]] inline Outcome execute(ScriptSlot& slot, const Bound& bound,
+    // A "dim": declares the variable, or zeroes an integer one already declared.
+    [[gnu::noinline]] void declare(ScriptSlot& slot, const Bound& bound,
+                                   const Statement& statement);
+    // Within a span of quiet passes (kInSpan) a statement that would report a fault does
+    // nothing and gives Rest.
+    template <bool kInSpan>
+    // `pc` is the slot's program counter, which the instruction moves.
+    [[gnu::always_inline]] inline Outcome execute(ScriptSlot& slot, int16_t& pc, const Bound& bound,
                                                   const Statement& statement);
+    // Up to `most` quiet passes of the slot's script, made without the clock (a span of
+    // clockSpanFrom), all but the last two: it stops before a statement that touches more
+    // than its script or that would report a fault. The passes made, the line the last one ran,
+    // whether every statement only ordered lines.
+    struct SpanEnd {
+        uint64_t passes;
+        int16_t line;
+        bool controlOnly;
+    };
+    SpanEnd runSpan(ScriptSlot& slot, const Program& program, const Bound& bindings, uint64_t most);
     // Binds the symbols of a slot's program to the variables declared so far.
     void bindSymbols(int slot);
 

@@ -87,11 +87,18 @@ enum class Op : uint8_t {
 
 enum class Compare : uint8_t { Equal, Greater, Less };
 
+// How a run of quiet passes takes a line: it stops before it (it touches more than its
+// script), runs it, runs a "goto" and the label it lands on as two passes at once, or runs
+// an "if" whose next line is such a "goto" and, when the comparison holds, that line and its
+// label as well.
+enum class QuietStep : uint8_t { Stops, Runs, GotoLabel, IfThenGotoLabel };
+
 struct StatementContext;
 enum class Outcome : uint8_t;     // statement_context.h
 enum class StepEffect : uint8_t;  // script_engine.h
 
-class Statement {
+// A line's instruction takes 128 bytes, so that finding line n of a program is a shift.
+class alignas(64) Statement {
 public:
     using Handler = Outcome (*)(StatementContext&, const Statement&);
     static constexpr int16_t kNoTarget = -1;
@@ -171,6 +178,8 @@ public:
     // label), so that the two passes can be run as one.
     int16_t failLine = 0;
     bool landsOnLabel = false;
+    // Whether it may change a variable (a "dim" or "let": StepEffect::VariablesOnly).
+    bool changesVariables = false;
     // The operands of the decoded forms: the target (or left side) and the right side, as
     // their tokens read them: b's number and whole number, or its text.
     Symbol target = kNoSymbol;
@@ -199,6 +208,9 @@ struct Program {
     static constexpr int kLines = 61;  // ScriptSlot::kLines
     std::array<Statement, kLines> statements;
     std::vector<std::string_view> symbols;
+    // How a run of quiet passes takes each line, and the line after the last, which stops it
+    // (so that no line index a pass can move to needs a bounds test).
+    std::array<QuietStep, kLines + 1> quiet{};
 
     const Statement& operator[](std::size_t i) const { return statements[i]; }
     Statement& operator[](std::size_t i) { return statements[i]; }

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "platform/machine.h"
+#include "script/clock_span.h"
 #include "script/script_engine.h"
 #include "script/statement_handlers.h"
 #include "script/tokenizer.h"
@@ -191,6 +192,22 @@ void ScriptEngine::readScript(const std::array<std::string, ScriptSlot::kLines>&
         statement.landsOnLabel =
             label.op == Op::Nothing && label.scriptOnly && label.effect == StepEffect::ControlOnly;
     }
+    for (std::size_t i = 0; i < program.statements.size(); ++i) {
+        Statement& statement = program[i];
+        statement.changesVariables = statement.effect == StepEffect::VariablesOnly;
+        QuietStep& quiet = program.quiet[i];
+        if (!statement.scriptOnly) {
+            quiet = QuietStep::Stops;
+        } else if (statement.landsOnLabel) {
+            quiet = QuietStep::GotoLabel;
+        } else if (statement.compares() && i + 1 < program.statements.size() &&
+                   program[i + 1].landsOnLabel) {
+            quiet = QuietStep::IfThenGotoLabel;
+        } else {
+            quiet = QuietStep::Runs;
+        }
+    }
+    program.quiet.back() = QuietStep::Stops;
 }
 
 void ScriptEngine::readLines(int slot) {
@@ -246,9 +263,50 @@ constexpr int16_t kMostVariables = ScriptSlot::kVariables - 1;  // entries 1-15
     return Outcome::Stay;
 }
 
+// Within a span of quiet passes a fault is not reported but only said (Rest, which no other
+// script-only statement gives): the pass is made again the plain way, which reports it.
+template <bool kInSpan>
+[[gnu::always_inline]] inline Outcome undeclaredTarget(StatementContext& context,
+                                                       const Statement& statement) {
+    if constexpr (kInSpan) {
+        return Outcome::Rest;
+    }
+    return reportUndeclaredTarget(context, statement);
+}
+
 }  // namespace
 
-Outcome ScriptEngine::execute(ScriptSlot& slot, const Bound& bound, const Statement& statement) {
+void ScriptEngine::declare(ScriptSlot& slot, const Bound& bound, const Statement& statement) {
+    if (statement.op == Op::DimInteger) {
+        int8_t& k = bound.integers[static_cast<std::size_t>(statement.target)];
+        if (k != 0) {
+            slot.intVarValues[static_cast<std::size_t>(k)] = 0;
+        } else if (slot.intVarCount < kMostVariables) {
+            // A sixteenth declaration does nothing: the table holds 15 variables.
+            ++slot.intVarCount;
+            const auto n = static_cast<std::size_t>(slot.intVarCount);
+            slot.intVarNames[n] = std::string(statement.token(2));
+            slot.intVarValues[n] = 0;
+            k = static_cast<int8_t>(slot.intVarCount);
+        }
+        return;
+    }
+    if (statement.op == Op::DimString) {
+        int8_t& k = bound.strings[static_cast<std::size_t>(statement.target)];
+        if (k == 0 && slot.strVarCount < kMostVariables) {
+            ++slot.strVarCount;
+            const auto n = static_cast<std::size_t>(slot.strVarCount);
+            slot.strVarNames[n] = std::string(statement.token(2));
+            slot.strVarValues[n].clear();
+            k = static_cast<int8_t>(slot.strVarCount);
+        }
+        return;
+    }
+}
+
+template <bool kInSpan>
+Outcome ScriptEngine::execute(ScriptSlot& slot, int16_t& pc, const Bound& bound,
+                              const Statement& statement) {
     const auto integer = [&](Symbol symbol) -> int16_t& {
         return slot.intVarValues[static_cast<std::size_t>(
             bound.integers[static_cast<std::size_t>(symbol)])];
@@ -268,8 +326,11 @@ Outcome ScriptEngine::execute(ScriptSlot& slot, const Bound& bound, const Statem
     };
     // An "if" moves on to the next line when its comparison holds, else to its fail line.
     const auto ending = [&](bool holdsNow) {
-        slot.programCounter =
-            holdsNow ? static_cast<int16_t>(slot.programCounter + 1) : statement.failLine;
+        if (holdsNow) [[likely]] {
+            pc = static_cast<int16_t>(pc + 1);
+        } else {
+            pc = statement.failLine;
+        }
         return Outcome::Advance;
     };
     Outcome outcome = Outcome::Advance;
@@ -277,49 +338,34 @@ Outcome ScriptEngine::execute(ScriptSlot& slot, const Bound& bound, const Statem
         case Op::Nothing:
             break;
         case Op::Call:
+            if constexpr (kInSpan) {
+                return Outcome::Rest;  // never taken: a handler's line stops the span
+            }
             outcome = statement.run(context_, statement);
             break;
         case Op::Goto:
-            slot.programCounter = statement.jumpTarget;
+            pc = statement.jumpTarget;
             return Outcome::Stay;  // the label line runs in the next pass
         case Op::GotoMissing:
+            if constexpr (kInSpan) {
+                return Outcome::Rest;
+            }
             reportFault(context_, statement, "LABEL NOT FOUND", statement.token(2));
             break;
-        case Op::DimInteger: {
-            int8_t& k = bound.integers[static_cast<std::size_t>(statement.target)];
-            if (k != 0) {
-                slot.intVarValues[static_cast<std::size_t>(k)] = 0;
-            } else if (slot.intVarCount < kMostVariables) {
-                // A sixteenth declaration does nothing: the table holds 15 variables.
-                ++slot.intVarCount;
-                const auto n = static_cast<std::size_t>(slot.intVarCount);
-                slot.intVarNames[n] = std::string(statement.token(2));
-                slot.intVarValues[n] = 0;
-                k = static_cast<int8_t>(slot.intVarCount);
-            }
+        case Op::DimInteger:
+        case Op::DimString:
+            declare(slot, bound, statement);
             break;
-        }
-        case Op::DimString: {
-            int8_t& k = bound.strings[static_cast<std::size_t>(statement.target)];
-            if (k == 0 && slot.strVarCount < kMostVariables) {
-                ++slot.strVarCount;
-                const auto n = static_cast<std::size_t>(slot.strVarCount);
-                slot.strVarNames[n] = std::string(statement.token(2));
-                slot.strVarValues[n].clear();
-                k = static_cast<int8_t>(slot.strVarCount);
-            }
-            break;
-        }
         // An integer "let" first finds its target declared, or reports it.
         case Op::LetKeep:
             if (target() == nullptr) [[unlikely]] {
-                return reportUndeclaredTarget(context_, statement);
+                return undeclaredTarget<kInSpan>(context_, statement);
             }
             break;
         case Op::LetCopy: {
             int16_t* const x = target();
             if (x == nullptr) [[unlikely]] {
-                return reportUndeclaredTarget(context_, statement);
+                return undeclaredTarget<kInSpan>(context_, statement);
             }
             *x = first();
             break;
@@ -328,7 +374,7 @@ Outcome ScriptEngine::execute(ScriptSlot& slot, const Bound& bound, const Statem
         case Op::LetDifference: {
             int16_t* const x = target();
             if (x == nullptr) [[unlikely]] {
-                return reportUndeclaredTarget(context_, statement);
+                return undeclaredTarget<kInSpan>(context_, statement);
             }
             // The first operand is stored before the second is read, so a target named as
             // the second operand already holds the first.
@@ -350,7 +396,7 @@ Outcome ScriptEngine::execute(ScriptSlot& slot, const Bound& bound, const Statem
         case Op::LetStepDown: {
             int16_t* const x = target();
             if (x == nullptr) [[unlikely]] {
-                return reportUndeclaredTarget(context_, statement);
+                return undeclaredTarget<kInSpan>(context_, statement);
             }
             *x = sumWith(*x, statement, statement.op == Op::LetStepUp);
             break;
@@ -358,7 +404,7 @@ Outcome ScriptEngine::execute(ScriptSlot& slot, const Bound& bound, const Statem
         case Op::LetRandom: {
             int16_t* const x = target();
             if (x == nullptr) [[unlikely]] {
-                return reportUndeclaredTarget(context_, statement);
+                return undeclaredTarget<kInSpan>(context_, statement);
             }
             *x = roundToInt16(context_.machine.clock.randomUnit() * statement.rightValue);
             break;
@@ -366,7 +412,7 @@ Outcome ScriptEngine::execute(ScriptSlot& slot, const Bound& bound, const Statem
         case Op::LetLength: {
             int16_t* const x = target();
             if (x == nullptr) [[unlikely]] {
-                return reportUndeclaredTarget(context_, statement);
+                return undeclaredTarget<kInSpan>(context_, statement);
             }
             const std::size_t length = string(statement.right).size();
             *x = length > 32767 ? int16_t{32767} : static_cast<int16_t>(length);
@@ -415,7 +461,7 @@ Outcome ScriptEngine::execute(ScriptSlot& slot, const Bound& bound, const Statem
     }
     // Line indices stay far below the 16-bit bound.
     if (outcome < Outcome::Stay) {
-        slot.programCounter = static_cast<int16_t>(slot.programCounter + 1);
+        pc = static_cast<int16_t>(pc + 1);
     }
     return outcome;
 }
@@ -431,7 +477,8 @@ Outcome ScriptEngine::runStatement(const Statement& statement) {
         return runObservedStatement(statement);
     }
     const int16_t s = context_.values.currentScript();
-    return execute(slots_[static_cast<std::size_t>(s)], boundOf(s), statement);
+    ScriptSlot& slot = slots_[static_cast<std::size_t>(s)];
+    return execute<false>(slot, slot.programCounter, boundOf(s), statement);
 }
 
 Outcome ScriptEngine::runObservedStatement(const Statement& statement) {
@@ -443,7 +490,7 @@ Outcome ScriptEngine::runObservedStatement(const Statement& statement) {
     StatementObserver* const observer = observer_;
     context_.machine.host.catchUp();
     observer->statementRuns(s, slot, slot.programCounter);
-    const Outcome outcome = execute(slot, boundOf(s), statement);
+    const Outcome outcome = execute<false>(slot, slot.programCounter, boundOf(s), statement);
     context_.machine.host.catchUp();
     observer->statementEnded(outcome);
     return outcome;
@@ -483,7 +530,30 @@ ScriptEngine::QuietRun ScriptEngine::runQuietPasses(QuietTerms& clock, double un
         run.line = line;
         run.controlOnly = controlOnly;
     };
+    // The stretch of times whose sums cannot be kept as a span (see clockSpanFrom), once
+    // found: the passes there are made with the additions.
+    uint64_t noSpanField = ~uint64_t{0};
     for (;;) {
+        if (bitsOfDouble(now) >> 52 != noSpanField) {
+            const ClockSpan span = clockSpanFrom(now, cost, polls, until);
+            if (span.passes == 0 && span.step == 0) {
+                noSpanField = bitsOfDouble(now) >> 52;
+            } else if (span.passes > 0) {
+                const SpanEnd end = runSpan(slot, program, bound, span.passes);
+                if (end.passes > 0) {
+                    passes += end.passes;
+                    now = span.after(end.passes);
+                    lastStart = span.after(end.passes - 1);
+                    line = end.line;
+                    step = program[static_cast<std::size_t>(end.line)].op == Op::Goto
+                               ? Outcome::Stay
+                               : Outcome::Advance;
+                    controlOnly = controlOnly && end.controlOnly;
+                }
+            }
+        }
+        // A pass the span did not take: past its stretch, at the quiet time, or one that
+        // touches more than its script or faults.
         const int16_t pc = slot.programCounter;
         if (static_cast<uint16_t>(pc) >= ScriptSlot::kLines) {
             break;
@@ -521,7 +591,7 @@ ScriptEngine::QuietRun ScriptEngine::runQuietPasses(QuietTerms& clock, double un
         lastStart = now;
         // A statement that reports a fault reads the clock as the pass left it.
         clock.nowSeconds = afterMouse;
-        step = execute(slot, bound, next);
+        step = execute<false>(slot, slot.programCounter, bound, next);
         line = pc;
         ++passes;
         if (context_.faults != faults) [[unlikely]] {
@@ -544,6 +614,62 @@ ScriptEngine::QuietRun ScriptEngine::runQuietPasses(QuietTerms& clock, double un
     clock.nowSeconds = now;
     endRun();
     return run;
+}
+
+ScriptEngine::SpanEnd ScriptEngine::runSpan(ScriptSlot& slot, const Program& program,
+                                            const Bound& bindings, uint64_t most) {
+    // The clock is not touched here: the passes' times are known from their count. The
+    // program counter is kept here and stored when the span ends.
+    const Bound bound = bindings;
+    int16_t pc = slot.programCounter;
+    uint64_t left = most;
+    int16_t line = 0;
+    bool changesVariables = false;
+    // Every line a pass moves to is a line of the script or the one after the last, which
+    // stops the span; so only the first needs a bounds test. The last two passes are left to
+    // the caller, so that a "goto" with its label never asks whether two remain.
+    if (static_cast<uint16_t>(pc) >= ScriptSlot::kLines) {
+        return SpanEnd{0, 0, true};
+    }
+    // A statement run as it is; with an "if" whose next line is a "goto" to a label, when
+    // its comparison holds, the "goto" and the label as well.
+    const auto runs = [&](const QuietStep quiet) __attribute__((always_inline)) {
+        const Statement& next = program[static_cast<std::size_t>(pc)];
+        const int16_t ran = pc;
+        if (execute<true>(slot, pc, bound, next) == Outcome::Rest) [[unlikely]] {
+            return false;  // a fault, reported when the pass is made the plain way
+        }
+        line = ran;
+        changesVariables |= next.changesVariables;
+        --left;
+        if (quiet == QuietStep::IfThenGotoLabel && pc == ran + 1) {
+            line = program[static_cast<std::size_t>(pc)].jumpTarget;
+            pc = static_cast<int16_t>(line + 1);
+            left -= 2;
+        }
+        return true;
+    };
+    while (left > 2) {
+        const QuietStep quiet = program.quiet[static_cast<std::size_t>(pc)];
+        if (quiet == QuietStep::Runs) {
+            if (!runs(QuietStep::Runs)) [[unlikely]] {
+                break;
+            }
+        } else if (quiet == QuietStep::GotoLabel) {
+            // The "goto" and the label line it lands on; the label only moves on.
+            line = program[static_cast<std::size_t>(pc)].jumpTarget;
+            pc = static_cast<int16_t>(line + 1);
+            left -= 2;
+        } else if (quiet == QuietStep::IfThenGotoLabel) {
+            if (!runs(QuietStep::IfThenGotoLabel)) [[unlikely]] {
+                break;
+            }
+        } else {
+            break;
+        }
+    }
+    slot.programCounter = pc;
+    return SpanEnd{most - left, line, !changesVariables};
 }
 
 bool ScriptEngine::readsKeyNext() const {

@@ -2,6 +2,8 @@
 // ends, and where the run stops (a statement that touches more than its script, a fault).
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -103,6 +105,69 @@ TEST(QuietRun, TheClockIsTheSumOfEveryPollAddedInTurn) {
     EXPECT_EQ(clock.nowSeconds, expected);
     EXPECT_EQ(h.intValue("n%"), 0);
     EXPECT_EQ(h.slot().programCounter, 8);  // the beep is left for a full pass
+}
+
+TEST(QuietRun, MatchesPassesMadeOneByOneAcrossStretchesOfTheClock) {
+    // The run keeps the clock as a count of passes within a stretch of equally spaced doubles;
+    // across a stretch's end, near the quiet time and with a cost that rounds to even, it must
+    // still give the passes and times that stepping one pass at a time with the polls added
+    // in turn gives.
+    const std::vector<std::string> script = {
+        "' Vyro_file",  "dim n%",    "dim m%",     "let n% = 9000", "again", "let m% = n% + 7",
+        "let n% dec 1", "if n% > 0", "goto again", "end_if",        "beep"};
+    struct Case {
+        const char* name;
+        double start;
+        double cost;
+        int polls;
+        double until;
+    };
+    const double tieCost = 2.5 * 0x1p-51;  // two and a half units of [2, 4)
+    const std::vector<Case> cases = {
+        {"the headless cost across 2 s", 2.0 - 1e-5 * 700, 1e-5, 2, 1e9},
+        {"three polls across 2 s", 2.0 - 1e-5 * 700, 1e-5, 3, 1e9},
+        {"the window's cost", 1.0 - 1e-9 * 5, 1e-9, 2, 1e9},
+        {"the quiet time mid-run", 0.75, 1e-5, 3, 0.75 + 1e-5 * 3 * 1234.5},
+        {"a cost that rounds to even", std::nextafter(2.0, 4.0), tieCost, 2, 1e9},
+        {"from time zero", 0.0, 1e-5, 2, 1e9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineHarness quiet;
+        EngineHarness plain;
+        for (EngineHarness* h : {&quiet, &plain}) {
+            ASSERT_EQ(h->load("SPAN.BAS", script), 1);
+            h->step(3);
+        }
+        QuietTerms clock{c.start, c.cost, c.until};
+        const ScriptEngine::QuietRun run =
+            quiet.engine.runQuietPasses(clock, c.until, c.polls, -1.0, Outcome::Advance);
+        // One pass at a time: the polls first, then the statement, until the beep or the
+        // quiet time.
+        double now = c.start;
+        double lastStart = -1.0;
+        uint64_t passes = 0;
+        while (plain.slot().programCounter != 10) {
+            double after = now;
+            for (int poll = 0; poll < c.polls; ++poll) {
+                after = after + c.cost;
+            }
+            if (!(after < c.until)) {
+                break;
+            }
+            plain.step(1);
+            lastStart = now;
+            now = after;
+            ++passes;
+        }
+        EXPECT_GT(passes, 100U);
+        EXPECT_EQ(run.passes, passes);
+        EXPECT_EQ(std::bit_cast<uint64_t>(clock.nowSeconds), std::bit_cast<uint64_t>(now));
+        EXPECT_EQ(std::bit_cast<uint64_t>(run.lastPassStart), std::bit_cast<uint64_t>(lastStart));
+        EXPECT_EQ(quiet.slot().programCounter, plain.slot().programCounter);
+        EXPECT_EQ(quiet.intValue("n%"), plain.intValue("n%"));
+        EXPECT_EQ(quiet.intValue("m%"), plain.intValue("m%"));
+    }
 }
 
 }  // namespace

@@ -23,10 +23,12 @@ namespace {
 
 constexpr double kPumpIntervalSeconds = 0.002;  // how often a busy shell's polls ask SDL
 constexpr int kLongestWaitMilliseconds = 1000;  // a wait for ever wakes this often
-constexpr double kQuietPollSeconds = 1e-9;      // what a quiet poll adds to the clock
+// What a quiet poll adds to the clock: less than any pass takes, so that a busy shell's
+// clock never runs ahead of the real one (a wait would then pay the difference).
+constexpr double kQuietPollSeconds = 1e-10;
 // Polls between two looks at the real clock, as many as take a quarter to a whole
-// millisecond: a counting loop's thousands of passes, a drawing loop's few.
-constexpr RealClockTerms::Stretch kQuietStretch{32, 65536, 0.00025, 0.001};
+// millisecond: a counting loop's hundreds of thousands of passes, a drawing loop's few.
+constexpr RealClockTerms::Stretch kQuietStretch{32, 1 << 21, 0.00025, 0.001};
 // A show comes at least this share of the refresh interval after the one before.
 constexpr double kEarliestShowShare = 0.5;
 // A button is down for the shell at least this long, so that a quick click (a tap on a touch

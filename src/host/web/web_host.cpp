@@ -39,10 +39,13 @@ namespace dovrin {
 
 namespace {
 
-constexpr double kQuietPollSeconds = 1e-9;  // what a quiet poll adds to the clock
+// What a quiet poll adds to the clock: less than any pass takes, so that a busy shell's
+// clock never runs ahead of the page's (a wait would then pay the difference).
+constexpr double kQuietPollSeconds = 1e-10;
 // Polls between two looks at the page's clock, as many as take a quarter to a whole
-// millisecond: a counting loop's thousands of passes, a drawing loop's few hundred.
-constexpr RealClockTerms::Stretch kQuietStretch{512, 65536, 0.00025, 0.001};
+// millisecond: a counting loop's hundreds of thousands of passes, a drawing loop's few
+// hundred.
+constexpr RealClockTerms::Stretch kQuietStretch{512, 1 << 21, 0.00025, 0.001};
 // A wait for ever still comes back this often, so the page's clock is looked at.
 constexpr double kLongestWaitSeconds = 1.0;
 constexpr std::size_t kGroup = sizeof(uint64_t);  // pixels compared at once
