@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/program_run.h"
+#include "support/framed_process.h"
 #include "support/test_drive.h"
 
 extern char** environ;
@@ -26,54 +27,15 @@ namespace {
 using nlohmann::json;
 using test::TestDrive;
 
-class AdapterSession {
+class AdapterSession : public test::FramedProcess {
 public:
-    AdapterSession() {
-        int toAdapter[2];
-        int fromAdapter[2];
-        if (pipe(toAdapter) != 0 || pipe(fromAdapter) != 0) {
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, toAdapter[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, fromAdapter[1], 1);
-        posix_spawn_file_actions_addclose(&actions, toAdapter[1]);
-        posix_spawn_file_actions_addclose(&actions, fromAdapter[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        char program[] = DOVRIN_HEADLESS_PROGRAM;
-        char option[] = "--dap";
-        char* argv[] = {program, option, nullptr};
-        if (posix_spawn(&pid_, program, &actions, nullptr, argv, environ) != 0) {
-            pid_ = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        close(toAdapter[0]);
-        close(fromAdapter[1]);
-        in_ = toAdapter[1];
-        out_ = fromAdapter[0];
-    }
-    ~AdapterSession() {
-        close(in_);
-        close(out_);
-        if (pid_ > 0 && !exited_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    AdapterSession(const AdapterSession&) = delete;
-    AdapterSession& operator=(const AdapterSession&) = delete;
+    AdapterSession()
+        : FramedProcess(DOVRIN_HEADLESS_PROGRAM, "--dap", test::ErrorOutput::Dropped, 10000) {}
 
-    void signal(int number) const { kill(pid_, number); }
-    void sendRaw(const std::string& text) {
-        ASSERT_EQ(write(in_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    }
     // Sends a request; its sequence number.
     int64_t send(const std::string& command, const json& arguments = json::object()) {
-        const json message = {
-            {"seq", ++seq_}, {"type", "request"}, {"command", command}, {"arguments", arguments}};
-        const std::string body = message.dump();
-        sendRaw("Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+        sendFrame(
+            {{"seq", ++seq_}, {"type", "request"}, {"command", command}, {"arguments", arguments}});
         return seq_;
     }
     // The response to the request, the events before it kept for event().
@@ -104,37 +66,6 @@ public:
                 return message;
             }
         }
-    }
-    // The next message, or null after ten seconds without one.
-    json receive() {
-        std::string header;
-        while (header.find("\r\n\r\n") == std::string::npos) {
-            char c = 0;
-            if (!readByte(c)) {
-                return nullptr;
-            }
-            header += c;
-        }
-        const std::size_t at = header.find("Content-Length: ");
-        std::string body(std::stoul(header.substr(at + 16)), '\0');
-        for (char& c : body) {
-            if (!readByte(c)) {
-                return nullptr;
-            }
-        }
-        return json::parse(body);
-    }
-    // The exit status once the program has ended, -1 if it does not end within five seconds.
-    int exitStatus() {
-        for (int i = 0; i < 100; ++i) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                exited_ = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            usleep(50000);
-        }
-        return -1;
     }
 
     // initialize, launch, the breakpoints of desk/BOOT.BAS and the exception filters, and
@@ -182,15 +113,6 @@ public:
     }
 
 private:
-    bool readByte(char& c) {
-        pollfd ready{out_, POLLIN, 0};
-        return poll(&ready, 1, 10000) == 1 && read(out_, &c, 1) == 1;
-    }
-
-    pid_t pid_ = -1;
-    int in_ = -1;
-    int out_ = -1;
-    bool exited_ = false;
     int64_t seq_ = 0;
     std::deque<json> kept_;
 };

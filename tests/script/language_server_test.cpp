@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "script/script_engine.h"
+#include "support/framed_process.h"
 
 extern char** environ;
 
@@ -23,88 +24,17 @@ namespace {
 
 using nlohmann::json;
 
-class ServerProcess {
+class ServerProcess : public test::FramedProcess {
 public:
-    ServerProcess() {
-        int toServer[2];
-        int fromServer[2];
-        if (pipe(toServer) != 0 || pipe(fromServer) != 0) {
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, toServer[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, fromServer[1], 1);
-        posix_spawn_file_actions_addclose(&actions, toServer[1]);
-        posix_spawn_file_actions_addclose(&actions, fromServer[0]);
-        char program[] = DOVRIN_CHECK_PROGRAM;
-        char option[] = "--lsp";
-        char* argv[] = {program, option, nullptr};
-        if (posix_spawn(&pid_, program, &actions, nullptr, argv, environ) != 0) {
-            pid_ = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        close(toServer[0]);
-        close(fromServer[1]);
-        in_ = toServer[1];
-        out_ = fromServer[0];
-    }
-    ~ServerProcess() {
-        if (in_ >= 0) {
-            close(in_);
-        }
-        if (out_ >= 0) {
-            close(out_);
-        }
-        if (pid_ > 0 && !exited_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    ServerProcess(const ServerProcess&) = delete;
-    ServerProcess& operator=(const ServerProcess&) = delete;
+    ServerProcess() : FramedProcess(DOVRIN_CHECK_PROGRAM, "--lsp", test::ErrorOutput::Kept, 5000) {}
 
-    bool started() const { return pid_ > 0; }
-
-    void send(const json& message) {
-        const std::string body = message.dump();
-        const std::string text =
-            "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-        ASSERT_EQ(write(in_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    }
-    void sendRaw(const std::string& text) {
-        ASSERT_EQ(write(in_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    }
-
-    // The next message, or a null value after five seconds without one.
-    json receive() {
-        std::string header;
-        while (header.find("\r\n\r\n") == std::string::npos) {
-            char c = 0;
-            if (!readByte(c)) {
-                return nullptr;
-            }
-            header += c;
-        }
-        const std::size_t at = header.find("Content-Length: ");
-        if (at == std::string::npos) {
-            return nullptr;
-        }
-        std::string body(std::stoul(header.substr(at + 16)), '\0');
-        for (char& c : body) {
-            if (!readByte(c)) {
-                return nullptr;
-            }
-        }
-        return json::parse(body);
-    }
+    void send(const json& message) { sendFrame(message); }
 
     // Writes `input` (from a thread of its own, the program may stop reading) while reading
     // everything the program writes until it closes its output; the number of bytes it wrote,
     // and the input closed.
     std::size_t feedAndCount(const std::string& input) {
-        const int in = in_;
-        in_ = -1;
+        const int in = takeInput();
         std::thread writer([in, &input] {
             // A program that ends its session closes its input: the write fails, no signal.
             sigset_t pipeSignal;
@@ -126,11 +56,11 @@ public:
         std::size_t total = 0;
         char buffer[65536];
         for (;;) {
-            pollfd ready{out_, POLLIN, 0};
+            pollfd ready{output(), POLLIN, 0};
             if (poll(&ready, 1, 20000) != 1) {
                 break;
             }
-            const ssize_t got = read(out_, buffer, sizeof buffer);
+            const ssize_t got = read(output(), buffer, sizeof buffer);
             if (got <= 0) {
                 break;
             }
@@ -142,31 +72,11 @@ public:
 
     // The program's exit status after its input is closed, -1 if it did not end.
     int exitStatus() {
-        if (in_ >= 0) {
-            close(in_);
-            in_ = -1;
+        if (const int in = takeInput(); in >= 0) {
+            close(in);
         }
-        for (int i = 0; i < 100; ++i) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                exited_ = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            usleep(50000);
-        }
-        return -1;
+        return FramedProcess::exitStatus();
     }
-
-private:
-    bool readByte(char& c) {
-        pollfd ready{out_, POLLIN, 0};
-        return poll(&ready, 1, 5000) == 1 && read(out_, &c, 1) == 1;
-    }
-
-    pid_t pid_ = -1;
-    int in_ = -1;
-    int out_ = -1;
-    bool exited_ = false;
 };
 
 json request(int id, const std::string& method, json params) {
