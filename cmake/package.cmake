@@ -24,7 +24,7 @@ add_custom_command(
     DEPENDS README.md
     VERBATIM)
 add_custom_target(dovrin_package_readme ALL DEPENDS ${dovrin_package_readme})
-install(FILES ${dovrin_package_readme} docs/headless.md docs/language.md
+install(FILES ${dovrin_package_readme} docs/debugging.md docs/headless.md docs/language.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # What Debian asks of every package: the copyright file and the compressed changelog.
 set(dovrin_changelog ${CMAKE_CURRENT_BINARY_DIR}/package/changelog.gz)
