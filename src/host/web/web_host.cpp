@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+#include "host/common/picture.h"
+
 extern "C" {
 // Seconds on the page's clock (performance.now).
 double dovrin_page_now();
@@ -46,13 +48,6 @@ constexpr RealClockTerms::Stretch kQuietStretch{512, 65536, 0.00025, 0.001};
 // A wait for ever still comes back this often, so the page's clock is looked at.
 constexpr double kLongestWaitSeconds = 1.0;
 constexpr std::size_t kGroup = sizeof(uint64_t);  // pixels compared at once
-
-uint32_t paletteColour(const std::array<uint8_t, 3>& entry) {
-    const auto scale = [](uint8_t component) {
-        return static_cast<uint32_t>((component & 0x3F) * 255 / 63);
-    };
-    return (scale(entry[0]) << 16) | (scale(entry[1]) << 8) | scale(entry[2]);
-}
 
 }  // namespace
 
