@@ -57,8 +57,11 @@ if(NOT DOVRIN_WEB_DRIVE)
     add_dependencies(dovrin_web_drive dovrin_sample_drive)
 endif()
 
+# Of the hosts' shared code the page takes the picture's colours and the search for changed
+# pixels, so it shows the picture as the other hosts do.
 add_executable(dovrin_web ${web_dir}/web_checker.cpp ${web_dir}/web_host.cpp
-               ${web_dir}/web_main.cpp)
+               ${web_dir}/web_main.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/host/common/picture.cpp
+               ${CMAKE_CURRENT_SOURCE_DIR}/src/host/common/changed_runs.cpp)
 add_dependencies(dovrin_web dovrin_web_drive)
 target_link_libraries(dovrin_web PRIVATE dovrin_desktop)
 target_compile_options(dovrin_web PRIVATE -fno-exceptions ${web_features})

@@ -1,8 +1,6 @@
 // The state, frame, picture and tone dumps of a headless run.
 #include "host/headless/dumps.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "host/common/picture.h"
+#include "host/common/png_file.h"
 #include "host/common/square_wave.h"
 
 namespace dovrin {
@@ -254,59 +253,20 @@ bool writeFrameFile(const DumpPlace& path, const FrameView& screen) {
     });
 }
 
-namespace {
-
-// The window host's arrow, its tip at the pointer, which is in the current mode's pixels.
-void drawPointer(std::vector<uint8_t>& rgb, const FrameView& screen) {
-    const int width = screen.width;
-    forEachPointerPixel(
-        screen.pointerX, screen.pointerY, width, screen.height, [&](int x, int y, PointerInk ink) {
-            const uint8_t level = ink == PointerInk::Outline ? 0 : 255;
-            const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                                    static_cast<std::size_t>(x)) *
-                                   3;
-            rgb[at] = rgb[at + 1] = rgb[at + 2] = level;
-        });
-}
-
-}  // namespace
-
 bool writePngFile(const DumpPlace& path, const FrameView& screen, PointerDrawing pointer) {
-    const auto& palette = *screen.palette;
-    const std::size_t count =
-        static_cast<std::size_t>(screen.width) * static_cast<std::size_t>(screen.height);
-    std::vector<uint8_t> rgb;
-    rgb.reserve(count * 3);
-    for (std::size_t i = 0; i < count; ++i) {
-        const uint8_t index = screen.pixels[i];
-        for (uint8_t component : palette[index]) {
-            rgb.push_back(static_cast<uint8_t>(component * 255 / 63));
-        }
-    }
-    if (pointer == PointerDrawing::Draw && screen.pointerVisible) {
-        drawPointer(rgb, screen);
-    }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(screen.width);
-    image.height = static_cast<png_uint_32>(screen.height);
-    image.format = PNG_FORMAT_RGB;
-    // Encoded in memory, then written as the other dumps are.
-    png_alloc_size_t size = 0;
-    std::vector<uint8_t> encoded;
-    if (png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr) != 0) {
-        encoded.resize(size);
-        if (png_image_write_to_memory(&image, encoded.data(), &size, 0, rgb.data(), 0, nullptr) ==
-            0) {
-            encoded.clear();
-        }
-    }
+    // The window host's picture: the palette's colours, and its arrow with the tip at the
+    // pointer (in the current mode's pixels) when asked for.
+    FrameCopy frame;
+    frame.assign(screen);
+    frame.pointerVisible = pointer == PointerDrawing::Draw && screen.pointerVisible;
+    std::vector<uint32_t> rgb;
+    composePicture(frame, rgb);
+    std::string error;
+    const std::vector<uint8_t> encoded = encodePng(rgb, frame.width, frame.height, error);
     if (encoded.empty()) {
-        reportUnwritable(path.path, "picture", image.message);
-        png_image_free(&image);
+        reportUnwritable(path.path, "picture", error);
         return false;
     }
-    encoded.resize(size);
     return writeDumpFile(path, "picture", [&](std::ostream& out) {
         out.write(reinterpret_cast<const char*>(encoded.data()),
                   static_cast<std::streamsize>(encoded.size()));

@@ -8,20 +8,10 @@ namespace dovrin {
 
 namespace {
 
-constexpr std::size_t kWord = sizeof(uint64_t);
-// Pixels that changed less than this far apart are one run.
-constexpr int kJoinGap = 16;
-
-uint64_t wordAt(const uint8_t* pixels) {
-    uint64_t word = 0;
-    std::memcpy(&word, pixels, kWord);
-    return word;
-}
-
 // Adds `run` to `runs`, which end in its row or an earlier one, joining it to the last run
 // when that is of its row and near enough.
 void addJoined(std::vector<RowRun>& runs, const RowRun& run) {
-    if (!runs.empty() && runs.back().y == run.y && run.left - runs.back().right <= kJoinGap) {
+    if (!runs.empty() && runs.back().y == run.y && run.left - runs.back().right <= kRunJoinGap) {
         runs.back().right = std::max(runs.back().right, run.right);
     } else {
         runs.push_back(run);
@@ -99,36 +89,6 @@ void PictureChanges::markPointerRows(const FrameCopy& frame) {
     };
     mark(shown_.pointerVisible, shown_.pointerY);
     mark(frame.pointerVisible, frame.pointerY);
-}
-
-void PictureChanges::addChangedRuns(int y, const uint8_t* now, const uint8_t* before,
-                                    std::size_t width, std::vector<RowRun>& runs) {
-    // Eight pixels are compared at a time.
-    const std::size_t firstRun = runs.size();
-    const auto add = [&](std::size_t x) {
-        const int at = static_cast<int>(x);
-        if (runs.size() > firstRun && at - runs.back().right <= kJoinGap) {
-            runs.back().right = at;
-        } else {
-            runs.push_back(RowRun{y, at, at});
-        }
-    };
-    std::size_t x = 0;
-    for (; x + kWord <= width; x += kWord) {
-        if (wordAt(now + x) == wordAt(before + x)) {
-            continue;
-        }
-        for (std::size_t i = x; i < x + kWord; ++i) {
-            if (now[i] != before[i]) {
-                add(i);
-            }
-        }
-    }
-    for (; x < width; ++x) {
-        if (now[x] != before[x]) {
-            add(x);
-        }
-    }
 }
 
 const std::vector<RowRun>& PictureChanges::update(const FrameCopy& frame,

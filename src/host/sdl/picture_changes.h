@@ -9,16 +9,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/common/changed_runs.h"
 #include "host/common/picture.h"
 
 namespace dovrin {
-
-// The pixels left..right (inclusive) of row y.
-struct RowRun {
-    int y = 0;
-    int left = 0;
-    int right = 0;
-};
 
 class PictureChanges {
 public:
@@ -47,9 +41,6 @@ private:
     };
 
     void markPointerRows(const FrameCopy& frame);
-    // Adds to `runs` the runs of row y that changed from `before` to `now`.
-    static void addChangedRuns(int y, const uint8_t* now, const uint8_t* before, std::size_t width,
-                               std::vector<RowRun>& runs);
     // Adds the runs of the last take to those taken since the last update.
     void joinFreshRuns();
 

@@ -1,8 +1,7 @@
-// PNG screenshots through libpng and GIF recordings through the GIF encoder.
+// PNG screenshots through the PNG encoder and GIF recordings through the GIF encoder.
 #include "host/sdl/picture_files.h"
 
 #include <fcntl.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,24 +10,25 @@
 #include <cstring>
 #include <system_error>
 
+#include "host/common/png_file.h"
+
 namespace dovrin {
 
 bool writePicturePng(const std::filesystem::path& path, const std::vector<uint32_t>& rgb, int width,
                      int height) {
-    std::vector<uint8_t> bytes;
-    bytes.reserve(rgb.size() * 3);
-    for (uint32_t pixel : rgb) {
-        bytes.push_back(static_cast<uint8_t>(pixel >> 16));
-        bytes.push_back(static_cast<uint8_t>(pixel >> 8));
-        bytes.push_back(static_cast<uint8_t>(pixel));
+    std::string error;
+    const std::vector<uint8_t> encoded = encodePng(rgb, width, height, error);
+    if (encoded.empty()) {
+        return false;
     }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_RGB;
-    if (png_image_write_to_file(&image, path.c_str(), 0, bytes.data(), 0, nullptr) == 0) {
-        png_image_free(&image);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    const bool written = std::fwrite(encoded.data(), 1, encoded.size(), file) == encoded.size();
+    if (std::fclose(file) != 0 || !written) {
+        // No half a picture is left behind.
+        std::remove(path.c_str());
         return false;
     }
     return true;

@@ -7,6 +7,9 @@
 #include <cstring>
 #include <limits>
 
+#include "host/common/changed_runs.h"
+#include "host/common/picture.h"
+
 extern "C" {
 // Seconds on the page's clock (performance.now).
 double dovrin_page_now();
@@ -48,14 +51,6 @@ constexpr double kQuietPollSeconds = 1e-10;
 constexpr RealClockTerms::Stretch kQuietStretch{512, 1 << 21, 0.00025, 0.001};
 // A wait for ever still comes back this often, so the page's clock is looked at.
 constexpr double kLongestWaitSeconds = 1.0;
-constexpr std::size_t kGroup = sizeof(uint64_t);  // pixels compared at once
-
-uint32_t paletteColour(const std::array<uint8_t, 3>& entry) {
-    const auto scale = [](uint8_t component) {
-        return static_cast<uint32_t>((component & 0x3F) * 255 / 63);
-    };
-    return (scale(entry[0]) << 16) | (scale(entry[1]) << 8) | scale(entry[2]);
-}
 
 }  // namespace
 
@@ -204,50 +199,34 @@ void WebHost::notePixels(const uint8_t* pixels) {
     if (pixels == nullptr && !wholePictureChanged_) {
         return;
     }
-    // The pictures are compared eight pixels at a time: a screensaver changes a few hundred
-    // pixels a picture, so nearly every group is passed over at once.
     const auto width = static_cast<std::size_t>(width_);
     uint8_t* const shown = shown_.data();
     const uint8_t* const now = pixels != nullptr ? pixels : shown;
-    const auto colour = [&](std::size_t i) {
-        const uint32_t rgb = colours_[now[i]];
-        uint8_t* const pixel = &rgba_[i * 4];
-        pixel[0] = static_cast<uint8_t>(rgb >> 16);
-        pixel[1] = static_cast<uint8_t>(rgb >> 8);
-        pixel[2] = static_cast<uint8_t>(rgb);
-        pixel[3] = 255;
-        shown[i] = now[i];
+    // Colours the pixels from..to (exclusive) and keeps them as shown.
+    const auto colour = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            const uint32_t rgb = colours_[now[i]];
+            uint8_t* const pixel = &rgba_[i * 4];
+            pixel[0] = static_cast<uint8_t>(rgb >> 16);
+            pixel[1] = static_cast<uint8_t>(rgb >> 8);
+            pixel[2] = static_cast<uint8_t>(rgb);
+            pixel[3] = 255;
+            shown[i] = now[i];
+        }
     };
     for (int row = 0; row < height_; ++row) {
         const std::size_t start = static_cast<std::size_t>(row) * width;
-        const std::size_t end = start + width;
         bool rowChanged = wholePictureChanged_;
-        std::size_t i = start;
         if (wholePictureChanged_) {
-            for (; i < end; ++i) {
-                colour(i);
+            colour(start, start + width);
+        } else {
+            changedRuns_.clear();
+            addChangedRuns(row, now + start, shown + start, width, changedRuns_);
+            for (const RowRun& run : changedRuns_) {
+                colour(start + static_cast<std::size_t>(run.left),
+                       start + static_cast<std::size_t>(run.right) + 1);
             }
-        }
-        for (; i + kGroup <= end; i += kGroup) {
-            uint64_t nowGroup = 0;
-            uint64_t shownGroup = 0;
-            std::memcpy(&nowGroup, now + i, kGroup);
-            std::memcpy(&shownGroup, shown + i, kGroup);
-            if (nowGroup == shownGroup) {
-                continue;
-            }
-            rowChanged = true;
-            for (std::size_t j = i; j < i + kGroup; ++j) {
-                if (now[j] != shown[j]) {
-                    colour(j);
-                }
-            }
-        }
-        for (; i < end; ++i) {
-            if (now[i] != shown[i]) {
-                rowChanged = true;
-                colour(i);
-            }
+            rowChanged = !changedRuns_.empty();
         }
         if (rowChanged) {
             firstWaitingRow_ = std::min(firstWaitingRow_, row);

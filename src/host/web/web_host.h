@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/common/changed_runs.h"
 #include "platform/host.h"
 
 namespace dovrin {
@@ -94,6 +95,7 @@ private:
     int lastWaitingRow_ = -1;
     bool wholePictureChanged_ = true;      // a new size or palette: every pixel is coloured anew
     std::array<uint32_t, 256> colours_{};  // 0xRRGGBB of each palette entry
+    std::vector<RowRun> changedRuns_;      // those of the row being coloured
     bool pointerVisible_ = false;
     bool pictureWaiting_ = false;
     double nextShowSeconds_ = 0;
