@@ -1,6 +1,7 @@
 // The picture and the pointer drawn over it, and their place on the page: whole multiples of
 // the frame's pixels where they fill the space well, the largest 4:3 size elsewhere.
 
+import { DOVRIN_TABLES } from '../page_tables.js';
 import { dom, frame, page, pointer } from './state.js';
 import { push } from './events.js';
 import { notAdded } from './help.js';

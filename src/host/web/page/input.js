@@ -1,5 +1,6 @@
 // The mouse and the keyboard in the PC's terms.
 
+import { DOVRIN_TABLES } from '../page_tables.js';
 import { buttons, dom, frame, pointer } from './state.js';
 import { push } from './events.js';
 import { drawPointer, toggleFullscreen } from './canvas.js';

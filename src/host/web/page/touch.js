@@ -1,6 +1,7 @@
 // Touch: a tap is a left click, a long press a right click, a drag moves with the left
 // button down, and a two-finger tap is Escape.
 
+import { DOVRIN_TABLES } from '../page_tables.js';
 import { push } from './events.js';
 import { movePointer, setButton } from './input.js';
 
