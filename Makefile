@@ -178,9 +178,9 @@ web:
 		-DDOVRIN_WEB_DRIVE=$(if $(WEB_DRIVE),$(abspath $(WEB_DRIVE))) \
 		-DDOVRIN_WEB_OUTPUT=$(abspath $(WEB_OUT))
 	NODE_PATH=$(WEB_NODE_PATH) cmake --build $(WEB_CMAKE) -j $(JOBS)
-	@cd $(WEB_OUT) && for file in index.html index.js index.wasm index.data dovrin_page.js page_tables.js \
+	@cd $(WEB_OUT) && for file in index.html index.js index.wasm index.data page/*.js page_tables.js \
 		language.txt; do \
-		[ -f $$file ] && printf '%-16s %6s KB  %6s KB gzipped\n' $$file \
+		[ -f $$file ] && printf '%-20s %6s KB  %6s KB gzipped\n' $$file \
 			$$(( ($$(wc -c <$$file) + 1023) / 1024 )) $$(( ($$(gzip -9c $$file | wc -c) + 1023) / 1024 )); \
 	done; true
 

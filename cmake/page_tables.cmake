@@ -17,7 +17,7 @@ if(row_count LESS 1)
 endif()
 
 set(js "// Made when the page is built, from src/host/common/pc_keys.h and picture.h.\n")
-string(APPEND js "var DOVRIN_TABLES = {\n  // The PC keys that type no printable character: [ASCII code, scan code].\n  keys: {\n")
+string(APPEND js "export var DOVRIN_TABLES = {\n  // The PC keys that type no printable character: [ASCII code, scan code].\n  keys: {\n")
 foreach(key IN LISTS keys)
     string(REGEX REPLACE "{\"([A-Z0-9]+)\", ([0-9]+), ([0-9]+)}" "    \\1: [\\2, \\3],\n" line
                          "${key}")

@@ -106,25 +106,33 @@ target_link_options(dovrin_web PRIVATE
 set_property(TARGET dovrin_web APPEND PROPERTY LINK_DEPENDS
     ${web_dir}/web_library.js ${CMAKE_BINARY_DIR}/web-drive.stamp)
 
-# The page itself: its HTML, the JavaScript around the module and the language reference
-# that its help links to.
+# The page itself: its HTML, the JavaScript around the module (ES modules in page/) and the
+# language reference that its help links to.
 # The table of PC keys and the pointer's arrow come from the native hosts' headers.
-set(page_files ${DOVRIN_WEB_OUTPUT}/index.html ${DOVRIN_WEB_OUTPUT}/dovrin_page.js
+file(GLOB page_modules CONFIGURE_DEPENDS ${web_dir}/page/*.js)
+set(page_module_outputs)
+foreach(module IN LISTS page_modules)
+    get_filename_component(module_name ${module} NAME)
+    list(APPEND page_module_outputs ${DOVRIN_WEB_OUTPUT}/page/${module_name})
+endforeach()
+set(page_files ${DOVRIN_WEB_OUTPUT}/index.html ${page_module_outputs}
                ${DOVRIN_WEB_OUTPUT}/page_tables.js ${DOVRIN_WEB_OUTPUT}/language.txt)
 set(page_table_sources ${CMAKE_CURRENT_SOURCE_DIR}/src/host/common/pc_keys.h
                        ${CMAKE_CURRENT_SOURCE_DIR}/src/host/common/picture.h)
 add_custom_command(
     OUTPUT ${page_files}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${DOVRIN_WEB_OUTPUT}
-    COMMAND ${CMAKE_COMMAND} -E copy ${web_dir}/index.html ${web_dir}/dovrin_page.js
-            ${DOVRIN_WEB_OUTPUT}
+    COMMAND ${CMAKE_COMMAND} -E copy ${web_dir}/index.html ${DOVRIN_WEB_OUTPUT}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${DOVRIN_WEB_OUTPUT}/page
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${DOVRIN_WEB_OUTPUT}/page
+    COMMAND ${CMAKE_COMMAND} -E copy ${page_modules} ${DOVRIN_WEB_OUTPUT}/page
     COMMAND ${CMAKE_COMMAND} -DKEYS=${CMAKE_CURRENT_SOURCE_DIR}/src/host/common/pc_keys.h
             -DPICTURE=${CMAKE_CURRENT_SOURCE_DIR}/src/host/common/picture.h
             -DOUTPUT=${DOVRIN_WEB_OUTPUT}/page_tables.js
             -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/page_tables.cmake
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/docs/language.md
             ${DOVRIN_WEB_OUTPUT}/language.txt
-    DEPENDS ${web_dir}/index.html ${web_dir}/dovrin_page.js ${page_table_sources}
+    DEPENDS ${web_dir}/index.html ${page_modules} ${page_table_sources}
             ${CMAKE_CURRENT_SOURCE_DIR}/cmake/page_tables.cmake
             ${CMAKE_CURRENT_SOURCE_DIR}/docs/language.md
     COMMENT "Copying the page"

@@ -2,7 +2,7 @@
 // shell gives the page back to the browser until the deadline or the next input, and a busy
 // shell gives it back every few milliseconds, so the page stays responsive and an idle
 // desktop costs next to nothing. The picture, the pointer, the keys, the speaker and the
-// message panel live in the page's own JavaScript (web_library.js, dovrin_page.js).
+// message panel live in the page's own JavaScript (web_library.js, page/*.js).
 #pragma once
 
 #include <array>

@@ -1,5 +1,5 @@
 // The module's calls into the page: each one hands over to the page's object `dovrinPage`
-// (dovrin_page.js), which holds the input, the picture, the sound and the panel. The calls
+// (page/*.js, set as window.dovrinPage by page/main.js), which holds the input, the picture, the sound and the panel. The calls
 // that give the page back to the browser sleep through Asyncify until the page wakes them.
 mergeInto(LibraryManager.library, {
   // Through the page's own reference to the clock, so that a busy shell's many reads do not
