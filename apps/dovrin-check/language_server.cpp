@@ -150,55 +150,66 @@ bool LanguageServer::readLine(std::string& line, bool& tooLong) {
     return true;
 }
 
-std::optional<std::string> LanguageServer::readMessage() {
+bool LanguageServer::readHeaders(bool& skipping, std::optional<std::size_t>& length) {
     constexpr std::string_view kLength = "Content-Length:";
+    std::string header;
+    std::size_t value = 0;
+    bool haveLength = false;
+    bool badHeader = false;
+    bool anyLine = false;
+    for (;;) {
+        // A header line is short; a longer one is read to its end and not kept.
+        bool tooLong = false;
+        if (!readLine(header, tooLong)) {
+            return false;
+        }
+        if (skipping) {
+            if (header.compare(0, kLength.size(), kLength) != 0) {
+                continue;
+            }
+            skipping = false;
+        }
+        if (header.empty() && !tooLong) {
+            if (anyLine) {
+                break;
+            }
+            continue;  // a blank line between messages is passed over
+        }
+        anyLine = true;
+        if (tooLong) {
+            badHeader = true;
+        } else if (header.compare(0, kLength.size(), kLength) == 0) {
+            // Digits alone (spaces around them), at most nine of them.
+            const std::size_t first = header.find_first_not_of(" \t", kLength.size());
+            const std::size_t last = header.find_last_not_of(" \t");
+            const std::string digits =
+                first == std::string::npos ? std::string() : header.substr(first, last + 1 - first);
+            haveLength = !digits.empty() && digits.size() <= 9 &&
+                         digits.find_first_not_of("0123456789") == std::string::npos;
+            if (haveLength) {
+                value = std::stoul(digits);
+            } else {
+                badHeader = true;
+            }
+        }
+    }
+    length.reset();
+    if (haveLength && !badHeader) {
+        length = value;
+    }
+    return true;
+}
+
+std::optional<std::string> LanguageServer::readMessage() {
     // After a bad header, everything up to a line that starts a header again belongs to the
     // same bad frame, which has had its one answer.
     bool skipping = false;
-    std::string header;
     for (;;) {
-        std::size_t length = 0;
-        bool haveLength = false;
-        bool badHeader = false;
-        bool anyLine = false;
-        for (;;) {
-            // A header line is short; a longer one is read to its end and not kept.
-            bool tooLong = false;
-            if (!readLine(header, tooLong)) {
-                return std::nullopt;
-            }
-            if (skipping) {
-                if (header.compare(0, kLength.size(), kLength) != 0) {
-                    continue;
-                }
-                skipping = false;
-            }
-            if (header.empty() && !tooLong) {
-                if (anyLine) {
-                    break;
-                }
-                continue;  // a blank line between messages is passed over
-            }
-            anyLine = true;
-            if (tooLong) {
-                badHeader = true;
-            } else if (header.compare(0, kLength.size(), kLength) == 0) {
-                // Digits alone (spaces around them), at most nine of them.
-                const std::size_t first = header.find_first_not_of(" \t", kLength.size());
-                const std::size_t last = header.find_last_not_of(" \t");
-                const std::string digits = first == std::string::npos
-                                               ? std::string()
-                                               : header.substr(first, last + 1 - first);
-                haveLength = !digits.empty() && digits.size() <= 9 &&
-                             digits.find_first_not_of("0123456789") == std::string::npos;
-                if (haveLength) {
-                    length = std::stoul(digits);
-                } else {
-                    badHeader = true;
-                }
-            }
+        std::optional<std::size_t> length;
+        if (!readHeaders(skipping, length)) {
+            return std::nullopt;
         }
-        if (!haveLength || badHeader) {
+        if (!length) {
             replyError(nullptr, kInvalidRequest, "a message without a good Content-Length");
             if (!badFrame()) {
                 return std::nullopt;
@@ -206,8 +217,8 @@ std::optional<std::string> LanguageServer::readMessage() {
             skipping = true;
             continue;
         }
-        if (length > kLargestMessage) {
-            in_.ignore(static_cast<std::streamsize>(length));
+        if (*length > kLargestMessage) {
+            in_.ignore(static_cast<std::streamsize>(*length));
             inputBytes_ += static_cast<std::size_t>(in_.gcount());
             replyError(nullptr, kInvalidRequest, "a message larger than 4 MB is refused");
             if (!badFrame()) {
@@ -215,11 +226,11 @@ std::optional<std::string> LanguageServer::readMessage() {
             }
             continue;
         }
-        std::string body(length, '\0');
-        if (!in_.read(body.data(), static_cast<std::streamsize>(length))) {
+        std::string body(*length, '\0');
+        if (!in_.read(body.data(), static_cast<std::streamsize>(*length))) {
             return std::nullopt;
         }
-        inputBytes_ += length;
+        inputBytes_ += *length;
         return body;
     }
 }
@@ -341,6 +352,34 @@ bool LanguageServer::handle(const json& message) {
         replyError(id, kInvalidRequest, "the server has been shut down");
         return true;
     }
+    if (followDocuments(method, params)) {
+        return true;
+    }
+    const bool positional = method == "textDocument/hover" || method == "textDocument/definition";
+    if (method == "textDocument/completion" || positional) {
+        const std::string uri = params.at("textDocument").at("uri").get<std::string>();
+        if (documents_.count(uri) == 0) {
+            replyError(id, kInvalidParams, "the document is not open");
+            return true;
+        }
+        if (method == "textDocument/completion") {
+            reply(id, completion(uri));
+            return true;
+        }
+        const int line = params.at("position").at("line").get<int>();
+        const int character = params.at("position").at("character").get<int>();
+        reply(id, method == "textDocument/hover" ? hover(uri, line, character)
+                                                 : definition(uri, line, character));
+        return true;
+    }
+    if (isRequest) {
+        replyError(id, method.empty() ? kInvalidRequest : kMethodNotFound,
+                   "no such method: " + method.substr(0, kLongestHeader));
+    }
+    return true;
+}
+
+bool LanguageServer::followDocuments(const std::string& method, const json& params) {
     if (method == "textDocument/didOpen") {
         const json& document = params.at("textDocument");
         const std::string uri = document.at("uri").get<std::string>();
@@ -368,28 +407,7 @@ bool LanguageServer::handle(const json& message) {
               {"params", {{"uri", uri}, {"diagnostics", json::array()}}}});
         return true;
     }
-    const bool positional = method == "textDocument/hover" || method == "textDocument/definition";
-    if (method == "textDocument/completion" || positional) {
-        const std::string uri = params.at("textDocument").at("uri").get<std::string>();
-        if (documents_.count(uri) == 0) {
-            replyError(id, kInvalidParams, "the document is not open");
-            return true;
-        }
-        if (method == "textDocument/completion") {
-            reply(id, completion(uri));
-            return true;
-        }
-        const int line = params.at("position").at("line").get<int>();
-        const int character = params.at("position").at("character").get<int>();
-        reply(id, method == "textDocument/hover" ? hover(uri, line, character)
-                                                 : definition(uri, line, character));
-        return true;
-    }
-    if (isRequest) {
-        replyError(id, method.empty() ? kInvalidRequest : kMethodNotFound,
-                   "no such method: " + method.substr(0, kLongestHeader));
-    }
-    return true;
+    return false;
 }
 
 void LanguageServer::publishDiagnostics(const std::string& uri) {

@@ -43,6 +43,10 @@ private:
     // The body of the next message; nullopt at the end of the input. A bad header or a
     // message too large is answered and skipped.
     std::optional<std::string> readMessage();
+    // Reads the header lines of one frame, up to the blank line after them; false at the end of
+    // the input. `length` is left empty when a header is bad or none gives the length; while
+    // `skipping`, lines up to one that starts a header again are passed over.
+    bool readHeaders(bool& skipping, std::optional<std::size_t>& length);
     // Reads a line into `line` (at most a header's length kept, the feed and a carriage return
     // before it dropped) and counts its bytes as junk; false at the end of the input or once
     // junk has run out its bound.
@@ -59,6 +63,9 @@ private:
     void replyError(const nlohmann::json& id, int code, const std::string& message);
     // Handles one message; false once "exit" has come.
     bool handle(const nlohmann::json& message);
+    // Keeps the open documents as the editor's notifications (open, change, close) say; false
+    // when the method is none of them.
+    bool followDocuments(const std::string& method, const nlohmann::json& params);
 
     void publishDiagnostics(const std::string& uri);
     nlohmann::json completion(const std::string& uri) const;

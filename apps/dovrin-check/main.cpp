@@ -77,6 +77,35 @@ std::optional<ScriptFile> readScriptFile(const std::string& file, std::string& e
     return script;
 }
 
+// Checks one script file and prints its findings; true when it fails the check.
+bool checkFile(const std::string& file, bool quiet, bool warningsAreErrors) {
+    bool failed = false;
+    std::string error;
+    const std::optional<ScriptFile> script = readScriptFile(file, error);
+    if (!script) {
+        std::cout << file << ":1:1: error: " << error << "\n";
+        return true;
+    }
+    if (script->cut && !quiet) {
+        std::cout << file << ":1:1: warning: only the first "
+                  << dovrin::scriptFileByteLimit() / 1024
+                  << " KB are read, by the shell as here; the rest of the file is ignored\n";
+        failed = failed || warningsAreErrors;
+    }
+    const std::vector<dovrin::ScriptFinding> findings =
+        dovrin::checkScriptLines(dovrin::splitScriptFile(script->contents));
+    for (const dovrin::ScriptFinding& finding : findings) {
+        const bool isError = finding.severity == dovrin::FindingSeverity::Error;
+        if (isError || warningsAreErrors) {
+            failed = true;
+        }
+        if (isError || !quiet) {
+            std::cout << dovrin::findingText(file, finding) << "\n";
+        }
+    }
+    return failed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,30 +145,7 @@ int main(int argc, char** argv) {
 
     bool failed = false;
     for (const std::string& file : files) {
-        std::string error;
-        const std::optional<ScriptFile> script = readScriptFile(file, error);
-        if (!script) {
-            std::cout << file << ":1:1: error: " << error << "\n";
-            failed = true;
-            continue;
-        }
-        if (script->cut && !quiet) {
-            std::cout << file << ":1:1: warning: only the first "
-                      << dovrin::scriptFileByteLimit() / 1024
-                      << " KB are read, by the shell as here; the rest of the file is ignored\n";
-            failed = failed || warningsAreErrors;
-        }
-        const std::vector<dovrin::ScriptFinding> findings =
-            dovrin::checkScriptLines(dovrin::splitScriptFile(script->contents));
-        for (const dovrin::ScriptFinding& finding : findings) {
-            const bool isError = finding.severity == dovrin::FindingSeverity::Error;
-            if (isError || warningsAreErrors) {
-                failed = true;
-            }
-            if (isError || !quiet) {
-                std::cout << dovrin::findingText(file, finding) << "\n";
-            }
-        }
+        failed = checkFile(file, quiet, warningsAreErrors) || failed;
     }
     return failed ? kErrors : kClean;
 }

@@ -125,6 +125,131 @@ bool matchesEverything(std::string_view mask) {
     return matchesDosMask("", mask) && matchesDosMask("ZZZZZZZZ.ZZZ", mask);
 }
 
+// Where a DIR listing goes: the console, or a file it replaces or is appended to.
+struct DirectoryOutput {
+    enum class Mode { Standard, Replace, Append };
+    Mode mode = Mode::Standard;
+    std::string_view target;
+};
+
+// Takes a redirection ("> FILE" or ">> FILE") off the end of the arguments.
+DirectoryOutput takeRedirection(std::string_view& arguments) {
+    DirectoryOutput output;
+    const std::size_t redirect = arguments.find('>');
+    if (redirect != std::string_view::npos) {
+        output.target = arguments.substr(redirect + 1);
+        output.mode = DirectoryOutput::Mode::Replace;
+        if (!output.target.empty() && output.target.front() == '>') {
+            output.target.remove_prefix(1);
+            output.mode = DirectoryOutput::Mode::Append;
+        }
+        output.target = trim(output.target);
+        arguments = arguments.substr(0, redirect);
+    }
+    return output;
+}
+
+// The path DIR lists: the first word that is not a switch. Switches such as "/W" change
+// nothing here.
+std::string pathWord(std::string_view arguments) {
+    for (std::string& word : splitWords(arguments)) {
+        if (word.front() != '/') {
+            return std::move(word);
+        }
+    }
+    return {};
+}
+
+// The folder DIR lists and the mask of the entries it shows; no folder when the path names
+// none.
+std::optional<fs::path> listedFolder(const DosDrive& drive, const std::string& pathSpec,
+                                     std::string& mask) {
+    mask = "*.*";
+    if (pathSpec.empty()) {
+        return drive.root();
+    }
+    if (!hasWildcards(pathSpec)) {
+        // A folder named on its own is listed whole.
+        if (std::optional<fs::path> folder = drive.resolveFolder(pathSpec)) {
+            return folder;
+        }
+    }
+    std::string_view folderPart;
+    std::string_view name;
+    splitFolderAndName(pathSpec, folderPart, name);
+    mask = std::string(name);
+    // "DIR BOOT" lists BOOT with any extension, as DOS does.
+    if (mask.find('.') == std::string::npos) {
+        mask += ".*";
+    }
+    return drive.resolveFolder(folderPart);
+}
+
+// The lines above the entries: the volume and the folder listed.
+std::string listingHeader(const std::string& folderName) {
+    std::string listing;
+    listing += kLineEnd;
+    listing += " Volume in drive C is " + std::string(kVolumeLabel) + std::string(kLineEnd);
+    listing += " Volume Serial Number is " + std::string(kVolumeSerial) + std::string(kLineEnd);
+    listing += " Directory of " + folderName;
+    listing += kLineEnd;
+    listing += kLineEnd;
+    return listing;
+}
+
+// What the summary of a listing counts.
+struct ListingCounts {
+    int files = 0;
+    int folders = 0;
+    uint64_t totalBytes = 0;
+};
+
+// Appends the entry lines of the folder's entries that match the mask, "." and ".." first
+// beneath the root, and counts them.
+void appendEntries(const DosDrive& drive, const fs::path& folder, const std::string& mask,
+                   std::string& listing, ListingCounts& counts) {
+    std::error_code error;
+    if (!fs::equivalent(folder, drive.root(), error) && matchesEverything(mask)) {
+        const fs::file_time_type modified = fs::last_write_time(folder, error);
+        listing += entryLine(".", "", true, 0, modified);
+        listing += entryLine("..", "", true, 0, modified);
+        counts.folders += 2;
+    }
+    for (const DosDirectoryEntry& entry :
+         drive.listHostFolder(folder, DosDrive::EntryDetails::SizesAndTimes)) {
+        if (!matchesDosMask(entry.dosName(), mask)) {
+            continue;
+        }
+        listing +=
+            entryLine(entry.name, entry.extension, entry.isFolder, entry.sizeBytes, entry.modified);
+        if (entry.isFolder) {
+            ++counts.folders;
+        } else {
+            ++counts.files;
+            counts.totalBytes += entry.sizeBytes;
+        }
+    }
+}
+
+// The summary lines: the files with their bytes, the folders and the drive's free bytes.
+std::string listingSummary(const DosDrive& drive, const ListingCounts& counts) {
+    std::error_code error;
+    const fs::space_info space = fs::space(drive.root(), error);
+    return std::string(kSummaryIndent) + std::to_string(counts.files) + " file(s)" +
+           rightAligned(std::to_string(counts.totalBytes), 15) + " bytes" + std::string(kLineEnd) +
+           std::string(kSummaryIndent) + std::to_string(counts.folders) + " dir(s)" +
+           rightAligned(std::to_string(error ? 0 : space.available), 16) + " bytes free" +
+           std::string(kLineEnd);
+}
+
+// Shows the listing on the console of the PC, the host's message line, one line at a time.
+void showListing(Host& host, std::string_view listing) {
+    for (std::size_t start = 0, end; (end = listing.find(kLineEnd, start)) != std::string::npos;
+         start = end + kLineEnd.size()) {
+        host.showMessage(listing.substr(start, end - start));
+    }
+}
+
 }  // namespace
 
 CommandInterpreter::CommandInterpreter(Host& host, DosDrive& drive, DosFiles& files)
@@ -145,109 +270,33 @@ bool CommandInterpreter::runCommand(std::string_view commandLine) {
 }
 
 bool CommandInterpreter::runDirectory(std::string_view arguments) {
-    enum class Output { Standard, Replace, Append };
-    Output output = Output::Standard;
-    std::string_view target;
-    const std::size_t redirect = arguments.find('>');
-    if (redirect != std::string_view::npos) {
-        target = arguments.substr(redirect + 1);
-        output = Output::Replace;
-        if (!target.empty() && target.front() == '>') {
-            target.remove_prefix(1);
-            output = Output::Append;
-        }
-        target = trim(target);
-        arguments = arguments.substr(0, redirect);
-    }
-    // Switches such as "/W" change nothing here; the first other word is the path.
-    std::string pathSpec;
-    for (std::string& word : splitWords(arguments)) {
-        if (word.front() != '/') {
-            pathSpec = std::move(word);
-            break;
-        }
-    }
+    const DirectoryOutput output = takeRedirection(arguments);
+    const std::string pathSpec = pathWord(arguments);
+    std::string mask;
+    const std::optional<fs::path> folder = listedFolder(drive_, pathSpec, mask);
 
-    std::optional<fs::path> folder;
-    std::string mask = "*.*";
-    if (pathSpec.empty()) {
-        folder = drive_.root();
-    } else if (!hasWildcards(pathSpec)) {
-        folder = drive_.resolveFolder(pathSpec);  // A folder named on its own is listed whole.
-    }
-    if (!folder && !pathSpec.empty()) {
-        std::string_view folderPart;
-        std::string_view name;
-        splitFolderAndName(pathSpec, folderPart, name);
-        folder = drive_.resolveFolder(folderPart);
-        mask = std::string(name);
-        // "DIR BOOT" lists BOOT with any extension, as DOS does.
-        if (mask.find('.') == std::string::npos) {
-            mask += ".*";
-        }
-    }
-
-    std::string listing;
-    listing += kLineEnd;
-    listing += " Volume in drive C is " + std::string(kVolumeLabel) + std::string(kLineEnd);
-    listing += " Volume Serial Number is " + std::string(kVolumeSerial) + std::string(kLineEnd);
-    listing += " Directory of " + (folder ? drive_.dosPathOf(*folder) : pathSpec);
-    listing += kLineEnd;
-    listing += kLineEnd;
-
-    int fileCount = 0;
-    int folderCount = 0;
-    uint64_t totalBytes = 0;
+    std::string listing = listingHeader(folder ? drive_.dosPathOf(*folder) : pathSpec);
+    ListingCounts counts;
     if (folder) {
-        std::error_code error;
-        if (!fs::equivalent(*folder, drive_.root(), error) && matchesEverything(mask)) {
-            const fs::file_time_type modified = fs::last_write_time(*folder, error);
-            listing += entryLine(".", "", true, 0, modified);
-            listing += entryLine("..", "", true, 0, modified);
-            folderCount += 2;
-        }
-        for (const DosDirectoryEntry& entry :
-             drive_.listHostFolder(*folder, DosDrive::EntryDetails::SizesAndTimes)) {
-            if (!matchesDosMask(entry.dosName(), mask)) {
-                continue;
-            }
-            listing += entryLine(entry.name, entry.extension, entry.isFolder, entry.sizeBytes,
-                                 entry.modified);
-            if (entry.isFolder) {
-                ++folderCount;
-            } else {
-                ++fileCount;
-                totalBytes += entry.sizeBytes;
-            }
-        }
+        appendEntries(drive_, *folder, mask, listing, counts);
     } else {
         host_.showMessage("DIR: path not found: " + DosDrive::tidyDosPath(pathSpec));
     }
     // The summary is written even for a missing folder, so a reader of the listing always
     // finds its end.
-    std::error_code error;
-    const fs::space_info space = fs::space(drive_.root(), error);
-    listing += std::string(kSummaryIndent) + std::to_string(fileCount) + " file(s)" +
-               rightAligned(std::to_string(totalBytes), 15) + " bytes" + std::string(kLineEnd);
-    listing += std::string(kSummaryIndent) + std::to_string(folderCount) + " dir(s)" +
-               rightAligned(std::to_string(error ? 0 : space.available), 16) + " bytes free" +
-               std::string(kLineEnd);
+    listing += listingSummary(drive_, counts);
 
-    if (output == Output::Standard) {
-        // The console of the PC is the host's message line, one listing line at a time.
-        for (std::size_t start = 0, end; (end = listing.find(kLineEnd, start)) != std::string::npos;
-             start = end + kLineEnd.size()) {
-            host_.showMessage(std::string_view(listing).substr(start, end - start));
-        }
+    if (output.mode == DirectoryOutput::Mode::Standard) {
+        showListing(host_, listing);
         return folder.has_value();
     }
     const std::optional<fs::path> targetPath =
-        target.empty() ? std::nullopt : drive_.resolve(target);
-    if (!targetPath ||
-        !files_.writeHostFile(*targetPath, listing,
-                              output == Output::Append ? DosFiles::WriteMode::Append
-                                                       : DosFiles::WriteMode::Replace)) {
-        host_.showMessage("DIR: cannot write to " + DosDrive::tidyDosPath(target));
+        output.target.empty() ? std::nullopt : drive_.resolve(output.target);
+    if (!targetPath || !files_.writeHostFile(*targetPath, listing,
+                                             output.mode == DirectoryOutput::Mode::Append
+                                                 ? DosFiles::WriteMode::Append
+                                                 : DosFiles::WriteMode::Replace)) {
+        host_.showMessage("DIR: cannot write to " + DosDrive::tidyDosPath(output.target));
         return false;
     }
     return folder.has_value();

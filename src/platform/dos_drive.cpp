@@ -124,6 +124,19 @@ std::array<int64_t, 6> folderStamp(const struct stat& status) {
             static_cast<int64_t>(status.st_nlink)};
 }
 
+// The host name of a path component no entry has yet: the file about to be created, which
+// only the last component may be; none for the others.
+std::optional<std::string> newEntryName(const std::string& component, bool isLast) {
+    if (!isLast || component.find_first_not_of('.') == std::string::npos) {
+        return std::nullopt;
+    }
+    std::string hostName = component;
+    if (hostName.back() == '.') {
+        hostName.pop_back();  // "NEW." creates NEW, as in DOS.
+    }
+    return hostName;
+}
+
 }  // namespace
 
 DosDrive::DosDrive(std::filesystem::path root) : root_(std::move(root)) {
@@ -513,18 +526,11 @@ std::optional<DosDrive::Resolved> DosDrive::resolveWithKind(std::string_view dos
         }
         const DosDirectoryEntry* entry = findEntry(folder, component);
         const bool listed = throughListedEntries && entry != nullptr && !entry->isLink;
-        std::optional<std::string> hostName;
-        if (entry != nullptr) {
-            hostName = entry->hostPath.filename().string();
-        } else {
-            // Only the last component may be missing: it is the file about to be created.
-            if (!isLast || component.find_first_not_of('.') == std::string::npos) {
-                return std::nullopt;
-            }
-            hostName = component;
-            if (hostName->back() == '.') {
-                hostName->pop_back();  // "NEW." creates NEW, as in DOS.
-            }
+        const std::optional<std::string> hostName = entry != nullptr
+                                                        ? entry->hostPath.filename().string()
+                                                        : newEntryName(component, isLast);
+        if (!hostName) {
+            return std::nullopt;
         }
         fs::path next = folder / *hostName;
         if (!isLast && !(listed ? entry->isFolder : isFolder(next))) {

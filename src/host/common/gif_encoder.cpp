@@ -53,6 +53,48 @@ int bitsFor(unsigned largest) {
     return bits;
 }
 
+// Packs codes of varying width into bytes, least significant bit first, and the bytes into
+// the sub-blocks of at most 255 bytes that a GIF's picture data is made of.
+class CodeWriter {
+public:
+    explicit CodeWriter(std::vector<uint8_t>& out) : out_(out) {}
+
+    // Appends a code of `width` bits.
+    void put(unsigned code, int width) {
+        held_ |= static_cast<uint32_t>(code) << heldBits_;
+        heldBits_ += width;
+        while (heldBits_ >= 8) {
+            block_[blockLength_++] = static_cast<uint8_t>(held_);
+            held_ >>= 8;
+            heldBits_ -= 8;
+            if (blockLength_ == block_.size()) {
+                out_.push_back(static_cast<uint8_t>(blockLength_));
+                out_.insert(out_.end(), block_.begin(), block_.end());
+                blockLength_ = 0;
+            }
+        }
+    }
+    // Pads the last byte, writes the last sub-block and the empty one that ends the data.
+    void finish() {
+        if (heldBits_ > 0) {
+            put(0, 8 - heldBits_);
+        }
+        if (blockLength_ > 0) {
+            out_.push_back(static_cast<uint8_t>(blockLength_));
+            out_.insert(out_.end(), block_.begin(),
+                        block_.begin() + static_cast<std::ptrdiff_t>(blockLength_));
+        }
+        out_.push_back(0);
+    }
+
+private:
+    std::vector<uint8_t>& out_;
+    std::array<uint8_t, 255> block_{};
+    std::size_t blockLength_ = 0;
+    uint32_t held_ = 0;
+    int heldBits_ = 0;
+};
+
 }  // namespace
 
 GifEncoder::GifEncoder(int width, int height)
@@ -314,28 +356,11 @@ void GifEncoder::lzw(const std::vector<uint8_t>& pixels, int bits, std::vector<u
         codeOf_.resize(keys);  // stale entries are told apart by prefixOf_ and pixelOf_
     }
 
-    std::array<uint8_t, 255> block{};
-    std::size_t blockLength = 0;
-    uint32_t held = 0;
-    int heldBits = 0;
-    const auto put = [&](unsigned code, int width) {
-        held |= static_cast<uint32_t>(code) << heldBits;
-        heldBits += width;
-        while (heldBits >= 8) {
-            block[blockLength++] = static_cast<uint8_t>(held);
-            held >>= 8;
-            heldBits -= 8;
-            if (blockLength == block.size()) {
-                out.push_back(static_cast<uint8_t>(blockLength));
-                out.insert(out.end(), block.begin(), block.end());
-                blockLength = 0;
-            }
-        }
-    };
+    CodeWriter writer(out);
 
     unsigned next = first;
     int width = bits + 1;
-    put(clear, width);
+    writer.put(clear, width);
     unsigned current = pixels.empty() ? 0 : pixels[0];
     for (std::size_t i = 1; i < pixels.size(); ++i) {
         const unsigned pixel = pixels[i];
@@ -345,7 +370,7 @@ void GifEncoder::lzw(const std::vector<uint8_t>& pixels, int bits, std::vector<u
             current = code;
             continue;
         }
-        put(current, width);
+        writer.put(current, width);
         if (next < kCodeLimit) {
             codeOf_[key] = static_cast<uint16_t>(next);
             prefixOf_[next] = static_cast<uint16_t>(current);
@@ -356,23 +381,15 @@ void GifEncoder::lzw(const std::vector<uint8_t>& pixels, int bits, std::vector<u
                 ++width;
             }
         } else {
-            put(clear, width);
+            writer.put(clear, width);
             next = first;
             width = bits + 1;
         }
         current = pixel;
     }
-    put(current, width);
-    put(end, width);
-    if (heldBits > 0) {
-        put(0, 8 - heldBits);
-    }
-    if (blockLength > 0) {
-        out.push_back(static_cast<uint8_t>(blockLength));
-        out.insert(out.end(), block.begin(),
-                   block.begin() + static_cast<std::ptrdiff_t>(blockLength));
-    }
-    out.push_back(0);
+    writer.put(current, width);
+    writer.put(end, width);
+    writer.finish();
 }
 
 }  // namespace dovrin

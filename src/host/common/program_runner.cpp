@@ -182,6 +182,18 @@ struct LinksOut {
     bool tooLarge = false;
 };
 
+// The link at `entry` as "ENTRY -> TARGET" when it leads out of root or nowhere, else empty.
+std::string linkLeadingOut(const fs::path& entry, const fs::path& root) {
+    std::error_code linkError;
+    const fs::path target = fs::read_symlink(entry, linkError);
+    const fs::path leadsTo = fs::weakly_canonical(
+        target.is_absolute() ? target : entry.parent_path() / target, linkError);
+    if (linkError || !isInside(leadsTo, root)) {
+        return entry.lexically_relative(root).string() + " -> " + target.string();
+    }
+    return {};
+}
+
 LinksOut findLinksOut(const fs::path& drive) {
     LinksOut found;
     if (drive.string().size() > kLongestDosBoxPath) {
@@ -217,14 +229,7 @@ LinksOut findLinksOut(const fs::path& drive) {
             continue;
         }
         if (S_ISLNK(info.st_mode) && found.link.empty()) {
-            std::error_code linkError;
-            const fs::path target = fs::read_symlink(entries->path(), linkError);
-            const fs::path leadsTo = fs::weakly_canonical(
-                target.is_absolute() ? target : entries->path().parent_path() / target, linkError);
-            if (linkError || !isInside(leadsTo, root)) {
-                found.link =
-                    entries->path().lexically_relative(root).string() + " -> " + target.string();
-            }
+            found.link = linkLeadingOut(entries->path(), root);
         } else if (S_ISREG(info.st_mode) && info.st_nlink > 1) {
             const std::pair<dev_t, ino_t> file = {info.st_dev, info.st_ino};
             std::pair<nlink_t, nlink_t>& names = shared[file];
@@ -484,20 +489,67 @@ int enterOwnNetwork(const ChildPlan& plan) {
     return errno != 0 ? errno : EPERM;
 }
 
+// The words as the NULL-ended array of pointers that execve takes.
+std::vector<char*> wordPointers(std::vector<std::string>& words) {
+    std::vector<char*> pointers;
+    pointers.reserve(words.size() + 1);
+    for (std::string& word : words) {
+        pointers.push_back(word.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// In the child after the fork: leaves the shell's signals and files behind, enters the
+// plan's folder and output, and runs the program; a failure is written to reportFd.
+[[noreturn]] void becomeChild(ChildPlan& plan, char* const* argv, char* const* envp,
+                              const char* folder, const char* output, int reportFd, pid_t parent) {
+    setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) {
+        _exit(127);  // the shell already ended
+    }
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (signal != SIGKILL && signal != SIGSTOP) {
+            sigaction(signal, &byDefault, nullptr);
+        }
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    // None of the shell's files (dumps, pipes, the drive's) goes to the child.
+    if (reportFd > 3) {
+        close_range(3, static_cast<unsigned>(reportFd) - 1, 0);
+    }
+    close_range(static_cast<unsigned>(reportFd) + 1, ~0U, 0);
+    int failure = plan.ownNetwork ? enterOwnNetwork(plan) : 0;
+    if (failure == 0 && folder != nullptr && chdir(folder) != 0) {
+        failure = errno;
+    }
+    if (failure == 0 && output != nullptr) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(output, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0 ||
+            dup2(out, STDERR_FILENO) < 0) {
+            failure = errno;
+        }
+    }
+    if (failure == 0) {
+        execve(argv[0], argv, envp);
+        failure = errno;
+    }
+    (void)!write(reportFd, &failure, sizeof failure);
+    _exit(127);
+}
+
 // Starts the child in a process group of its own, with the default action for every signal,
 // none blocked, none of the shell's files open but its standard ones, and a kill when the
 // shell ends. Returns its id, or -1 with `error` set.
 pid_t startChild(ChildPlan& plan, int& error) {
-    std::vector<char*> argv;
-    for (std::string& word : plan.words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& variable : plan.environment) {
-        envp.push_back(variable.data());
-    }
-    envp.push_back(nullptr);
+    std::vector<char*> argv = wordPointers(plan.words);
+    std::vector<char*> envp = wordPointers(plan.environment);
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) {
         error = errno;
@@ -508,44 +560,7 @@ pid_t startChild(ChildPlan& plan, int& error) {
     const char* output = plan.quiet ? "/dev/null" : plan.log.empty() ? nullptr : plan.log.c_str();
     const pid_t child = fork();
     if (child == 0) {
-        setpgid(0, 0);
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent) {
-            _exit(127);  // the shell already ended
-        }
-        struct sigaction byDefault {};
-        byDefault.sa_handler = SIG_DFL;
-        for (int signal = 1; signal < NSIG; ++signal) {
-            if (signal != SIGKILL && signal != SIGSTOP) {
-                sigaction(signal, &byDefault, nullptr);
-            }
-        }
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        // None of the shell's files (dumps, pipes, the drive's) goes to the child.
-        if (report[1] > 3) {
-            close_range(3, static_cast<unsigned>(report[1]) - 1, 0);
-        }
-        close_range(static_cast<unsigned>(report[1]) + 1, ~0U, 0);
-        int failure = plan.ownNetwork ? enterOwnNetwork(plan) : 0;
-        if (failure == 0 && folder != nullptr && chdir(folder) != 0) {
-            failure = errno;
-        }
-        if (failure == 0 && output != nullptr) {
-            const int in = open("/dev/null", O_RDONLY);
-            const int out = open(output, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (in < 0 || out < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0 ||
-                dup2(out, STDERR_FILENO) < 0) {
-                failure = errno;
-            }
-        }
-        if (failure == 0) {
-            execve(argv[0], argv.data(), envp.data());
-            failure = errno;
-        }
-        (void)!write(report[1], &failure, sizeof failure);
-        _exit(127);
+        becomeChild(plan, argv.data(), envp.data(), folder, output, report[1], parent);
     }
     close(report[1]);
     if (child < 0) {
@@ -568,6 +583,112 @@ pid_t startChild(ChildPlan& plan, int& error) {
         return -1;
     }
     return child;
+}
+
+// Why DOSBox cannot mount the drive to run the program at `relative` beneath it, or empty.
+std::string driveRefusal(const fs::path& root, const fs::path& relative) {
+    if (relative.empty() || *relative.begin() == "..") {
+        return "it is not beneath a drive folder DOSBox can mount";
+    }
+    if (!isQuotablePath(root.string())) {
+        return "the drive folder's path \"" + printable(root.string()) +
+               "\" holds a control character, a quote or a %, which DOSBox would "
+               "read as part of a command";
+    }
+    return {};
+}
+
+// The DOS path of the program beneath the drive ("C:\GAMES\RUN.EXE"); none, with why, when a
+// part of it is no plain DOS name or has a twin that is the same name in DOS.
+std::optional<std::string> dosProgramPath(const fs::path& root, const fs::path& relative,
+                                          std::string& why) {
+    std::string program = "C:";
+    fs::path hostFolder = root;
+    for (const fs::path& part : relative) {
+        const std::string partName = part.string();
+        if (!isPlainDosName(partName)) {
+            why = "\"" + printable(partName) +
+                  "\" is not a plain DOS name (up to 8 letters, digits or _-~!#$&^ "
+                  "with an extension of up to 3, no @ first)";
+            return std::nullopt;
+        }
+        const std::string twin = sameDosName(hostFolder, partName);
+        if (!twin.empty()) {
+            why = "\"" + partName + "\" and \"" + printable(twin) + "\" are both " +
+                  asciiUpperCase(partName) + " in DOS, so DOSBox might run either";
+            return std::nullopt;
+        }
+        hostFolder /= part;
+        program += "\\" + asciiUpperCase(partName);
+    }
+    return program;
+}
+
+// The program's arguments after its name, each after a blank; none, with why, when one holds
+// a character DOS would read as more than a word.
+std::optional<std::string> dosArgumentTail(const std::vector<std::string>& arguments,
+                                           std::string& why) {
+    std::string tail;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        if (!isPlainArgument(arguments[i])) {
+            why = "its argument \"" + printable(arguments[i]) +
+                  "\" holds a character that DOS would read as more than a word";
+            return std::nullopt;
+        }
+        tail += " " + arguments[i];
+    }
+    return tail;
+}
+
+// Why the drive's search for links leading out of it refuses the run, or empty; a link by name
+// is left to the caller, which knows whether bubblewrap hides it.
+std::string linksRefusal(const LinksOut& links) {
+    if (links.tooLarge) {
+        return "the drive has more than " + std::to_string(kMostDriveEntries) +
+               " entries to search for links leading out of it";
+    }
+    if (!links.tooLong.empty()) {
+        return "the path \"" + printable(links.tooLong) + "\" is " +
+               std::to_string(links.tooLong.size()) + " bytes long, more than the " +
+               std::to_string(kLongestDosBoxPath) + " DOSBox takes";
+    }
+    if (!links.unreadable.empty()) {
+        return "the drive's " + printable(links.unreadable) +
+               " cannot be read, so it cannot be searched for links leading out of "
+               "the drive, which a program could write through";
+    }
+    if (!links.hardLink.empty()) {
+        return "the drive's file " + printable(links.hardLink) +
+               " is also a file outside the drive (a hard link), which a program "
+               "could write through";
+    }
+    return {};
+}
+
+// Makes the run's own temporary folder, after removing those of runs that are gone; none,
+// with why, when its path would not do for DOSBox or it cannot be made.
+std::optional<fs::path> makeTemporaryFolder(std::string& why) {
+    std::error_code error;
+    const fs::path temporaryRoot = fs::temp_directory_path(error);
+    removeStaleFolders(temporaryRoot);
+    std::string pattern =
+        (temporaryRoot / (kTemporaryPrefix + std::to_string(getpid()) + "-XXXXXX")).string();
+    if (!isQuotablePath(pattern)) {
+        why = "the temporary folder's path \"" + printable(pattern) +
+              "\" holds a control character, a quote or a %";
+        return std::nullopt;
+    }
+    // Its deepest entry DOSBox sees is status/STATUS.TXT.
+    if (pattern.size() + std::strlen("/status/") + std::strlen(kStatusFile) > kLongestDosBoxPath) {
+        why = "the temporary folder's path \"" + printable(pattern) +
+              "\" is too long for DOSBox (TMPDIR chooses another)";
+        return std::nullopt;
+    }
+    if (mkdtemp(pattern.data()) == nullptr) {
+        why = std::string("no temporary folder (") + std::strerror(errno) + ")";
+        return std::nullopt;
+    }
+    return fs::path(pattern);
 }
 
 }  // namespace
@@ -702,102 +823,43 @@ bool ProgramRunner::prepareDosBox(const ProgramRequest& request,
     const fs::path root = absoluteDrive(request.workingFolder.string());
     const fs::path relative = absoluteDrive(request.hostPath.string()).lexically_relative(root);
     const std::string cannot = "dovrin: cannot run " + dosName_ + " in DOSBox: ";
-    if (relative.empty() || *relative.begin() == "..") {
-        result_.failure = cannot + "it is not beneath a drive folder DOSBox can mount";
+    std::string why = driveRefusal(root, relative);
+    std::optional<std::string> program;
+    std::optional<std::string> tail;
+    if (why.empty()) {
+        program = dosProgramPath(root, relative, why);
+    }
+    if (program) {
+        tail = dosArgumentTail(request.arguments, why);
+    }
+    if (!program || !tail) {
+        result_.failure = cannot + why;
         return false;
-    }
-    if (!isQuotablePath(root.string())) {
-        result_.failure = cannot + "the drive folder's path \"" + printable(root.string()) +
-                          "\" holds a control character, a quote or a %, which DOSBox would "
-                          "read as part of a command";
-        return false;
-    }
-    std::string program = "C:";
-    fs::path hostFolder = root;
-    for (const fs::path& part : relative) {
-        const std::string partName = part.string();
-        if (!isPlainDosName(partName)) {
-            result_.failure = cannot + "\"" + printable(partName) +
-                              "\" is not a plain DOS name (up to 8 letters, digits or _-~!#$&^ "
-                              "with an extension of up to 3, no @ first)";
-            return false;
-        }
-        const std::string twin = sameDosName(hostFolder, partName);
-        if (!twin.empty()) {
-            result_.failure = cannot + "\"" + partName + "\" and \"" + printable(twin) +
-                              "\" are both " + asciiUpperCase(partName) +
-                              " in DOS, so DOSBox might run either";
-            return false;
-        }
-        hostFolder /= part;
-        program += "\\" + asciiUpperCase(partName);
-    }
-    std::string tail;
-    for (std::size_t i = 1; i < request.arguments.size(); ++i) {
-        if (!isPlainArgument(request.arguments[i])) {
-            result_.failure = cannot + "its argument \"" + printable(request.arguments[i]) +
-                              "\" holds a character that DOS would read as more than a word";
-            return false;
-        }
-        tail += " " + request.arguments[i];
     }
     // A hard link writes through whatever DOSBox sees; a link by name, only without bubblewrap.
     const LinksOut links = findLinksOut(root);
-    if (links.tooLarge) {
-        result_.failure = cannot + "the drive has more than " + std::to_string(kMostDriveEntries) +
-                          " entries to search for links leading out of it";
-        return false;
-    }
-    if (!links.tooLong.empty()) {
-        result_.failure = cannot + "the path \"" + printable(links.tooLong) + "\" is " +
-                          std::to_string(links.tooLong.size()) + " bytes long, more than the " +
-                          std::to_string(kLongestDosBoxPath) + " DOSBox takes";
-        return false;
-    }
-    if (!links.unreadable.empty()) {
-        result_.failure = cannot + "the drive's " + printable(links.unreadable) +
-                          " cannot be read, so it cannot be searched for links leading out of "
-                          "the drive, which a program could write through";
-        return false;
-    }
-    if (!links.hardLink.empty()) {
-        result_.failure = cannot + "the drive's file " + printable(links.hardLink) +
-                          " is also a file outside the drive (a hard link), which a program "
-                          "could write through";
+    if (const std::string refused = linksRefusal(links); !refused.empty()) {
+        result_.failure = cannot + refused;
         return false;
     }
     if (!links.link.empty() && !sandboxWorks()) {
-        const std::string why = choice_.bubblewrap.empty()
-                                    ? (std::getenv("DOVRIN_NO_BUBBLEWRAP") != nullptr
-                                           ? "DOVRIN_NO_BUBBLEWRAP is set"
-                                           : "bubblewrap (bwrap) is not installed")
-                                    : "bubblewrap (bwrap) cannot start here";
-        result_.failure = cannot + why + ", and the drive holds a link leading out of it (" +
+        const std::string noSandbox = choice_.bubblewrap.empty()
+                                          ? (std::getenv("DOVRIN_NO_BUBBLEWRAP") != nullptr
+                                                 ? "DOVRIN_NO_BUBBLEWRAP is set"
+                                                 : "bubblewrap (bwrap) is not installed")
+                                          : "bubblewrap (bwrap) cannot start here";
+        result_.failure = cannot + noSandbox + ", and the drive holds a link leading out of it (" +
                           printable(links.link) + "), which DOSBox would follow";
         return false;
     }
 
+    std::optional<fs::path> made = makeTemporaryFolder(why);
+    if (!made) {
+        result_.failure = cannot + why;
+        return false;
+    }
+    temporaryFolder_ = *made;
     std::error_code error;
-    const fs::path temporaryRoot = fs::temp_directory_path(error);
-    removeStaleFolders(temporaryRoot);
-    std::string pattern =
-        (temporaryRoot / (kTemporaryPrefix + std::to_string(getpid()) + "-XXXXXX")).string();
-    if (!isQuotablePath(pattern)) {
-        result_.failure = cannot + "the temporary folder's path \"" + printable(pattern) +
-                          "\" holds a control character, a quote or a %";
-        return false;
-    }
-    // Its deepest entry DOSBox sees is status/STATUS.TXT.
-    if (pattern.size() + std::strlen("/status/") + std::strlen(kStatusFile) > kLongestDosBoxPath) {
-        result_.failure = cannot + "the temporary folder's path \"" + printable(pattern) +
-                          "\" is too long for DOSBox (TMPDIR chooses another)";
-        return false;
-    }
-    if (mkdtemp(pattern.data()) == nullptr) {
-        result_.failure = cannot + "no temporary folder (" + std::strerror(errno) + ")";
-        return false;
-    }
-    temporaryFolder_ = pattern;
     const fs::path statusFolder = temporaryFolder_ / "status";
     const fs::path batchFolder = temporaryFolder_ / "run";
     const fs::path home = temporaryFolder_ / "home";
@@ -806,7 +868,7 @@ bool ProgramRunner::prepareDosBox(const ProgramRequest& request,
         !fs::create_directory(home, error) ||
         !writeTextFile(settings,
                        dosBoxSettings(choice_.withoutDisplay, root, statusFolder, batchFolder)) ||
-        !writeTextFile(batchFolder / "RUN.BAT", dosBoxBatch(program, tail))) {
+        !writeTextFile(batchFolder / "RUN.BAT", dosBoxBatch(*program, *tail))) {
         result_.failure = cannot + "cannot write its files in " + temporaryFolder_.string();
         return false;
     }

@@ -103,30 +103,7 @@ ProgramOutcome HeadlessHost::runProgram(const ProgramRequest& request) {
         allowed = std::min(allowed, std::max(0.0, *endOfTimeline_ - clock_.nowSeconds));
     }
     if (runner_->start(request)) {
-        const auto start = std::chrono::steady_clock::now();
-        bool ended = false;
-        for (;;) {
-            const double waited =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            const double left = allowed - waited;
-            if (left <= 0) {
-                break;
-            }
-            const double slice = std::max(stopCheckSeconds_, kLeastProgramStopCheckSeconds);
-            ended = runner_->waitForEnd(stopCheck_ ? std::min(left, slice) : left);
-            if (ended) {
-                break;
-            }
-            if (stopCheck_ && stopReason_.empty()) {
-                stopReason_ = stopCheck_();
-            }
-            if (!stopReason_.empty()) {
-                break;
-            }
-        }
-        if (!ended) {
-            runner_->stop();
-        }
+        awaitProgram(allowed);
     }
     ProgramResult result = runner_->finish();
     if (result.ran && result.seconds >= allowed) {
@@ -148,6 +125,33 @@ ProgramOutcome HeadlessHost::runProgram(const ProgramRequest& request) {
         stop();
     }
     return result.ran ? ProgramOutcome::Ran : ProgramOutcome::CouldNotStart;
+}
+
+void HeadlessHost::awaitProgram(double allowed) {
+    const auto start = std::chrono::steady_clock::now();
+    bool ended = false;
+    for (;;) {
+        const double waited =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double left = allowed - waited;
+        if (left <= 0) {
+            break;
+        }
+        const double slice = std::max(stopCheckSeconds_, kLeastProgramStopCheckSeconds);
+        ended = runner_->waitForEnd(stopCheck_ ? std::min(left, slice) : left);
+        if (ended) {
+            break;
+        }
+        if (stopCheck_ && stopReason_.empty()) {
+            stopReason_ = stopCheck_();
+        }
+        if (!stopReason_.empty()) {
+            break;
+        }
+    }
+    if (!ended) {
+        runner_->stop();
+    }
 }
 
 void HeadlessHost::showMessage(std::string_view line) {
@@ -298,29 +302,7 @@ void HeadlessHost::advanceTo(double seconds, StopAt stopAt) {
             schedule_.erase(schedule_.begin());
         }
         clock_.nowSeconds = std::max(clock_.nowSeconds, at);
-        if (item.event) {
-            // A key behind typed keys that still wait for room is part of what was typed
-            // (the Enter after a text, say) and waits with them.
-            KeyPacing pacing = item.pacing;
-            if (item.event->kind == InputKind::Key && heldBackAt_) {
-                pacing = KeyPacing::WaitForRoom;
-            }
-            pending_.push_back(Pending{*item.event, pacing});
-            if (stopAt == StopAt::FirstInput) {
-                // Events at the same moment arrive together.
-                target = clock_.nowSeconds;
-            }
-        } else if (item.action) {
-            item.action();
-            // Many dumps at one moment take real time: a stop between them ends the run there.
-            if (stopCheck_ && stopReason_.empty()) {
-                stopReason_ = stopCheck_();
-            }
-            if (!stopReason_.empty()) {
-                updateNextDue();
-                stop();
-            }
-        }
+        deliver(item, stopAt, target);
     }
     updateNextDue();
     if (target > limit) {
@@ -334,6 +316,32 @@ void HeadlessHost::advanceTo(double seconds, StopAt stopAt) {
         stop();
     }
     clock_.nowSeconds = std::max(clock_.nowSeconds, target);
+}
+
+void HeadlessHost::deliver(Scheduled& item, StopAt stopAt, double& target) {
+    if (item.event) {
+        // A key behind typed keys that still wait for room is part of what was typed
+        // (the Enter after a text, say) and waits with them.
+        KeyPacing pacing = item.pacing;
+        if (item.event->kind == InputKind::Key && heldBackAt_) {
+            pacing = KeyPacing::WaitForRoom;
+        }
+        pending_.push_back(Pending{*item.event, pacing});
+        if (stopAt == StopAt::FirstInput) {
+            // Events at the same moment arrive together.
+            target = clock_.nowSeconds;
+        }
+    } else if (item.action) {
+        item.action();
+        // Many dumps at one moment take real time: a stop between them ends the run there.
+        if (stopCheck_ && stopReason_.empty()) {
+            stopReason_ = stopCheck_();
+        }
+        if (!stopReason_.empty()) {
+            updateNextDue();
+            stop();
+        }
+    }
 }
 
 void HeadlessHost::stop() {

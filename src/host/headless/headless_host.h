@@ -144,6 +144,12 @@ private:
     // StopAt::FirstInput it stops early at the first input event. Throws HostStopped when the
     // clock would pass the end of the timeline or the time limit.
     void advanceTo(double seconds, StopAt stopAt = StopAt::Target);
+    // Delivers one item that fell due: queues its event, or runs its action and stops the run
+    // when a stop was asked meanwhile. An event with StopAt::FirstInput moves target to now.
+    void deliver(Scheduled& item, StopAt stopAt, double& target);
+    // Waits for the started program to end within `allowed` real seconds, asking the stop
+    // check meanwhile, and stops the program when it has not ended.
+    void awaitProgram(double allowed);
     void schedule(double atSeconds, Scheduled item);
     // The earlier of the end of the timeline and the time limit.
     double stopTime() const;

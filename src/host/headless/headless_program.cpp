@@ -321,191 +321,197 @@ private:
     std::filesystem::path path_;
 };
 
-}  // namespace
+// Splits "--option=value" into the option and its value; other words keep no value.
+std::optional<std::string> splitJoinedValue(std::string& option) {
+    if (option.rfind("--", 0) == 0) {
+        const std::size_t equals = option.find('=');
+        if (equals != std::string::npos) {
+            std::string value = option.substr(equals + 1);
+            option.resize(equals);
+            return value;
+        }
+    }
+    return std::nullopt;
+}
 
-std::optional<HeadlessArguments> parseHeadlessArguments(const std::vector<std::string>& words) {
-    HeadlessArguments arguments;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        std::string option = words[i];
-        // --option=value stands for --option value.
-        std::optional<std::string> joinedValue;
-        if (option.rfind("--", 0) == 0) {
-            std::size_t equals = option.find('=');
-            if (equals != std::string::npos) {
-                joinedValue = option.substr(equals + 1);
-                option.resize(equals);
-            }
-        }
-        bool* flag = option == "--no-mouse"              ? &arguments.hostOptions.mousePresent
-                     : option == "--keep-tmp"            ? &arguments.keepTmp
-                     : option == "--every-pass"          ? &arguments.everyPass
-                     : option == "--pointer"             ? &arguments.drawPointer
-                     : option == "--run-programs"        ? &arguments.runPrograms
-                     : option == "--allow-host-programs" ? &arguments.allowHostPrograms
-                     : option == "--help"                ? &arguments.showHelp
-                     : option == "--version"             ? &arguments.showVersion
-                     : option == "--dap"                 ? &arguments.debugAdapter
-                                                         : nullptr;
-        if (flag != nullptr) {
-            if (joinedValue) {
-                complain(option + " takes no value");
-                return std::nullopt;
-            }
-            *flag = option != "--no-mouse";
-            continue;
-        }
-        std::optional<std::string>* file = option == "--events"   ? &arguments.eventsFile
-                                           : option == "--state"  ? &arguments.stateFile
-                                           : option == "--frame"  ? &arguments.frameFile
-                                           : option == "--png"    ? &arguments.pngFile
-                                           : option == "--tones"  ? &arguments.tonesFile
-                                           : option == "--wav"    ? &arguments.wavFile
-                                           : option == "--gif"    ? &arguments.gifFile
-                                           : option == "--trace"  ? &arguments.traceFile
-                                           : option == "--boot"   ? &arguments.bootFile
-                                           : option == "--runner" ? &arguments.runner
-                                                                  : nullptr;
-        bool known = file != nullptr || option == "--drive" || option == "--dump-dir" ||
-                     option == "--start-time" || option == "--max-time" ||
-                     option == "--trace-limit" || option == "--type-interval" ||
-                     option == "--gif-interval" || option == "--gif-from";
-        if (!known) {
-            complain("unknown option \"" + option + "\"");
-            return std::nullopt;
-        }
-        if (!joinedValue && i + 1 >= words.size()) {
-            complain(option + " needs a value");
-            return std::nullopt;
-        }
-        const std::string value = joinedValue ? *joinedValue : words[++i];
-        if (file != nullptr) {
-            if (value.empty()) {
-                complain(option + " needs a file name");
-                return std::nullopt;
-            }
-            *file = value;
-        } else if (option == "--drive") {
-            arguments.driveFolder = value;
-        } else if (option == "--dump-dir") {
-            arguments.dumpFolder = value;
-        } else if (option == "--trace-limit") {
-            std::optional<int64_t> lines = parseLineCount(value);
-            if (!lines) {
-                complain("bad number of lines \"" + value + "\" for --trace-limit");
-                return std::nullopt;
-            }
-            arguments.traceLimit = *lines;
-        } else {
-            std::optional<double> seconds = parseSeconds(value);
-            bool isStart = option == "--start-time";
-            if (!seconds || (isStart && *seconds >= kSecondsPerDay)) {
-                complain("bad number of seconds \"" + value + "\" for " + option +
-                         (isStart ? " (0 to below 86400)" : ""));
-                return std::nullopt;
-            }
-            if (option == "--gif-interval" && !(*seconds >= 0.01)) {
-                complain("--gif-interval is at least 0.01 seconds");
-                return std::nullopt;
-            }
-            if (option == "--type-interval") {
-                arguments.typeIntervalSeconds = *seconds;
-            } else if (option == "--gif-interval") {
-                arguments.gifIntervalSeconds = *seconds;
-            } else if (option == "--gif-from") {
-                arguments.gifFromSeconds = *seconds;
-            } else {
-                (isStart ? arguments.hostOptions.startTimeOfDaySeconds
-                         : arguments.hostOptions.maxSeconds) = *seconds;
-            }
-        }
+// The switch an option without a value sets, or null for the other options.
+bool* flagOption(HeadlessArguments& arguments, const std::string& option) {
+    return option == "--no-mouse"              ? &arguments.hostOptions.mousePresent
+           : option == "--keep-tmp"            ? &arguments.keepTmp
+           : option == "--every-pass"          ? &arguments.everyPass
+           : option == "--pointer"             ? &arguments.drawPointer
+           : option == "--run-programs"        ? &arguments.runPrograms
+           : option == "--allow-host-programs" ? &arguments.allowHostPrograms
+           : option == "--help"                ? &arguments.showHelp
+           : option == "--version"             ? &arguments.showVersion
+           : option == "--dap"                 ? &arguments.debugAdapter
+                                               : nullptr;
+}
+
+// The file name an option gives, or null for the other options.
+std::optional<std::string>* fileOption(HeadlessArguments& arguments, const std::string& option) {
+    return option == "--events"   ? &arguments.eventsFile
+           : option == "--state"  ? &arguments.stateFile
+           : option == "--frame"  ? &arguments.frameFile
+           : option == "--png"    ? &arguments.pngFile
+           : option == "--tones"  ? &arguments.tonesFile
+           : option == "--wav"    ? &arguments.wavFile
+           : option == "--gif"    ? &arguments.gifFile
+           : option == "--trace"  ? &arguments.traceFile
+           : option == "--boot"   ? &arguments.bootFile
+           : option == "--runner" ? &arguments.runner
+                                  : nullptr;
+}
+
+// Whether the option takes a value that is not a file name: a folder, a count or seconds.
+bool takesOtherValue(const std::string& option) {
+    return option == "--drive" || option == "--dump-dir" || option == "--start-time" ||
+           option == "--max-time" || option == "--trace-limit" || option == "--type-interval" ||
+           option == "--gif-interval" || option == "--gif-from";
+}
+
+// Sets an option's number of seconds; false, with a message, for a value out of its range.
+bool setSecondsOption(HeadlessArguments& arguments, const std::string& option,
+                      const std::string& value) {
+    std::optional<double> seconds = parseSeconds(value);
+    const bool isStart = option == "--start-time";
+    if (!seconds || (isStart && *seconds >= kSecondsPerDay)) {
+        complain("bad number of seconds \"" + value + "\" for " + option +
+                 (isStart ? " (0 to below 86400)" : ""));
+        return false;
     }
-    if (arguments.showHelp || arguments.showVersion) {
-        return arguments;
+    if (option == "--gif-interval" && !(*seconds >= 0.01)) {
+        complain("--gif-interval is at least 0.01 seconds");
+        return false;
     }
+    if (option == "--type-interval") {
+        arguments.typeIntervalSeconds = *seconds;
+    } else if (option == "--gif-interval") {
+        arguments.gifIntervalSeconds = *seconds;
+    } else if (option == "--gif-from") {
+        arguments.gifFromSeconds = *seconds;
+    } else {
+        (isStart ? arguments.hostOptions.startTimeOfDaySeconds : arguments.hostOptions.maxSeconds) =
+            *seconds;
+    }
+    return true;
+}
+
+// Sets the value of an option that takes one; false, with a message, for a bad value.
+bool setValueOption(HeadlessArguments& arguments, const std::string& option,
+                    const std::string& value) {
+    if (std::optional<std::string>* file = fileOption(arguments, option); file != nullptr) {
+        if (value.empty()) {
+            complain(option + " needs a file name");
+            return false;
+        }
+        *file = value;
+    } else if (option == "--drive") {
+        arguments.driveFolder = value;
+    } else if (option == "--dump-dir") {
+        arguments.dumpFolder = value;
+    } else if (option == "--trace-limit") {
+        std::optional<int64_t> lines = parseLineCount(value);
+        if (!lines) {
+            complain("bad number of lines \"" + value + "\" for --trace-limit");
+            return false;
+        }
+        arguments.traceLimit = *lines;
+    } else {
+        return setSecondsOption(arguments, option, value);
+    }
+    return true;
+}
+
+// Checks the options against each other and the folders they name; false, with a message.
+bool argumentsAgree(const HeadlessArguments& arguments) {
     if ((arguments.runner || arguments.allowHostPrograms) && !arguments.runPrograms) {
         complain(std::string(arguments.runner ? "--runner" : "--allow-host-programs") +
                  " goes with --run-programs");
-        return std::nullopt;
+        return false;
     }
     std::error_code error;
     if (!std::filesystem::is_directory(arguments.driveFolder, error)) {
         complain("the drive folder \"" + arguments.driveFolder + "\" does not exist");
-        return std::nullopt;
+        return false;
     }
     if (!std::filesystem::is_directory(arguments.dumpFolder, error)) {
         complain("the dump folder \"" + arguments.dumpFolder + "\" does not exist");
-        return std::nullopt;
+        return false;
     }
-    return arguments;
+    return true;
 }
 
-int runHeadless(const HeadlessArguments& arguments, RunAttachment* attachment) {
+// Prints the help or the version, and returns the exit status of that run.
+int showHelpOrVersion(const HeadlessArguments& arguments) {
     if (arguments.showHelp) {
         std::cout << kHeadlessUsage << "\n" << kHeadlessHelp;
-        return static_cast<int>(HeadlessExit::Ended);
-    }
-    if (arguments.showVersion) {
+    } else {
         std::cout << versionText("dovrin-headless");
-        return static_cast<int>(HeadlessExit::Ended);
     }
-    // From the start, so that a stop signal at any moment ends the run in order.
-    SignalWatch signals;
-    // The drive and the runner are fixed before anything can change folder.
-    const std::filesystem::path drive = absoluteDrive(arguments.driveFolder);
-    Timeline timeline;
-    DumpFolder dumpFolder;
-    if (arguments.eventsFile) {
-        std::ifstream in(*arguments.eventsFile, std::ios::binary);
-        if (!in) {
-            std::cerr << "dovrin-headless: cannot read the timeline " << *arguments.eventsFile
-                      << "\n";
-            return static_cast<int>(HeadlessExit::BadArguments);
-        }
-        try {
-            timeline = parseTimeline(in, *arguments.eventsFile);
-        } catch (const TimelineError& error) {
-            std::cerr << "dovrin-headless: " << error.what() << "\n";
-            return static_cast<int>(HeadlessExit::BadArguments);
-        }
-        if (std::optional<std::string> refused =
-                dumpOnDriveFiles(timeline, *arguments.eventsFile, arguments.dumpFolder, drive)) {
-            std::cerr << "dovrin-headless: " << *refused << "\n";
-            return static_cast<int>(HeadlessExit::BadArguments);
-        }
-        if (!dumpFolder.open(arguments.dumpFolder)) {
-            complain("cannot open the dump folder \"" + arguments.dumpFolder + "\"");
-            return static_cast<int>(HeadlessExit::BadArguments);
-        }
-    }
+    return static_cast<int>(HeadlessExit::Ended);
+}
 
-    std::optional<RunnerChoice> runner;
-    if (arguments.runPrograms) {
-        std::string runnerError;
-        runner = chooseRunner(arguments.runner, drive, runnerError);
-        if (!runner) {
-            complain(runnerError);
-            return static_cast<int>(HeadlessExit::BadArguments);
-        }
-        runner->allowHostPrograms = arguments.allowHostPrograms;
-        runner->withoutDisplay = true;
+// Reads the timeline and opens the dump folder its dumps go beneath; false, with a message.
+bool loadTimeline(const HeadlessArguments& arguments, const std::filesystem::path& drive,
+                  Timeline& timeline, DumpFolder& dumpFolder) {
+    std::ifstream in(*arguments.eventsFile, std::ios::binary);
+    if (!in) {
+        std::cerr << "dovrin-headless: cannot read the timeline " << *arguments.eventsFile << "\n";
+        return false;
     }
+    try {
+        timeline = parseTimeline(in, *arguments.eventsFile);
+    } catch (const TimelineError& error) {
+        std::cerr << "dovrin-headless: " << error.what() << "\n";
+        return false;
+    }
+    if (std::optional<std::string> refused =
+            dumpOnDriveFiles(timeline, *arguments.eventsFile, arguments.dumpFolder, drive)) {
+        std::cerr << "dovrin-headless: " << *refused << "\n";
+        return false;
+    }
+    if (!dumpFolder.open(arguments.dumpFolder)) {
+        complain("cannot open the dump folder \"" + arguments.dumpFolder + "\"");
+        return false;
+    }
+    return true;
+}
 
-    // After the signal watch, so that a signal at any moment leaves the run to remove it.
-    BootCopy bootCopy;
-    if (arguments.bootFile && !bootCopy.place(*arguments.bootFile, drive)) {
-        return static_cast<int>(HeadlessExit::BadArguments);
+// Chooses the runner that starts the DOS programs, without a display; false, with a message.
+bool chooseHeadlessRunner(const HeadlessArguments& arguments, const std::filesystem::path& drive,
+                          std::optional<RunnerChoice>& runner) {
+    std::string runnerError;
+    runner = chooseRunner(arguments.runner, drive, runnerError);
+    if (!runner) {
+        complain(runnerError);
+        return false;
     }
-    // Every output's writes ask this while they wait for a reader.
-    const StopAsked stopAsked = [&signals] { return signals.check() != 0; };
-    const auto userPlace = [&stopAsked](const std::string& path) {
+    runner->allowHostPrograms = arguments.allowHostPrograms;
+    runner->withoutDisplay = true;
+    return true;
+}
+
+// Where the dumps go: the command line's as given, the timeline's beneath the dump folder.
+struct DumpPlaces {
+    int dumpFolderFd = -1;
+    std::optional<DriveFiles> driveFiles;
+    StopAsked stopAsked;
+
+    // The place of a dump the command line names.
+    DumpPlace user(const std::string& path) const {
         return DumpPlace{path, -1, std::nullopt, stopAsked};
-    };
-    const std::optional<DriveFiles> driveFiles = DriveFiles::find(drive.string());
-    const auto timelinePlace = [&](const std::string& path) {
-        return DumpPlace{path, dumpFolder.fd(), driveFiles, stopAsked};
-    };
+    }
+    // The place of a dump the timeline names.
+    DumpPlace timeline(const std::string& path) const {
+        return DumpPlace{path, dumpFolderFd, driveFiles, stopAsked};
+    }
+};
 
-    HeadlessHost host(arguments.hostOptions);
+// Gives the host its runner and the check that stops the run on a signal or at the
+// attachment's word.
+void prepareHost(HeadlessHost& host, const std::optional<RunnerChoice>& runner,
+                 SignalWatch& signals, RunAttachment* attachment) {
     if (runner) {
         host.setProgramRunner(*runner);
     }
@@ -518,164 +524,204 @@ int runHeadless(const HeadlessArguments& arguments, RunAttachment* attachment) {
             return attachment != nullptr ? attachment->stopCheck() : "";
         },
         SignalWatch::kCheckSeconds);
-    // The trace outlives the shell that reports to it.
-    OutputFile traceFile;
-    std::optional<OutputBuffer> traceBuffer;
-    std::optional<std::ostream> traceOut;
-    std::optional<ScriptTrace> trace;
+}
+
+// The shell's settings from the command line.
+ShellSettings shellSettingsOf(const HeadlessArguments& arguments) {
     ShellSettings settings;
     settings.everyPass = arguments.everyPass;
     if (arguments.bootFile) {
         settings.bootScriptName = std::filesystem::path(*arguments.bootFile).filename().string();
     }
-    ShellFace shell(host, drive, settings);
+    return settings;
+}
 
-    if (arguments.traceFile && !traceFile.open(*arguments.traceFile, stopAsked)) {
+// The trace of the statements and messages, and the file it is written to.
+struct TraceOutput {
+    OutputFile file;
+    std::optional<OutputBuffer> buffer;
+    std::optional<std::ostream> out;
+    std::optional<ScriptTrace> trace;
+
+    // Writes out what the trace holds.
+    void flush() {
+        if (out) {
+            out->flush();
+        }
+    }
+};
+
+// Lets the trace and the attachment follow the statements and the messages of the run.
+void attachListeners(HeadlessHost& host, ShellFace& shell, TraceOutput& tracing,
+                     RunAttachment* attachment, const StopAsked& stopAsked) {
+    std::optional<ScriptTrace>& trace = tracing.trace;
+    if (attachment != nullptr) {
+        attachment->attach(host, shell, trace ? &*trace : nullptr, stopAsked);
+    } else {
+        shell.watchStatements(&*trace);
+    }
+    host.setMessageListener(
+        [&trace, attachment](std::string_view line, const ScriptMessage* message) {
+            if (trace) {
+                trace->message(line, message);
+            }
+            if (attachment != nullptr) {
+                attachment->message(line, message);
+            }
+        });
+}
+
+// Opens the trace file, when one is asked for, and starts the trace on it; then lets the trace
+// and the attachment follow the run. False when the run cannot go on.
+bool startTrace(const HeadlessArguments& arguments, HeadlessHost& host, ShellFace& shell,
+                RunAttachment* attachment, const StopAsked& stopAsked, SignalWatch& signals,
+                TraceOutput& tracing) {
+    if (arguments.traceFile && !tracing.file.open(*arguments.traceFile, stopAsked)) {
         std::cerr << "dovrin-headless: cannot write the trace " << *arguments.traceFile << ": "
-                  << traceFile.error() << "\n";
+                  << tracing.file.error() << "\n";
         // A stop that came while the trace waited for a reader ends the run in order.
         if (signals.check() == 0) {
-            return static_cast<int>(HeadlessExit::BadArguments);
+            return false;
         }
     }
-    if (traceFile.isOpen()) {
-        traceBuffer.emplace(traceFile);
-        traceOut.emplace(&*traceBuffer);
-        trace.emplace(*traceOut, host, arguments.traceLimit);
+    if (tracing.file.isOpen()) {
+        tracing.buffer.emplace(tracing.file);
+        tracing.out.emplace(&*tracing.buffer);
+        tracing.trace.emplace(*tracing.out, host, arguments.traceLimit);
     }
-    if (trace || attachment != nullptr) {
-        if (attachment != nullptr) {
-            attachment->attach(host, shell, trace ? &*trace : nullptr, stopAsked);
-        } else {
-            shell.watchStatements(&*trace);
-        }
-        host.setMessageListener(
-            [&trace, attachment](std::string_view line, const ScriptMessage* message) {
-                if (trace) {
-                    trace->message(line, message);
-                }
-                if (attachment != nullptr) {
-                    attachment->message(line, message);
-                }
-            });
+    if (tracing.trace || attachment != nullptr) {
+        attachListeners(host, shell, tracing, attachment, stopAsked);
     }
+    return true;
+}
 
-    bool dumpFailed = false;
-    const PointerDrawing pointer =
-        arguments.drawPointer ? PointerDrawing::Draw : PointerDrawing::Leave;
-    TimelinePlayer* player = nullptr;
+// Hands the timeline to the host as its input, with the dumps it writes at their moments;
+// returns its player, which the host owns. A dump not written sets dumpFailed.
+TimelinePlayer* playTimeline(const HeadlessArguments& arguments, Timeline& timeline,
+                             HeadlessHost& host, ShellFace& shell, const DumpPlaces& places,
+                             PointerDrawing pointer, bool& dumpFailed) {
+    // A dump the timeline's reader refused at its moment names its line.
+    const auto dumped = [&arguments, &dumpFailed](const TimelineCommand& command, bool written) {
+        if (!written) {
+            std::cerr << "dovrin-headless: " << *arguments.eventsFile << ":" << command.lineNumber
+                      << ": the dump above was not written\n";
+        }
+        dumpFailed |= !written;
+    };
+    TimelineDumps dumps;
+    dumps.state = [&places, &shell, &host, dumped](const TimelineCommand& command) {
+        dumped(command,
+               writeStateFile(places.timeline(command.path), shell.snapshot(), host, std::nullopt));
+    };
+    dumps.frame = [&places, &shell, dumped](const TimelineCommand& command) {
+        dumped(command, writeFrameFile(places.timeline(command.path), shell.screen()));
+    };
+    dumps.png = [&places, &shell, dumped, pointer](const TimelineCommand& command) {
+        dumped(command, writePngFile(places.timeline(command.path), shell.screen(), pointer));
+    };
+    auto playing = std::make_unique<TimelinePlayer>(std::move(timeline), std::move(dumps),
+                                                    arguments.typeIntervalSeconds);
+    TimelinePlayer* player = playing.get();
+    host.setEndOfTimeline(playing->endSeconds());
+    host.setFeed(std::move(playing));
+    return player;
+}
+
+// Starts the animation and schedules its pictures; captureAt must live as long as the run.
+void startGif(const HeadlessArguments& arguments, HeadlessHost& host, ShellFace& shell,
+              const DumpPlaces& places, std::optional<GifRecorder>& gif,
+              std::function<void(double)>& captureAt) {
+    gif.emplace(arguments.gifIntervalSeconds);
+    // A file that cannot be written is reported here and counted as a failed dump at the
+    // end, like the other dumps.
+    gif->start(places.user(*arguments.gifFile));
+    // Pictures from --gif-from up to the end of the run; with neither timeline nor a time
+    // limit that ends sooner, at most an hour of them. Each picture schedules the next, so
+    // the schedule holds one at a time.
+    double end = std::min(arguments.hostOptions.maxSeconds, 3600.0);
     if (arguments.eventsFile) {
-        // A dump the timeline's reader refused at its moment names its line.
-        const auto dumped = [&](const TimelineCommand& command, bool written) {
-            if (!written) {
-                std::cerr << "dovrin-headless: " << *arguments.eventsFile << ":"
-                          << command.lineNumber << ": the dump above was not written\n";
+        end = std::min(end, host.endOfTimeline().value_or(end));
+    }
+    const double from = arguments.gifFromSeconds;
+    captureAt = [&arguments, &host, &shell, &gif, &captureAt, end, from](double at) {
+        host.scheduleAction(at, [&arguments, &shell, &gif, &captureAt, at, end, from] {
+            gif->capture(shell.screen(), at - from);
+            if (at + arguments.gifIntervalSeconds <= end) {
+                captureAt(at + arguments.gifIntervalSeconds);
             }
-            dumpFailed |= !written;
-        };
-        TimelineDumps dumps;
-        dumps.state = [&, dumped](const TimelineCommand& command) {
-            dumped(command, writeStateFile(timelinePlace(command.path), shell.snapshot(), host,
-                                           std::nullopt));
-        };
-        dumps.frame = [&, dumped](const TimelineCommand& command) {
-            dumped(command, writeFrameFile(timelinePlace(command.path), shell.screen()));
-        };
-        dumps.png = [&, dumped](const TimelineCommand& command) {
-            dumped(command, writePngFile(timelinePlace(command.path), shell.screen(), pointer));
-        };
-        auto playing = std::make_unique<TimelinePlayer>(std::move(timeline), std::move(dumps),
-                                                        arguments.typeIntervalSeconds);
-        player = playing.get();
-        host.setEndOfTimeline(playing->endSeconds());
-        host.setFeed(std::move(playing));
+        });
+    };
+    if (from <= end) {
+        captureAt(from);
     }
+}
 
-    std::optional<GifRecorder> gif;
-    std::function<void(double)> captureAt;  // lives as long as the run that calls it
-    if (arguments.gifFile) {
-        gif.emplace(arguments.gifIntervalSeconds);
-        // A file that cannot be written is reported here and counted as a failed dump at the
-        // end, like the other dumps.
-        gif->start(userPlace(*arguments.gifFile));
-        // Pictures from --gif-from up to the end of the run; with neither timeline nor a time
-        // limit that ends sooner, at most an hour of them. Each picture schedules the next, so
-        // the schedule holds one at a time.
-        double end = std::min(arguments.hostOptions.maxSeconds, 3600.0);
-        if (arguments.eventsFile) {
-            end = std::min(end, host.endOfTimeline().value_or(end));
-        }
-        const double from = arguments.gifFromSeconds;
-        captureAt = [&, end, from](double at) {
-            host.scheduleAction(at, [&, at, end, from] {
-                gif->capture(shell.screen(), at - from);
-                if (at + arguments.gifIntervalSeconds <= end) {
-                    captureAt(at + arguments.gifIntervalSeconds);
-                }
-            });
-        };
-        if (from <= end) {
-            captureAt(from);
-        }
-    }
-
-    ExitReason reason = ExitReason::Stopped;
+// Runs the shell; a run that fails counts as stopped.
+ExitReason runShell(ShellFace& shell) {
     try {
-        reason = shell.run();
+        return shell.run();
     } catch (const std::exception& error) {
         // The dumps still show how far the run came.
         std::cerr << "dovrin-headless: the run failed: " << error.what() << "\n";
-        reason = ExitReason::Stopped;
+        return ExitReason::Stopped;
     }
-    const bool finalDumps = attachment == nullptr || !attachment->replaying();
-    if (player != nullptr && finalDumps) {
-        // The first few by name, so that a long timeline cut short says it in a few lines.
-        constexpr int kNamedDumpsLeft = 10;
-        int left = 0;
-        player->forEachDumpLeft([&](const TimelineCommand& command) {
-            if (++left <= kNamedDumpsLeft) {
-                std::cerr << "dovrin-headless: " << *arguments.eventsFile << ":"
-                          << command.lineNumber << ": the dump \"" << command.path
-                          << "\" was not written: the run ended at " << host.now()
-                          << " s, before its moment\n";
-            }
-        });
-        if (left > kNamedDumpsLeft) {
-            std::cerr << "dovrin-headless: and " << left - kNamedDumpsLeft
-                      << " more dumps of the timeline were not written\n";
-        }
-    }
+}
 
-    if (arguments.stateFile && finalDumps) {
-        dumpFailed |=
-            !writeStateFile(userPlace(*arguments.stateFile), shell.snapshot(), host, reason);
+// Names the timeline's dumps whose moment the run did not reach.
+void reportDumpsLeft(TimelinePlayer& player, const std::string& eventsFile,
+                     const HeadlessHost& host) {
+    // The first few by name, so that a long timeline cut short says it in a few lines.
+    constexpr int kNamedDumpsLeft = 10;
+    int left = 0;
+    player.forEachDumpLeft([&](const TimelineCommand& command) {
+        if (++left <= kNamedDumpsLeft) {
+            std::cerr << "dovrin-headless: " << eventsFile << ":" << command.lineNumber
+                      << ": the dump \"" << command.path << "\" was not written: the run ended at "
+                      << host.now() << " s, before its moment\n";
+        }
+    });
+    if (left > kNamedDumpsLeft) {
+        std::cerr << "dovrin-headless: and " << left - kNamedDumpsLeft
+                  << " more dumps of the timeline were not written\n";
     }
-    if (arguments.frameFile && finalDumps) {
-        dumpFailed |= !writeFrameFile(userPlace(*arguments.frameFile), shell.screen());
+}
+
+// Names the timeline's dumps left, then writes the dumps of the end of the run that the
+// command line asks for; false when one of them was not written.
+bool writeFinalDumps(const HeadlessArguments& arguments, HeadlessHost& host, ShellFace& shell,
+                     const DumpPlaces& places, ExitReason reason, PointerDrawing pointer,
+                     std::optional<GifRecorder>& gif, TimelinePlayer* player) {
+    if (player != nullptr) {
+        reportDumpsLeft(*player, *arguments.eventsFile, host);
     }
-    if (arguments.pngFile && finalDumps) {
-        dumpFailed |= !writePngFile(userPlace(*arguments.pngFile), shell.screen(), pointer);
+    bool failed = false;
+    if (arguments.stateFile) {
+        failed |=
+            !writeStateFile(places.user(*arguments.stateFile), shell.snapshot(), host, reason);
     }
-    if (arguments.tonesFile && finalDumps) {
-        dumpFailed |= !writeTonesFile(userPlace(*arguments.tonesFile), host);
+    if (arguments.frameFile) {
+        failed |= !writeFrameFile(places.user(*arguments.frameFile), shell.screen());
     }
-    if (arguments.wavFile && finalDumps) {
-        dumpFailed |= !writeWavFile(userPlace(*arguments.wavFile), host, host.now());
+    if (arguments.pngFile) {
+        failed |= !writePngFile(places.user(*arguments.pngFile), shell.screen(), pointer);
     }
-    if (gif && finalDumps) {
+    if (arguments.tonesFile) {
+        failed |= !writeTonesFile(places.user(*arguments.tonesFile), host);
+    }
+    if (arguments.wavFile) {
+        failed |= !writeWavFile(places.user(*arguments.wavFile), host, host.now());
+    }
+    if (gif) {
         // The screen at the end, also when the run ended before the animation was to begin.
         const double at = std::max(host.now() - arguments.gifFromSeconds, 0.0);
         gif->capture(shell.screen(), at);
-        dumpFailed |= !gif->finish(at);
+        failed |= !gif->finish(at);
     }
-    if (traceOut) {
-        traceOut->flush();
-    }
-    // The dumps above still list the backing files; then tmp is emptied as the shutdown
-    // would have done.
-    if (reason == ExitReason::Stopped && (!arguments.keepTmp || !finalDumps)) {
-        shell.finishStoppedRun();
-    }
+    return !failed;
+}
+
+// The exit status of a run that got going.
+int exitStatusOfRun(SignalWatch& signals, bool dumpFailed, ExitReason reason) {
     // A run a signal ended says so, even when a dump failed on the way (an output that no one
     // read, say); a signal while the dumps were written (a reader of the trace that went away)
     // counts too.
@@ -686,6 +732,105 @@ int runHeadless(const HeadlessArguments& arguments, RunAttachment* attachment) {
         return static_cast<int>(HeadlessExit::DumpFailed);
     }
     return exitStatusOf(reason);
+}
+
+}  // namespace
+
+std::optional<HeadlessArguments> parseHeadlessArguments(const std::vector<std::string>& words) {
+    HeadlessArguments arguments;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        std::string option = words[i];
+        // --option=value stands for --option value.
+        const std::optional<std::string> joinedValue = splitJoinedValue(option);
+        if (bool* flag = flagOption(arguments, option); flag != nullptr) {
+            if (joinedValue) {
+                complain(option + " takes no value");
+                return std::nullopt;
+            }
+            *flag = option != "--no-mouse";
+            continue;
+        }
+        if (fileOption(arguments, option) == nullptr && !takesOtherValue(option)) {
+            complain("unknown option \"" + option + "\"");
+            return std::nullopt;
+        }
+        if (!joinedValue && i + 1 >= words.size()) {
+            complain(option + " needs a value");
+            return std::nullopt;
+        }
+        const std::string value = joinedValue ? *joinedValue : words[++i];
+        if (!setValueOption(arguments, option, value)) {
+            return std::nullopt;
+        }
+    }
+    if (arguments.showHelp || arguments.showVersion) {
+        return arguments;
+    }
+    if (!argumentsAgree(arguments)) {
+        return std::nullopt;
+    }
+    return arguments;
+}
+
+int runHeadless(const HeadlessArguments& arguments, RunAttachment* attachment) {
+    constexpr int kBadArguments = static_cast<int>(HeadlessExit::BadArguments);
+    if (arguments.showHelp || arguments.showVersion) {
+        return showHelpOrVersion(arguments);
+    }
+    // From the start, so that a stop signal at any moment ends the run in order.
+    SignalWatch signals;
+    // The drive and the runner are fixed before anything can change folder.
+    const std::filesystem::path drive = absoluteDrive(arguments.driveFolder);
+    Timeline timeline;
+    DumpFolder dumpFolder;
+    std::optional<RunnerChoice> runner;
+    if ((arguments.eventsFile && !loadTimeline(arguments, drive, timeline, dumpFolder)) ||
+        (arguments.runPrograms && !chooseHeadlessRunner(arguments, drive, runner))) {
+        return kBadArguments;
+    }
+    // After the signal watch, so that a signal at any moment leaves the run to remove it.
+    BootCopy bootCopy;
+    if (arguments.bootFile && !bootCopy.place(*arguments.bootFile, drive)) {
+        return kBadArguments;
+    }
+    // Every output's writes ask this while they wait for a reader.
+    const StopAsked stopAsked = [&signals] { return signals.check() != 0; };
+    const DumpPlaces places{dumpFolder.fd(), DriveFiles::find(drive.string()), stopAsked};
+
+    HeadlessHost host(arguments.hostOptions);
+    prepareHost(host, runner, signals, attachment);
+    // The trace outlives the shell that reports to it.
+    TraceOutput tracing;
+    ShellFace shell(host, drive, shellSettingsOf(arguments));
+    if (!startTrace(arguments, host, shell, attachment, stopAsked, signals, tracing)) {
+        return kBadArguments;
+    }
+
+    bool dumpFailed = false;
+    const PointerDrawing pointer =
+        arguments.drawPointer ? PointerDrawing::Draw : PointerDrawing::Leave;
+    TimelinePlayer* player = arguments.eventsFile ? playTimeline(arguments, timeline, host, shell,
+                                                                 places, pointer, dumpFailed)
+                                                  : nullptr;
+    std::optional<GifRecorder> gif;
+    std::function<void(double)> captureAt;  // lives as long as the run that calls it
+    if (arguments.gifFile) {
+        startGif(arguments, host, shell, places, gif, captureAt);
+    }
+
+    const ExitReason reason = runShell(shell);
+    const bool finalDumps = attachment == nullptr || !attachment->replaying();
+    if (finalDumps) {
+        dumpFailed |=
+            !writeFinalDumps(arguments, host, shell, places, reason, pointer, gif, player);
+    }
+    tracing.flush();
+    // The dumps above still list the backing files; then tmp is emptied as the shutdown
+    // would have done.
+    if (reason == ExitReason::Stopped && (!arguments.keepTmp || !finalDumps)) {
+        shell.finishStoppedRun();
+    }
+    return exitStatusOfRun(signals, dumpFailed, reason);
 }
 
 }  // namespace dovrin

@@ -96,6 +96,51 @@ constexpr const char* kConfigName = "dovrin.ini";
 constexpr const char* kShellFilesRefusal =
     "it would write over the drive's own files (desk, gfx, tmp or dovrin.ini)";
 
+// Opens, folder by folder from folderFd and each without following a link, the folder that
+// holds the last name of `relative`, and sets `name` to that last name; -1, with the refusal,
+// when a folder on the way is missing, a link, above the first folder or one of the shell's.
+int openHoldingFolder(int folderFd, const std::string& relative,
+                      const std::optional<DriveFiles>& drive, std::string& name,
+                      std::string& refusal) {
+    int folder = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+    if (folder < 0) {
+        refusal = std::strerror(errno);
+        return -1;
+    }
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t slash = relative.find('/', start);
+        name =
+            relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (slash == std::string::npos) {
+            break;
+        }
+        start = slash + 1;
+        if (name.empty() || name == ".") {
+            continue;
+        }
+        const int next = name == ".." ? -1
+                                      : ::openat(folder, name.c_str(),
+                                                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int why = errno;
+        ::close(folder);
+        if (next < 0) {
+            refusal = name == ".." ? "\"..\" leads out of the dump folder"
+                      : why == ELOOP || why == ENOTDIR
+                          ? "\"" + name + "\" is a link or not a folder"
+                          : "\"" + name + "\": " + std::strerror(why);
+            return -1;
+        }
+        folder = next;
+        if (isShellFolder(folder, drive)) {
+            ::close(folder);
+            refusal = kShellFilesRefusal;
+            return -1;
+        }
+    }
+    return folder;
+}
+
 }  // namespace
 
 std::optional<DriveFiles> DriveFiles::find(const std::string& driveFolder) {
@@ -180,40 +225,11 @@ bool OutputFile::openBeneath(int folderFd, const std::string& relative,
     if (isShellFolder(folderFd, drive)) {
         return fail(kShellFilesRefusal);
     }
-    // Folder by folder from the dump folder, each opened without following a link.
-    int folder = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
-    if (folder < 0) {
-        return fail(std::strerror(errno));
-    }
-    std::size_t start = 0;
     std::string name;
-    for (;;) {
-        const std::size_t slash = relative.find('/', start);
-        name =
-            relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (slash == std::string::npos) {
-            break;
-        }
-        start = slash + 1;
-        if (name.empty() || name == ".") {
-            continue;
-        }
-        const int next = name == ".." ? -1
-                                      : ::openat(folder, name.c_str(),
-                                                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const int why = errno;
-        ::close(folder);
-        if (next < 0) {
-            return fail(name == ".." ? "\"..\" leads out of the dump folder"
-                        : why == ELOOP || why == ENOTDIR
-                            ? "\"" + name + "\" is a link or not a folder"
-                            : "\"" + name + "\": " + std::strerror(why));
-        }
-        folder = next;
-        if (isShellFolder(folder, drive)) {
-            ::close(folder);
-            return fail(kShellFilesRefusal);
-        }
+    std::string refusal;
+    const int folder = openHoldingFolder(folderFd, relative, drive, name, refusal);
+    if (folder < 0) {
+        return fail(refusal);
     }
     if (name.empty() || name == "." || name == "..") {
         ::close(folder);

@@ -475,15 +475,16 @@ void TimelinePlayer::prepare() {
     }
 }
 
+InputEvent* TimelinePlayer::input(InputKind kind, KeyPacing pacing) {
+    InputEvent event;
+    event.kind = kind;
+    next_.event = event;
+    next_.pacing = pacing;
+    return &*next_.event;
+}
+
 bool TimelinePlayer::stepItem() {
     const TimelineCommand& command = *current_;
-    const auto input = [this](InputKind kind, KeyPacing pacing = KeyPacing::DropWhenFull) {
-        InputEvent event;
-        event.kind = kind;
-        next_.event = event;
-        next_.pacing = pacing;
-        return &*next_.event;
-    };
     switch (command.action) {
         case TimelineAction::Wait:
             if (step_ == 0) {
@@ -491,38 +492,10 @@ bool TimelinePlayer::stepItem() {
             }
             return false;
         case TimelineAction::Move:
-            if (step_ == 0) {
-                InputEvent* event = input(InputKind::MouseMove);
-                event->x = command.x;
-                event->y = command.y;
-                return true;
-            }
-            return false;
         case TimelineAction::Press:
         case TimelineAction::Release:
-            if (step_ == 0) {
-                input(command.action == TimelineAction::Press ? InputKind::MouseButtonDown
-                                                              : InputKind::MouseButtonUp)
-                    ->button = command.button;
-                return true;
-            }
-            return false;
         case TimelineAction::Click:
-            if (step_ == 0) {
-                InputEvent* event = input(InputKind::MouseMove);
-                event->x = command.x;
-                event->y = command.y;
-                return true;
-            }
-            if (step_ == 1 || step_ == 2) {
-                if (step_ == 2) {
-                    later(kTimelineStepSeconds);
-                }
-                input(step_ == 1 ? InputKind::MouseButtonDown : InputKind::MouseButtonUp)->button =
-                    command.button;
-                return true;
-            }
-            return false;
+            return stepMouse(command);
         case TimelineAction::Key:
             if (step_ == 0) {
                 input(InputKind::Key)->key = command.keys.front();
@@ -541,17 +514,48 @@ bool TimelinePlayer::stepItem() {
             return false;
         case TimelineAction::State:
         case TimelineAction::Frame:
-        case TimelineAction::Png: {
-            const std::function<void(const TimelineCommand&)>& dump =
-                command.action == TimelineAction::State   ? dumps_.state
-                : command.action == TimelineAction::Frame ? dumps_.frame
-                                                          : dumps_.png;
-            if (step_ == 0 && dump && !currentSuperseded_) {
-                next_.action = [&dump, command] { dump(command); };
-                return true;
-            }
-            return false;
+        case TimelineAction::Png:
+            return stepDump(command);
+    }
+    return false;
+}
+
+bool TimelinePlayer::stepMouse(const TimelineCommand& command) {
+    if (command.action == TimelineAction::Press || command.action == TimelineAction::Release) {
+        if (step_ == 0) {
+            input(command.action == TimelineAction::Press ? InputKind::MouseButtonDown
+                                                          : InputKind::MouseButtonUp)
+                ->button = command.button;
+            return true;
         }
+        return false;
+    }
+    // A move, or the move a click begins with.
+    if (step_ == 0) {
+        InputEvent* event = input(InputKind::MouseMove);
+        event->x = command.x;
+        event->y = command.y;
+        return true;
+    }
+    if (command.action == TimelineAction::Click && (step_ == 1 || step_ == 2)) {
+        if (step_ == 2) {
+            later(kTimelineStepSeconds);
+        }
+        input(step_ == 1 ? InputKind::MouseButtonDown : InputKind::MouseButtonUp)->button =
+            command.button;
+        return true;
+    }
+    return false;
+}
+
+bool TimelinePlayer::stepDump(const TimelineCommand& command) {
+    const std::function<void(const TimelineCommand&)>& dump =
+        command.action == TimelineAction::State   ? dumps_.state
+        : command.action == TimelineAction::Frame ? dumps_.frame
+                                                  : dumps_.png;
+    if (step_ == 0 && dump && !currentSuperseded_) {
+        next_.action = [&dump, command] { dump(command); };
+        return true;
     }
     return false;
 }

@@ -132,6 +132,12 @@ private:
     void prepare();
     // The current command's item for step_, or false when the command is done.
     bool stepItem();
+    // The item of a mouse command (move, press, release, click) for step_, or false when done.
+    bool stepMouse(const TimelineCommand& command);
+    // The item of a dump command, or false when it is done, has no writer or was superseded.
+    bool stepDump(const TimelineCommand& command);
+    // Makes the next item an input event of that kind, and returns the event to fill in.
+    InputEvent* input(InputKind kind, KeyPacing pacing = KeyPacing::DropWhenFull);
     void later(double seconds);
 
     Timeline timeline_;

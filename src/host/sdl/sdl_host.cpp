@@ -106,6 +106,22 @@ SdlHost::SdlHost(const WindowOptions& options, RunnerChoice runner)
     // The subsystems count their users, so a second host (in a test) does not end the first's.
     startVideo();
 
+    openWindow();
+    if (!options_.mute) {
+        startSound();
+    }
+    if (options_.recordFile) {
+        startRecording();
+    }
+    // A black window until the shell offers its first frame.
+    frame_.width = kBaseViewWidth;
+    frame_.height = kBaseViewHeight;
+    frame_.pixels.assign(static_cast<std::size_t>(kBaseViewWidth) * kBaseViewHeight, 0);
+    pictureWaiting_ = true;
+    showPicture(realSeconds());
+}
+
+void SdlHost::openWindow() {
     int scale = options_.scale;
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
@@ -142,38 +158,31 @@ SdlHost::SdlHost(const WindowOptions& options, RunnerChoice runner)
     if (options_.fullscreen) {
         fullScreen_.toggle(window_);
     }
+}
 
-    if (!options_.mute) {
-        silenceAlsaErrors();
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            std::cerr << "dovrin: no sound: " << SDL_GetError() << "\n";
-        } else {
-            audioStarted_ = true;
-            speaker_ = std::make_unique<SdlSpeaker>(options_.volumePercent,
-                                                    [this] { return realSeconds(); });
-            if (!speaker_->open()) {
-                std::cerr << "dovrin: no sound: " << speaker_->error() << "\n";
-                speaker_.reset();
-            }
+void SdlHost::startSound() {
+    silenceAlsaErrors();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::cerr << "dovrin: no sound: " << SDL_GetError() << "\n";
+    } else {
+        audioStarted_ = true;
+        speaker_ =
+            std::make_unique<SdlSpeaker>(options_.volumePercent, [this] { return realSeconds(); });
+        if (!speaker_->open()) {
+            std::cerr << "dovrin: no sound: " << speaker_->error() << "\n";
+            speaker_.reset();
         }
     }
+}
 
-    if (options_.recordFile) {
-        recordStream_.open(*options_.recordFile, std::ios::binary | std::ios::trunc);
-        if (!recordStream_) {
-            std::cerr << "dovrin: cannot write the input timeline " << *options_.recordFile << "\n";
-        } else {
-            recordStream_ << "# input of a dovrin session, for dovrin-headless --events\n";
-            inputRecorder_.emplace(recordStream_);
-        }
+void SdlHost::startRecording() {
+    recordStream_.open(*options_.recordFile, std::ios::binary | std::ios::trunc);
+    if (!recordStream_) {
+        std::cerr << "dovrin: cannot write the input timeline " << *options_.recordFile << "\n";
+    } else {
+        recordStream_ << "# input of a dovrin session, for dovrin-headless --events\n";
+        inputRecorder_.emplace(recordStream_);
     }
-
-    // A black window until the shell offers its first frame.
-    frame_.width = kBaseViewWidth;
-    frame_.height = kBaseViewHeight;
-    frame_.pixels.assign(static_cast<std::size_t>(kBaseViewWidth) * kBaseViewHeight, 0);
-    pictureWaiting_ = true;
-    showPicture(realSeconds());
 }
 
 SdlHost::~SdlHost() {

@@ -68,6 +68,14 @@ public:
 private:
     enum class InputUse { Deliver, Discard };
 
+    // Opens the window at the asked scale, or the largest that fits, with its canvas; throws
+    // WindowError when it cannot.
+    void openWindow();
+    // Opens the speaker's sound; without it the run goes on silent, with a message.
+    void startSound();
+    // Opens the timeline the session's input is recorded to.
+    void startRecording();
+
     // Seconds since the start on the machine's steady clock; safe from any thread.
     double realSeconds() const;
     // Brings the clock to the real time; only a look at the input opens quiet polls, and

@@ -53,42 +53,71 @@ std::optional<int> wholeNumber(const std::string& text, int lowest, int highest)
     return value;
 }
 
+// Sets what a switch without a value asks for; false when the option is no such switch.
+bool setSwitch(WindowArguments& arguments, const std::string& option) {
+    WindowOptions& options = arguments.options;
+    if (option == "--help" || option == "-h") {
+        arguments.command = WindowCommand::Help;
+    } else if (option == "--version") {
+        arguments.command = WindowCommand::Version;
+    } else if (option == "--fullscreen") {
+        options.fullscreen = true;
+    } else if (option == "--mute") {
+        options.mute = true;
+    } else if (option == "--allow-host-programs") {
+        options.allowHostPrograms = true;
+    } else if (option == "--watch") {
+        options.watch = true;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Whether the option takes a value.
+bool takesValue(const std::string& option) {
+    return option == "--drive" || option == "--scale" || option == "--volume" ||
+           option == "--runner" || option == "--record";
+}
+
+// Sets the value of an option that takes one; false, with the error, for a bad value.
+bool setValue(WindowOptions& options, const std::string& option, const std::string& value,
+              std::string& error) {
+    if (option == "--drive") {
+        options.driveFolder = value;
+    } else if (option == "--runner") {
+        options.runner = value;
+    } else if (option == "--record") {
+        options.recordFile = value;
+    } else if (option == "--scale") {
+        std::optional<int> scale = wholeNumber(value, 1, 16);
+        if (!scale) {
+            error = "bad scale \"" + value + "\" (a whole number 1-16)";
+            return false;
+        }
+        options.scale = *scale;
+    } else {
+        std::optional<int> volume = wholeNumber(value, 0, 100);
+        if (!volume) {
+            error = "bad volume \"" + value + "\" (0-100)";
+            return false;
+        }
+        options.volumePercent = *volume;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<WindowArguments> parseWindowArguments(const std::vector<std::string>& words,
                                                     std::string& error) {
     WindowArguments arguments;
-    WindowOptions& options = arguments.options;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& option = words[i];
-        if (option == "--help" || option == "-h") {
-            arguments.command = WindowCommand::Help;
+        if (setSwitch(arguments, option)) {
             continue;
         }
-        if (option == "--version") {
-            arguments.command = WindowCommand::Version;
-            continue;
-        }
-        if (option == "--fullscreen") {
-            options.fullscreen = true;
-            continue;
-        }
-        if (option == "--mute") {
-            options.mute = true;
-            continue;
-        }
-        if (option == "--allow-host-programs") {
-            options.allowHostPrograms = true;
-            continue;
-        }
-        if (option == "--watch") {
-            options.watch = true;
-            continue;
-        }
-        const bool takesValue = option == "--drive" || option == "--scale" ||
-                                option == "--volume" || option == "--runner" ||
-                                option == "--record";
-        if (!takesValue) {
+        if (!takesValue(option)) {
             error = "unknown option \"" + option + "\"";
             return std::nullopt;
         }
@@ -96,27 +125,8 @@ std::optional<WindowArguments> parseWindowArguments(const std::vector<std::strin
             error = option + " needs a value";
             return std::nullopt;
         }
-        const std::string& value = words[++i];
-        if (option == "--drive") {
-            options.driveFolder = value;
-        } else if (option == "--runner") {
-            options.runner = value;
-        } else if (option == "--record") {
-            options.recordFile = value;
-        } else if (option == "--scale") {
-            std::optional<int> scale = wholeNumber(value, 1, 16);
-            if (!scale) {
-                error = "bad scale \"" + value + "\" (a whole number 1-16)";
-                return std::nullopt;
-            }
-            options.scale = *scale;
-        } else {
-            std::optional<int> volume = wholeNumber(value, 0, 100);
-            if (!volume) {
-                error = "bad volume \"" + value + "\" (0-100)";
-                return std::nullopt;
-            }
-            options.volumePercent = *volume;
+        if (!setValue(arguments.options, option, words[++i], error)) {
+            return std::nullopt;
         }
     }
     return arguments;
