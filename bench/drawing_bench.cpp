@@ -13,9 +13,9 @@
 
 #include "bench_drive.h"
 #include "host/headless/headless_host.h"
+#include "machine/machine.h"
+#include "machine/shared_values.h"
 #include "pixel_fill_reference.h"
-#include "platform/machine.h"
-#include "platform/shared_values.h"
 #include "script/script_engine.h"
 #include "windows/window_manager.h"
 

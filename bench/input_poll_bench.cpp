@@ -5,11 +5,11 @@
 #include <string>
 
 #include "host/headless/headless_host.h"
-#include "platform/clock.h"
-#include "platform/host_link.h"
-#include "platform/input_port.h"
-#include "platform/keyboard.h"
-#include "platform/mouse_driver.h"
+#include "machine/clock.h"
+#include "machine/host_link.h"
+#include "machine/input_port.h"
+#include "machine/keyboard.h"
+#include "machine/mouse_driver.h"
 
 namespace dovrin {
 namespace {

@@ -14,7 +14,7 @@
 #include "bench_drive.h"
 #include "desktop/shell.h"
 #include "host/headless/headless_host.h"
-#include "platform/dos_names.h"
+#include "machine/dos_names.h"
 
 namespace dovrin {
 namespace {

@@ -14,8 +14,8 @@
 #include "bench_drive.h"
 #include "desktop/shell.h"
 #include "host/headless/headless_host.h"
-#include "platform/machine.h"
-#include "platform/shared_values.h"
+#include "machine/machine.h"
+#include "machine/shared_values.h"
 #include "script/script_engine.h"
 #include "windows/window_manager.h"
 

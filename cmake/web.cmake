@@ -24,7 +24,7 @@ set(web_dir ${CMAKE_CURRENT_SOURCE_DIR}/src/host/web)
 # scripts), saturating conversions of floating-point numbers to integers (without them each
 # conversion is a guarded sequence) and bulk memory copies: the core and the host use them.
 set(web_features -msign-ext -mnontrapping-fptoint -mbulk-memory)
-foreach(layer dovrin_platform dovrin_windows dovrin_accessories dovrin_script dovrin_desktop
+foreach(layer dovrin_machine dovrin_windows dovrin_accessories dovrin_script dovrin_desktop
               dovrin_fonts)
     target_compile_options(${layer} PRIVATE -fno-exceptions ${web_features})
 endforeach()

@@ -1,9 +1,9 @@
 # Checks the include edges of src/ and apps/: a folder includes only its own headers and those
 # of the layers below it, in the order
-#   platform < windows < accessories < script < desktop < host/common
+#   machine < windows < accessories < script < desktop < host/common
 #            < host/headless, host/sdl, host/web < apps/<program>
 # where the hosts beside each other and the programs beside each other are strangers. Hosts and
-# programs take from the core (platform to desktop) only the headers that tools/core-face.txt
+# programs take from the core (machine to desktop) only the headers that tools/core-face.txt
 # lists for them; such a header (a face of the core) takes from the core only other faces, so a
 # face cannot pass the rest of the core on. SDL's headers belong to src/host/sdl alone. Tests and benchmarks may
 # include anything and are not read.
@@ -21,7 +21,7 @@ if(NOT ALLOW)
     set(ALLOW "${ROOT}/tools/core-face.txt")
 endif()
 
-set(core_layers platform windows accessories script desktop)
+set(core_layers machine windows accessories script desktop)
 set(hosts headless sdl web)
 
 # The unit (a layer, a host or a program) that a path below ROOT belongs to, and its rank; an

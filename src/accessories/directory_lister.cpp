@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/machine.h"
+#include "machine/machine.h"
 
 namespace dovrin {
 

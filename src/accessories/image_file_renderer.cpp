@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/dos_names.h"
-#include "platform/machine.h"
+#include "machine/dos_names.h"
+#include "machine/machine.h"
 
 namespace dovrin {
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "platform/keys.h"
-#include "platform/machine.h"
+#include "machine/keys.h"
+#include "machine/machine.h"
 #include "windows/window_manager.h"
 
 namespace dovrin {

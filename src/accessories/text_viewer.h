@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/display_device.h"
+#include "machine/display_device.h"
 
 namespace dovrin {
 

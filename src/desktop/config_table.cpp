@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/dos_services.h"
+#include "machine/dos_services.h"
 #include "script/tokenizer.h"
 
 namespace dovrin {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/screen_geometry.h"
+#include "machine/screen_geometry.h"
 
 namespace dovrin {
 

@@ -8,7 +8,7 @@
 
 #include "desktop/screensaver.h"
 #include "desktop/shell.h"
-#include "platform/keys.h"
+#include "machine/keys.h"
 
 namespace dovrin {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "desktop/shell.h"
-#include "platform/screen_geometry.h"
+#include "machine/screen_geometry.h"
 #include "script/tokenizer.h"
 
 namespace dovrin {

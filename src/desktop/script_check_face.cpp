@@ -1,7 +1,7 @@
 // The checker's face: the script layer's checker and keyword table in plain types.
 #include "desktop/script_check_face.h"
 
-#include "platform/file_kind.h"
+#include "machine/file_kind.h"
 #include "script/script_checker.h"
 #include "script/script_engine.h"
 #include "script/script_slot.h"

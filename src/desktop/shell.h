@@ -14,8 +14,8 @@
 #include "accessories/text_viewer.h"
 #include "desktop/config_table.h"
 #include "desktop/shell_face.h"
-#include "platform/machine.h"
-#include "platform/shared_values.h"
+#include "machine/machine.h"
+#include "machine/shared_values.h"
 #include "script/script_engine.h"
 #include "windows/window_manager.h"
 

@@ -4,8 +4,8 @@
 #include "desktop/shell_face.h"
 
 #include "desktop/shell.h"
-#include "platform/dos_names.h"
-#include "platform/font.h"
+#include "machine/dos_names.h"
+#include "machine/font.h"
 
 namespace dovrin {
 

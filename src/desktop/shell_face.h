@@ -1,6 +1,6 @@
 // The shell as programs and hosts see it: set up a run, run it, finish a run that the host
 // stopped, and read a snapshot of the tables and the screen. It names none of the core's own
-// types beyond the Host seam, so a host compiles against this header and platform/host.h
+// types beyond the Host seam, so a host compiles against this header and machine/host.h
 // alone.
 #pragma once
 
@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host.h"
+#include "machine/host.h"
 
 namespace dovrin {
 

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "desktop/shell.h"
-#include "platform/file_kind.h"
+#include "machine/file_kind.h"
 
 namespace dovrin {
 

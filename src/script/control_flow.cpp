@@ -1,6 +1,6 @@
 // The statement "end"; "if", "goto", "dim" and "let" are decoded into instructions of their
 // own, which the stepper runs (stepper.cpp).
-#include "platform/machine.h"
+#include "machine/machine.h"
 #include "script/script_engine.h"
 #include "script/statement_handlers.h"
 #include "windows/window_manager.h"

@@ -2,7 +2,7 @@
 // the focused window in coordinates relative to its top-left corner.
 #include <string_view>
 
-#include "platform/machine.h"
+#include "machine/machine.h"
 #include "script/script_engine.h"
 #include "script/statement_handlers.h"
 #include "script/tokenizer.h"

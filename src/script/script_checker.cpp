@@ -11,9 +11,9 @@
 #include <set>
 #include <tuple>
 
-#include "platform/dos_names.h"
-#include "platform/dos_services.h"
-#include "platform/music_player.h"
+#include "machine/dos_names.h"
+#include "machine/dos_services.h"
+#include "machine/music_player.h"
 #include "script/ringtone_converter.h"
 #include "script/script_engine.h"
 #include "script/statement_handlers.h"

@@ -3,7 +3,7 @@
 // command files; the keyword table and the stepper in stepper.cpp.
 #include "script/script_engine.h"
 
-#include "platform/machine.h"
+#include "machine/machine.h"
 #include "script/tokenizer.h"
 
 namespace dovrin {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host.h"
+#include "machine/host.h"
 #include "script/script_slot.h"
 #include "script/statement.h"
 #include "script/statement_context.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos_files.h"
-#include "platform/shared_values.h"
+#include "machine/dos_files.h"
+#include "machine/shared_values.h"
 
 namespace dovrin {
 

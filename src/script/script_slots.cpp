@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "platform/machine.h"
+#include "machine/machine.h"
 #include "script/script_engine.h"
 #include "script/tokenizer.h"
 #include "windows/window_manager.h"

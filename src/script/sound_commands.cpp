@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/machine.h"
+#include "machine/machine.h"
 #include "script/ringtone_converter.h"
 #include "script/script_engine.h"
 #include "script/statement_handlers.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/shared_values.h"
+#include "machine/shared_values.h"
 #include "script/script_slot.h"
 
 namespace dovrin {

@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/machine.h"
+#include "machine/machine.h"
 #include "script/clock_span.h"
 #include "script/script_engine.h"
 #include "script/statement_handlers.h"

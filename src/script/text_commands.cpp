@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/keys.h"
-#include "platform/machine.h"
+#include "machine/keys.h"
+#include "machine/machine.h"
 #include "script/script_engine.h"
 #include "script/statement_handlers.h"
 #include "script/text_cursor.h"

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "platform/machine.h"
+#include "machine/machine.h"
 #include "script/script_engine.h"
 #include "script/statement_handlers.h"
 #include "windows/window_manager.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/machine.h"
+#include "machine/machine.h"
 #include "script/script_engine.h"
 #include "script/statement_handlers.h"
 #include "script/tokenizer.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/machine.h"
-#include "platform/screen_geometry.h"
+#include "machine/machine.h"
+#include "machine/screen_geometry.h"
 #include "windows/window_manager.h"
 
 namespace dovrin {

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/machine.h"
-#include "platform/screen_geometry.h"
+#include "machine/machine.h"
+#include "machine/screen_geometry.h"
 
 namespace dovrin {
 

@@ -2,7 +2,7 @@
 // screen over for a while and must give it back exactly.
 #include <array>
 
-#include "platform/machine.h"
+#include "machine/machine.h"
 #include "windows/window_manager.h"
 
 namespace dovrin {

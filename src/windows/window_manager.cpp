@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/bitmap_text.h"
-#include "platform/machine.h"
-#include "platform/screen_geometry.h"
+#include "machine/bitmap_text.h"
+#include "machine/machine.h"
+#include "machine/screen_geometry.h"
 
 namespace dovrin {
 

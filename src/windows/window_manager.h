@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/image_buffer.h"
-#include "platform/mouse_driver.h"
-#include "platform/shared_values.h"
+#include "machine/image_buffer.h"
+#include "machine/mouse_driver.h"
+#include "machine/shared_values.h"
 #include "windows/window_geometry.h"
 
 namespace dovrin {

@@ -1,7 +1,7 @@
 // Opening and closing windows: the back file keeps the screen under a window, the front file
 // its own picture, and the frame is drawn between the two captures.
 
-#include "platform/machine.h"
+#include "machine/machine.h"
 #include "windows/window_manager.h"
 
 namespace dovrin {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/headless/headless_host.h"
-#include "platform/machine.h"
+#include "machine/machine.h"
 #include "support/temp_folder.h"
 
 namespace dovrin {

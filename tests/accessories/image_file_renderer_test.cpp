@@ -10,7 +10,7 @@
 #include <iterator>
 
 #include "host/headless/headless_host.h"
-#include "platform/machine.h"
+#include "machine/machine.h"
 #include "support/temp_folder.h"
 
 namespace dovrin {

@@ -6,31 +6,31 @@ cmake_minimum_required(VERSION 3.20)
 
 # A tree whose includes all run downwards, and the core headers its hosts and programs may take.
 set(clean_tree
-    "src/platform/host.h|#pragma once\n#include <string>\n"
-    "src/platform/clock.h|#pragma once\n#include \"platform/host.h\"\n"
-    "src/windows/window_manager.h|#pragma once\n#include \"platform/clock.h\"\n"
+    "src/machine/host.h|#pragma once\n#include <string>\n"
+    "src/machine/clock.h|#pragma once\n#include \"machine/host.h\"\n"
+    "src/windows/window_manager.h|#pragma once\n#include \"machine/clock.h\"\n"
     "src/accessories/viewer.cpp|#include \"windows/window_manager.h\"\n"
     "src/script/engine.h|#pragma once\n#include \"windows/window_manager.h\"\n"
     "src/script/engine.cpp|#include \"engine.h\"\n"
     "src/desktop/shell.h|#pragma once\n#include \"script/engine.h\"\n"
-    "src/desktop/face.h|#pragma once\n#include <string>\n#include \"platform/host.h\"\n"
+    "src/desktop/face.h|#pragma once\n#include <string>\n#include \"machine/host.h\"\n"
     "src/desktop/face.cpp|#include \"desktop/face.h\"\n#include \"desktop/shell.h\"\n"
     "src/host/common/runner.h|#pragma once\n#include \"desktop/face.h\"\n"
-    "src/host/headless/host.cpp|#include \"host/common/runner.h\"\n#include \"platform/host.h\"\n"
+    "src/host/headless/host.cpp|#include \"host/common/runner.h\"\n#include \"machine/host.h\"\n"
     "src/host/sdl/window.cpp|#include <SDL.h>\n#include \"desktop/face.h\"\n"
     "apps/tool/main.cpp|#include \"host/headless/host.h\"\n#include \"helper.h\"\n"
     "apps/tool/helper.h|#pragma once\n"
     "src/host/headless/host.h|#pragma once\n"
     "tests/anything.cpp|#include \"host/sdl/window.h\"\n"
-    "tools/core-face.txt|# The faces.\nhost/common desktop/face.h\nhost/headless platform/host.h\nhost/sdl desktop/face.h\n")
+    "tools/core-face.txt|# The faces.\nhost/common desktop/face.h\nhost/headless machine/host.h\nhost/sdl desktop/face.h\n")
 
 # Each case: a name, the files it writes over the clean tree, and the text the check must print
 # ("" for a tree that passes).
 set(cases
     "clean" "" ""
-    "platform includes windows"
-    "src/platform/clock.h|#pragma once\n\n#include \"windows/window_manager.h\"\n"
-    "src/platform/clock.h:3: includes windows/window_manager.h: platform must not include from windows, which lies above it"
+    "machine includes windows"
+    "src/machine/clock.h|#pragma once\n\n#include \"windows/window_manager.h\"\n"
+    "src/machine/clock.h:3: includes windows/window_manager.h: machine must not include from windows, which lies above it"
     "windows includes script through a relative path"
     "src/windows/window_manager.h|#pragma once\n#include \"../script/engine.h\"\n"
     "src/windows/window_manager.h:2: includes ../script/engine.h: windows must not include from script"
@@ -50,11 +50,11 @@ set(cases
     "src/extra/thing.cpp|// Nothing.\n"
     "src/extra/thing.cpp:1: src/extra/thing.cpp lies in a folder that is no layer"
     "a face passes on a core header"
-    "src/desktop/face.h|#pragma once\n#include \"platform/host.h\"\n#include \"script/engine.h\"\n"
+    "src/desktop/face.h|#pragma once\n#include \"machine/host.h\"\n#include \"script/engine.h\"\n"
     "src/desktop/face.h:3: includes script/engine.h: a face of the core takes from the core only the other faces"
     "an allowed header nobody includes"
     "src/host/headless/host.cpp|#include \"host/common/runner.h\"\n"
-    "\"host/headless platform/host.h\" is allowed but included nowhere")
+    "\"host/headless machine/host.h\" is allowed but included nowhere")
 
 function(write_files root)
     foreach(entry IN LISTS ARGN)

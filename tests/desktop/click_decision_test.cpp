@@ -7,7 +7,7 @@
 #include <string>
 
 #include "desktop/click_dispatcher.h"
-#include "platform/host.h"
+#include "machine/host.h"
 
 namespace dovrin {
 namespace {

@@ -2,7 +2,7 @@
 // host or refuses; nothing beside the drive changes and every program handed on is on it.
 #include "fuzz_support.h"
 #include "host/headless/headless_host.h"
-#include "platform/dos_services.h"
+#include "machine/dos_services.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     using namespace dovrin;

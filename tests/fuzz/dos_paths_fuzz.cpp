@@ -6,7 +6,7 @@
 
 #include "fuzz_support.h"
 #include "host/headless/headless_host.h"
-#include "platform/dos_services.h"
+#include "machine/dos_services.h"
 
 namespace fs = std::filesystem;
 

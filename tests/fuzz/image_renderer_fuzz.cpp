@@ -6,7 +6,7 @@
 #include "accessories/image_file_renderer.h"
 #include "fuzz_support.h"
 #include "host/headless/headless_host.h"
-#include "platform/machine.h"
+#include "machine/machine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     using namespace dovrin;

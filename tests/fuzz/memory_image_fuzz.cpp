@@ -4,8 +4,8 @@
 
 #include "fuzz_support.h"
 #include "host/headless/headless_host.h"
-#include "platform/image_buffer.h"
-#include "platform/machine.h"
+#include "machine/image_buffer.h"
+#include "machine/machine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     using namespace dovrin;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "fuzz_support.h"
-#include "platform/music_player.h"
+#include "machine/music_player.h"
 
 namespace {
 

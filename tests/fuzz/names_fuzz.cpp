@@ -9,8 +9,8 @@
 
 #include "fuzz_support.h"
 #include "host/headless/headless_host.h"
-#include "platform/dos_names.h"
-#include "platform/dos_services.h"
+#include "machine/dos_names.h"
+#include "machine/dos_services.h"
 
 namespace {
 

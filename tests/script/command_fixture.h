@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/font.h"
+#include "machine/font.h"
 #include "support/test_drive.h"
 
 namespace dovrin::test {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "host/headless/headless_host.h"
-#include "platform/machine.h"
-#include "platform/shared_values.h"
+#include "machine/machine.h"
+#include "machine/shared_values.h"
 #include "script/script_engine.h"
 #include "script/tokenizer.h"
 #include "support/temp_folder.h"

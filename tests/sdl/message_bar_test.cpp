@@ -6,7 +6,7 @@
 
 #include <bitset>
 
-#include "platform/font.h"
+#include "machine/font.h"
 
 namespace dovrin {
 namespace {

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <functional>
 
+#include "machine/input_port.h"
 #include "parts_support.h"
-#include "platform/input_port.h"
 #include "support/temp_folder.h"
 
 namespace dovrin {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/machine.h"
+#include "machine/machine.h"
 #include "support/test_drive.h"
 #include "windows/window_manager.h"
 

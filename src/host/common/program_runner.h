@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
+#include "machine/host.h"
 
 namespace dovrin {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "desktop/shell_face.h"
-#include "platform/host.h"
+#include "machine/host.h"
 
 namespace dovrin {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "platform/host.h"
+#include "machine/host.h"
 
 namespace dovrin {
 

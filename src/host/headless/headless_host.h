@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "host/common/program_runner.h"
-#include "platform/host.h"
+#include "machine/host.h"
 
 namespace dovrin {
 

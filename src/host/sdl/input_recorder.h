@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/host.h"
+#include "machine/host.h"
 
 namespace dovrin {
 

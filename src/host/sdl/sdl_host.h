@@ -27,7 +27,7 @@
 #include "host/sdl/view_geometry.h"
 #include "host/sdl/window_canvas.h"
 #include "host/sdl/window_options.h"
-#include "platform/host.h"
+#include "machine/host.h"
 
 namespace dovrin {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "host/common/changed_runs.h"
-#include "platform/host.h"
+#include "machine/host.h"
 
 namespace dovrin {
 
