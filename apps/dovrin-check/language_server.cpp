@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "desktop/script_check_face.h"
+#include "host/common/bounded_json.h"
 
 namespace dovrin {
 
@@ -283,20 +284,10 @@ void LanguageServer::endSession(const std::string& reason) {
 int LanguageServer::run() {
     while (std::optional<std::string> body = readMessage()) {
         answeredWithError_ = false;
-        // The parser keeps its own stack; arrays and objects below the deepest level allowed
-        // are passed over, never built, and the message is refused.
+        // Arrays and objects below the deepest level allowed are passed over, never built, and
+        // the message is refused.
         bool tooDeep = false;
-        const json::parser_callback_t depthLimit = [&tooDeep](int depth, json::parse_event_t event,
-                                                              json&) {
-            if ((event == json::parse_event_t::object_start ||
-                 event == json::parse_event_t::array_start) &&
-                depth >= kDeepestNesting) {
-                tooDeep = true;
-                return false;
-            }
-            return true;
-        };
-        const json message = json::parse(*body, depthLimit, false);
+        const json message = parseBoundedJson(*body, kDeepestNesting, tooDeep);
         if (!message.is_discarded() && tooDeep) {
             replyError(
                 message.is_object() ? idOf(message) : json(), kInvalidRequest,

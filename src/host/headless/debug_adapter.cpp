@@ -16,6 +16,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "host/common/bounded_json.h"
 #include "host/headless/timeline.h"
 
 namespace dovrin {
@@ -211,17 +212,7 @@ std::optional<DapChannel::Frame> DapChannel::takeFrame() {
     const std::string body = buffer_.substr(end + 4, *length);
     buffer_.erase(0, end + 4 + *length);
     bool tooDeep = false;
-    const json::parser_callback_t depthLimit = [&tooDeep](int depth, json::parse_event_t event,
-                                                          json&) {
-        if ((event == json::parse_event_t::object_start ||
-             event == json::parse_event_t::array_start) &&
-            depth >= kDeepestNesting) {
-            tooDeep = true;
-            return false;
-        }
-        return true;
-    };
-    json message = json::parse(body, depthLimit, false);
+    json message = parseBoundedJson(body, kDeepestNesting, tooDeep);
     if (tooDeep) {
         return Frame{std::nullopt, "the message nests deeper than 64 levels"};
     }
