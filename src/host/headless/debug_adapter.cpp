@@ -1088,7 +1088,11 @@ void DebugAdapter::keepDrive() {
         return;
     }
     const std::filesystem::path copy = pattern;
-    std::filesystem::copy(drive_, copy / "drive", std::filesystem::copy_options::recursive, error);
+    // A link made after the scan is left out, never followed out of the drive.
+    std::filesystem::copy(
+        drive_, copy / "drive",
+        std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_symlinks,
+        error);
     if (error) {
         std::filesystem::remove_all(copy, error);
         driveCopyRefused_ = "the drive could not be copied";
